@@ -1,0 +1,103 @@
+#include "ui/InterfazQt.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace holdara {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+int InterfazQt::MsgBox(const std::string& texto, int estilo, const std::string& titulo) {
+    QMessageBox caja(padre_);
+    caja.setWindowTitle(titulo.empty() ? Q(TituloPredeterminado()) : Q(titulo));
+    // VB's box breaks lines on CR as well as on CR LF.
+    QString t = Q(texto);
+    t.replace("\r\n", "\n").replace('\r', '\n');
+    caja.setText(t);
+    switch (estilo & Estilo::MascaraIcono) {
+        case Estilo::Critico: caja.setIcon(QMessageBox::Critical); break;
+        case Estilo::Pregunta: caja.setIcon(QMessageBox::Question); break;
+        case Estilo::Exclamacion: caja.setIcon(QMessageBox::Warning); break;
+        case Estilo::Informacion: caja.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    struct Boton { QString texto; QMessageBox::ButtonRole rol; int respuesta; };
+    std::vector<Boton> botones;
+    switch (estilo & Estilo::MascaraBotones) {
+        case Estilo::AceptarCancelar:
+            botones = {{"Aceptar", QMessageBox::AcceptRole, Respuesta::Aceptar},
+                       {"Cancelar", QMessageBox::RejectRole, Respuesta::Cancelar}};
+            break;
+        case Estilo::AbortarReintentarIgnorar:
+            botones = {{"&Anular", QMessageBox::RejectRole, Respuesta::Abortar},
+                       {"&Reintentar", QMessageBox::AcceptRole, Respuesta::Reintentar},
+                       {"&Omitir", QMessageBox::ActionRole, Respuesta::Ignorar}};
+            break;
+        case Estilo::SiNoCancelar:
+            botones = {{"&Sí", QMessageBox::YesRole, Respuesta::Si},
+                       {"&No", QMessageBox::NoRole, Respuesta::No},
+                       {"Cancelar", QMessageBox::RejectRole, Respuesta::Cancelar}};
+            break;
+        case Estilo::SiNo:
+            botones = {{"&Sí", QMessageBox::YesRole, Respuesta::Si}, {"&No", QMessageBox::NoRole, Respuesta::No}};
+            break;
+        case Estilo::ReintentarCancelar:
+            botones = {{"&Reintentar", QMessageBox::AcceptRole, Respuesta::Reintentar},
+                       {"Cancelar", QMessageBox::RejectRole, Respuesta::Cancelar}};
+            break;
+        default: botones = {{"Aceptar", QMessageBox::AcceptRole, Respuesta::Aceptar}}; break;
+    }
+    std::vector<QPushButton*> creados;
+    for (const auto& b : botones) creados.push_back(caja.addButton(b.texto, b.rol));
+    // Default button: first, or the second/third with the 256/512 flags.
+    size_t porDefecto = (estilo & 0x300) >> 8;
+    if (porDefecto < creados.size()) caja.setDefaultButton(creados[porDefecto]);
+    caja.exec();
+    for (size_t i = 0; i < creados.size(); ++i)
+        if (caja.clickedButton() == creados[i]) return botones[i].respuesta;
+    // Closed by the window's close box or Escape: the box's cancel answer.
+    bool hayCancelar = false, hayNo = false;
+    for (const auto& b : botones) {
+        hayCancelar |= b.respuesta == Respuesta::Cancelar;
+        hayNo |= b.respuesta == Respuesta::No;
+    }
+    if (hayCancelar) return Respuesta::Cancelar;
+    if (hayNo) return Respuesta::No;
+    return botones.size() == 1 ? Respuesta::Aceptar : Respuesta::Abortar;
+}
+
+std::string InterfazQt::InputBox(const std::string& prompt, const std::string& titulo,
+                                 const std::string& porDefecto) {
+    bool ok = false;
+    QString r = QInputDialog::getText(padre_, titulo.empty() ? Q(TituloPredeterminado()) : Q(titulo), Q(prompt),
+                                      QLineEdit::Normal, Q(porDefecto), &ok);
+    return ok ? r.toStdString() : std::string();
+}
+
+bool InterfazQt::MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegido) {
+    // "Description |*.MDB" becomes Qt's "Description (*.MDB)".
+    QString filtro;
+    QStringList partes = Q(opciones.Filtro).split('|');
+    for (int i = 0; i + 1 < partes.size(); i += 2) {
+        if (!filtro.isEmpty()) filtro += ";;";
+        filtro += partes[i].trimmed() + " (" + partes[i + 1].trimmed().replace(';', ' ') + ")";
+    }
+    QString r = QFileDialog::getOpenFileName(padre_, Q(opciones.Titulo), Q(opciones.CarpetaInicial), filtro);
+    if (r.isEmpty()) return false;
+    elegido = r.toStdString();
+    return true;
+}
+
+void InterfazQt::DoEvents() { QCoreApplication::processEvents(); }
+
+std::string InterfazQt::TituloPredeterminado() const {
+    return QCoreApplication::applicationName().toStdString();
+}
+
+}  // namespace holdara
