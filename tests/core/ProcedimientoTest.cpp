@@ -42,7 +42,9 @@ TEST_P(ProcedimientoCasos, ObedeceLaRespuesta) {
                         .Ejecutar();
     EXPECT_EQ(hechos, c.pasosEsperados);
     EXPECT_EQ(completo, c.completoEsperado);
-    if (c.politica == Politica::Silenciosa) EXPECT_EQ(preguntas, 0);
+    if (c.politica == Politica::Silenciosa) {
+        EXPECT_EQ(preguntas, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
