@@ -1,0 +1,164 @@
+#pragma once
+// The engine behind Connection: the few things a database must do for the
+// ADO-shaped layer. Two engines implement it: SQLite through its C API
+// (db/sqlite/MotorSqlite) and ODBC (db/odbc/). The layer above does the rest:
+// parsing connection strings, rewriting Transact-SQL for SQLite, client-side
+// recordsets, the error list as ADO shows it.
+//
+// Rules every engine follows:
+// - Every failure throws ErrorMotor, carrying the ADO number (Numero) and the
+//   provider's error list entries (at least one entry). Mapping engine codes to
+//   those numbers happens inside the engine, at one place.
+// - Result sets are read completely at once (the layer keeps client-side copies).
+// - Calls on a closed engine throw ErrorMotor with 3704.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "comun/ErrorRegistro.h"
+#include "comun/Valor.h"
+
+namespace holdara {
+
+// Which SQL the engine speaks: the layer rewrites Transact-SQL only for SQLite.
+enum class Dialecto { SqlServer, Oracle, Sqlite };
+
+// One entry of the provider error list (ADO's Error object).
+struct ErrorProveedor {
+    int32_t Number = 0;          // ADO number (-2147217873, -2147467259, ...)
+    std::string SQLState;        // five characters, "" when the engine has none
+    int32_t NativeError = 0;     // SQL Server's native code where mapped (2627, 547, 8152)
+    std::string Description;
+    std::string Source;          // the provider name
+};
+
+// What an engine throws. ErrorEjecucion's record holds Number/Description of the
+// first entry, so higher layers see the same numbers ADO raised.
+class ErrorMotor : public ErrorEjecucion {
+public:
+    explicit ErrorMotor(std::vector<ErrorProveedor> errores)
+        : ErrorEjecucion(Primero(errores)), Errores(std::move(errores)) {}
+    ErrorMotor(int32_t numero, std::string descripcion, std::string fuente,
+               std::string sqlState = {}, int32_t nativo = 0)
+        : ErrorMotor(std::vector<ErrorProveedor>{
+              ErrorProveedor{numero, std::move(sqlState), nativo, std::move(descripcion), std::move(fuente)}}) {}
+    std::vector<ErrorProveedor> Errores;
+
+private:
+    static ErrorRegistro Primero(const std::vector<ErrorProveedor>& e) {
+        if (e.empty()) return ErrorRegistro{CodigoError::FalloNoEspecificado, "Unspecified error", "holdara"};
+        return ErrorRegistro{e.front().Number, e.front().Description, e.front().Source};
+    }
+};
+
+// What the layer parsed out of an ADO connection string.
+struct DescripcionConexion {
+    enum class TipoMotor { Sqlite, Odbc };
+    TipoMotor Tipo = TipoMotor::Sqlite;
+    Dialecto DialectoEsperado = Dialecto::Sqlite;  // the engine may know better once open
+    std::string Archivo;        // SQLite: full path of the database file
+    std::string CadenaOdbc;     // ODBC: complete connection string for SQLDriverConnect (user and
+                                // password already inside, values quoted with {})
+    std::string BaseDatos;      // database name as the caller gave it ("Database =" / file name)
+    int TiempoEsperaConexion = 15;  // seconds
+    int TiempoEsperaComando = 30;   // seconds, 0 = no limit
+};
+
+// Column metadata of a result set, as ADO's Field shows it.
+struct ColumnaResultado {
+    std::string Nombre;
+    int Tipo = 200;              // ADO data type code (adVarChar 200, adInteger 3, ...)
+    int64_t TamanoDefinido = 0;  // DefinedSize: declared length of text columns, bytes otherwise
+    std::string Tabla;           // base table when the engine knows it, else ""
+    std::string ColumnaBase;     // base column name when known, else ""
+    bool AdmiteNulos = true;
+};
+
+// A result set read completely: rows one after another, Columnas.size() values each.
+struct ResultadoConsulta {
+    std::vector<ColumnaResultado> Columnas;
+    std::vector<Valor> Valores;  // row-major
+
+    size_t NumFilas() const { return Columnas.empty() ? 0 : Valores.size() / Columnas.size(); }
+    const Valor& En(size_t fila, size_t col) const { return Valores[fila * Columnas.size() + col]; }
+    Valor& En(size_t fila, size_t col) { return Valores[fila * Columnas.size() + col]; }
+};
+
+// Outcome of executing one statement.
+struct ResultadoEjecucion {
+    int64_t FilasAfectadas = -1;               // -1 when the statement affects no rows (SELECT, DDL)
+    std::optional<ResultadoConsulta> Filas;    // present when the statement returned a result set
+    std::vector<ErrorProveedor> Avisos;        // warnings left by a statement that succeeded
+};
+
+// A row of the table catalogue (ADO schema rowset 20).
+struct TablaCatalogo {
+    std::string Nombre;
+    std::string Tipo;  // "TABLE", "VIEW", "SYSTEM TABLE"
+};
+
+// A row of the column catalogue (ADO schema rowset 4).
+struct ColumnaCatalogo {
+    std::string Tabla;
+    std::string Nombre;
+    int Posicion = 0;              // ORDINAL_POSITION, from 1
+    int Tipo = 200;                // DATA_TYPE as an ADO type code
+    std::optional<int64_t> LongitudMaxima;  // CHARACTER_MAXIMUM_LENGTH, text columns only
+    bool AdmiteNulos = true;
+    std::optional<int> Precision;  // NUMERIC_PRECISION
+    std::optional<int> Escala;     // NUMERIC_SCALE
+    std::optional<std::string> ValorPredeterminado;  // COLUMN_DEFAULT as written in the schema
+};
+
+class Motor {
+public:
+    virtual ~Motor() = default;
+
+    // Opens the database. The engine must not create a missing database.
+    virtual void Abrir(const DescripcionConexion& descripcion) = 0;
+    // Closes it; closing a closed engine does nothing.
+    virtual void Cerrar() = 0;
+    virtual bool Abierto() const = 0;
+
+    // The SQL the open engine speaks (SQLite behind ODBC says Sqlite).
+    virtual Dialecto DialectoSql() const = 0;
+
+    // Executes one statement, already in the engine's dialect. Parameters, when
+    // given, bind to "?" markers in order. A result set is read completely.
+    virtual ResultadoEjecucion Ejecutar(const std::string& sentencia, std::span<const Valor> parametros = {}) = 0;
+
+    // Transactions on the connection (ADO's BeginTrans/CommitTrans/RollbackTrans).
+    virtual void ComenzarTransaccion() = 0;
+    virtual void ConfirmarTransaccion() = 0;
+    virtual void DeshacerTransaccion() = 0;
+    // True while a transaction is open (begun by the layer or by a statement).
+    virtual bool EnTransaccion() const = 0;
+
+    // Seconds a statement may run before it fails; 0 = no limit.
+    virtual void TiempoEsperaComando(int segundos) = 0;
+    // ADO's DefaultDatabase: the database the connection works in.
+    virtual std::string BaseDatosPredeterminada() const = 0;
+    virtual void BaseDatosPredeterminada(const std::string& nombre) = 0;
+    // ADO's IsolationLevel (adXactReadCommitted 4096, ...); an engine may ignore it.
+    virtual void NivelAislamiento(int nivel) {}
+
+    // The catalogue. Names compare ignoring case; an empty filter means all.
+    virtual std::vector<TablaCatalogo> Tablas() = 0;
+    virtual std::vector<ColumnaCatalogo> Columnas(const std::string& tabla) = 0;
+    // Primary key columns of a table in key order; empty when it has none.
+    virtual std::vector<std::string> ClavePrimaria(const std::string& tabla) = 0;
+
+    // Value given to the identity (or rowid) of the last row inserted; Vacio if unknown.
+    virtual Valor UltimaIdentidad() { return Vacio{}; }
+};
+
+// Defined by the ODBC engine (db/odbc/). Returns a closed engine.
+std::unique_ptr<Motor> CrearMotorOdbc();
+// Defined by the SQLite engine (db/sqlite/). Returns a closed engine.
+std::unique_ptr<Motor> CrearMotorSqlite();
+
+}  // namespace holdara
