@@ -1,0 +1,18 @@
+#pragma once
+// A value written as an SQL literal.
+
+#include <string>
+#include <string_view>
+
+#include "comun/Valor.h"
+
+namespace holdara {
+
+// Tipo "@": the value as a number with "." as decimal point (null gives 0).
+// Tipo "'": the value between single quotes, any quote inside it doubled so
+// that it stays one literal (null gives NULL, unquoted).
+// Any other Tipo: the value's text unchanged, for callers that pass SQL
+// already formed (null gives NULL).
+std::string SQLValue(const Valor& Valor, std::string_view Tipo);
+
+}  // namespace holdara
