@@ -1,0 +1,103 @@
+#include "access/LectorBases.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "comun/ErrorRegistro.h"
+#include "util/Archivos.h"
+#include "util/Cp1252.h"
+
+namespace holdara {
+
+LectorBases::LectorBases(std::string ruta) : ruta_(std::move(ruta)), buf_(1 << 16) {
+    fd_ = Archivos::AbrirLectura(ruta_);
+    if (fd_ < 0) {
+        int e = errno;
+        throw ErrorEjecucion(Archivos::NumeroError(e), "No se puede abrir " + ruta_ + ": " + std::strerror(e));
+    }
+}
+
+LectorBases::~LectorBases() { Cerrar(); }
+
+void LectorBases::Cerrar() { Archivos::Cerrar(fd_); }
+
+bool LectorBases::Llenar() {
+    if (fd_ < 0) return false;
+    for (;;) {
+        ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int e = errno;
+            throw ErrorEjecucion(CodigoError::ErrorEntradaSalida, "Error al leer " + ruta_ + ": " + std::strerror(e));
+        }
+        pos_ = 0;
+        fin_ = static_cast<size_t>(n);
+        return n > 0;
+    }
+}
+
+int LectorBases::Ver() {
+    if (pos_ >= fin_ && !Llenar()) return -1;
+    return static_cast<unsigned char>(buf_[pos_]);
+}
+
+void LectorBases::LeerCampo(std::string& campo) {
+    std::string bytes;
+    int c;
+    while ((c = Ver()) == ' ' || c == '\t') Avanzar();
+    const bool entreComillas = c == '"';
+    if (entreComillas) {
+        Avanzar();
+        while ((c = Ver()) != -1 && c != '"' && c != '\r' && c != '\n') {
+            bytes += static_cast<char>(c);
+            Avanzar();
+        }
+        if (c == '"') Avanzar();
+    }
+    // The unquoted field, or what follows a closing quote (ignored).
+    while ((c = Ver()) != -1 && c != ',' && c != '\r' && c != '\n') {
+        if (!entreComillas) bytes += static_cast<char>(c);
+        Avanzar();
+    }
+    alInicioDeLinea_ = false;
+    if (c == ',') {
+        Avanzar();
+    } else if (c == '\r') {
+        Avanzar();
+        if (Ver() == '\n') Avanzar();
+        alInicioDeLinea_ = true;
+    } else if (c == '\n') {
+        Avanzar();
+        alInicioDeLinea_ = true;
+    }
+    campo = Cp1252::AUtf8(bytes);
+}
+
+bool LectorBases::Siguiente(EntradaBase& entrada) {
+    int c = Ver();
+    // Empty (or blank) lines between entries are not entries.
+    while (alInicioDeLinea_) {
+        while (c == ' ' || c == '\t') {
+            Avanzar();
+            c = Ver();
+        }
+        if (c == '\r') {
+            Avanzar();
+            if (Ver() == '\n') Avanzar();
+        } else if (c == '\n') {
+            Avanzar();
+        } else {
+            break;
+        }
+        c = Ver();
+    }
+    if (c == -1) return false;
+    for (std::string* campo :
+         {&entrada.Nombre, &entrada.Base, &entrada.Usuario, &entrada.ClaveCifrada, &entrada.Servidor})
+        LeerCampo(*campo);
+    return true;
+}
+
+}  // namespace holdara

@@ -1,0 +1,59 @@
+#pragma once
+// The program's own settings: one INI file, "holdara.ini" in the program
+// folder (or the file named by the environment variable HOLDARA_AJUSTES),
+// section [Holdara], read once with the program's INI reader. A missing file
+// or key gives the default. Credentials the suite used to build in live here,
+// with the same values as defaults; they may be written enciphered
+// (holdara --encriptar) and are then deciphered by DesencriptarSiCifrado.
+//
+// To add a setting: one row in the table of Ajustes.cpp and one accessor.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace holdara {
+
+class Ajustes {
+public:
+    static constexpr std::string_view NombreArchivo = "holdara.ini";
+    static constexpr std::string_view Seccion = "Holdara";
+    static constexpr std::string_view VariableEntorno = "HOLDARA_AJUSTES";
+
+    // Reads the settings file that belongs to the program folder.
+    explicit Ajustes(std::string carpetaPrograma);
+    // Reads the given file instead (tests, tools).
+    Ajustes(std::string carpetaPrograma, std::string archivo);
+
+    // The file the settings come from (it need not exist).
+    const std::string& Archivo() const { return archivo_; }
+
+    // Any setting by name (letter case ignored); empty text for an unknown name.
+    std::string Valor(std::string_view nombre) const;
+    // Names of every setting, in the table's order.
+    static std::vector<std::string> Nombres();
+
+    // User and password of the INI fallback of the parameter line.
+    std::string UsuarioRespaldo() const { return Valor("UsuarioRespaldo"); }
+    std::string ClaveRespaldo() const { return Valor("ClaveRespaldo"); }
+    // Login of the statistics database.
+    std::string UsuarioEstadisticas() const { return Valor("UsuarioEstadisticas"); }
+    std::string ClaveEstadisticas() const { return Valor("ClaveEstadisticas"); }
+    // Folder of the embedded databases, ending in "/".
+    std::string CarpetaDatos() const { return Valor("CarpetaDatos"); }
+    // ODBC drivers for SQL Server and Oracle servers.
+    std::string ControladorSqlServer() const { return Valor("ControladorSqlServer"); }
+    std::string ControladorOracle() const { return Valor("ControladorOracle"); }
+    // The installation's cipher key file.
+    std::string ArchivoClave() const { return Valor("ArchivoClave"); }
+
+private:
+    void Leer();
+
+    std::string carpeta_;
+    std::string archivo_;
+    std::map<std::string, std::string> valores_;  // by upper-case name
+};
+
+}  // namespace holdara

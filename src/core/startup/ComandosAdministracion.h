@@ -1,0 +1,31 @@
+#pragma once
+// Commands an administrator runs instead of a session:
+//
+//   holdara --encriptar           reads one line from standard input and prints
+//                                 its enciphered form (the text stays out of the
+//                                 shell history and the process list)
+//   holdara --encriptar TEXTO     the same for the arguments joined by blanks
+//
+// The output is what KX210mv.INI (Usuario, UserPassWord) and holdara.ini
+// (ClaveRespaldo, ...) take. The cipher key is the installation's
+// (Ajustes::ArchivoClave), created on first use.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace holdara {
+
+class ComandosAdministracion {
+public:
+    static constexpr const char* Encriptar = "--encriptar";
+
+    // True when the arguments (without the program's own name) ask for a command.
+    static bool EsComando(const std::vector<std::string>& argumentos);
+
+    // Runs the command; returns the process's exit code (0 done, 1 failed, 2 misuse).
+    static int Ejecutar(const std::vector<std::string>& argumentos, const std::string& carpetaPrograma,
+                        std::istream& entrada, std::ostream& salida, std::ostream& errores);
+};
+
+}  // namespace holdara

@@ -1,0 +1,128 @@
+#include "util/Archivos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "comun/ErrorRegistro.h"
+#include "util/Utilidades.h"
+
+namespace holdara {
+
+int Archivos::AbrirLectura(const std::string& ruta) {
+    if (ruta.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> Archivos::LeerTodo(const std::string& ruta) {
+    int fd = AbrirLectura(ruta);
+    if (fd < 0) return std::nullopt;
+    std::string datos;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        datos.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return datos;
+}
+
+int Archivos::AbrirAnexar(const std::string& ruta) {
+    if (ruta.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool Archivos::Escribir(int fd, std::string_view bytes) {
+    if (fd < 0) return false;
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+void Archivos::Cerrar(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+std::string Archivos::ResolverSinMayusculas(const std::string& ruta) {
+    struct stat st;
+    if (ruta.empty() || ::stat(ruta.c_str(), &st) == 0) return ruta;
+    size_t barra = ruta.find_last_of('/');
+    std::string carpeta = barra == std::string::npos ? "." : ruta.substr(0, barra == 0 ? 1 : barra);
+    std::string nombre = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+    if (nombre.empty()) return ruta;
+    DIR* d = ::opendir(carpeta.c_str());
+    if (!d) return ruta;
+    std::vector<std::string> candidatos;
+    while (dirent* e = ::readdir(d))
+        if (Utilidades::IgualesSinMayusculas(e->d_name, nombre)) candidatos.emplace_back(e->d_name);
+    ::closedir(d);
+    if (candidatos.empty()) return ruta;
+    std::sort(candidatos.begin(), candidatos.end());
+    return ruta.substr(0, barra == std::string::npos ? 0 : barra + 1) + candidatos.front();
+}
+
+int Archivos::NumeroError(int e) {
+    switch (e) {
+        case ENOENT: return CodigoError::ArchivoNoEncontrado;
+        case ENOTDIR: return CodigoError::RutaNoEncontrada;
+        case EACCES: case EPERM: case EROFS: case ETXTBSY: return CodigoError::PermisoDenegado;
+        default: return CodigoError::ErrorEntradaSalida;
+    }
+}
+
+bool ExisteArchivo(std::string Archivo) {
+    Archivo.erase(std::remove(Archivo.begin(), Archivo.end(), '"'), Archivo.end());
+    int fd = Archivos::AbrirLectura(Archivo);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace holdara
