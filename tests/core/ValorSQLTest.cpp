@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "comun/ErrorRegistro.h"
 #include "db/sql/TiposADO.h"
 #include "db/sql/ValorSQL.h"
 
@@ -39,6 +40,17 @@ TEST(SQLValue, EscribeElLiteral) {
         {"otroTipoTalCual", int64_t{42}, "x", "42"},
     };
     for (const auto& c : casos) EXPECT_EQ(SQLValue(c.valor, c.tipo), c.esperado) << c.nombre;
+}
+
+TEST(SQLValue, NumeroFueraDelRangoDeMonedaEsDesbordamiento) {
+    for (const Valor& v : {Valor(std::string("99999999999999999999")), Valor(1e300), Valor(INT64_MAX)}) {
+        try {
+            SQLValue(v, "@");
+            ADD_FAILURE() << ValorATexto(v);
+        } catch (const ErrorEjecucion& e) {
+            EXPECT_EQ(e.Registro.Numero, CodigoError::Desbordamiento) << ValorATexto(v);
+        }
+    }
 }
 
 TEST(TiposADO, ClasificaCodigosComoNumeroOTexto) {

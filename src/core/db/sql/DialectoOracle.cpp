@@ -1,9 +1,9 @@
 #include "db/sql/DialectoOracle.h"
 
 #include "db/sql/ArgumentoInvalido.h"
-#include "db/sql/ApoyoUtilidades.h"
 #include "db/sql/FechaDMA.h"
 #include "db/sql/TextoSinCaso.h"
+#include "util/Utilidades.h"
 
 namespace holdara {
 
@@ -104,7 +104,7 @@ bool EsConexionOracle(std::string_view gConnString) { return Contiene(gConnStrin
 std::string ORACLE_Dicc(std::string_view Valor, std::string_view gConnString) {
     std::string s(Valor);
     if (!EsConexionOracle(gConnString)) return s;
-    if (ContarPalabras(s) <= 1) return IgualesSinCaso(s, "LEN") ? "LENGTH" : s;
+    if (Utilidades::ContarPalabras(s) <= 1) return IgualesSinCaso(s, "LEN") ? "LENGTH" : s;
 
     s = LimiteDeFilas(s);
     s = Longitud(std::move(s));

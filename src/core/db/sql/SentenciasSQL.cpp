@@ -1,9 +1,9 @@
 #include "db/sql/SentenciasSQL.h"
 
-#include "db/sql/ApoyoUtilidades.h"
 #include "db/sql/ArgumentoInvalido.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sql/ValorSQL.h"
+#include "util/Utilidades.h"
 
 namespace holdara {
 
@@ -12,7 +12,7 @@ using namespace textosql;
 std::string ConvertirTop(std::string_view Sentencia, std::string_view gConnString) {
     std::string texto(Sentencia);
     if (!Contiene(gConnString, "oracle")) return texto;
-    if (ContarPalabras(texto) <= 1) return IgualesSinCaso(texto, "LEN") ? "LENGTH" : texto;
+    if (Utilidades::ContarPalabras(texto) <= 1) return IgualesSinCaso(texto, "LEN") ? "LENGTH" : texto;
     if (!Contiene(texto, "top ")) return texto;
     const size_t p = Buscar(texto, "top");
     const std::string cabeza = texto.substr(0, p);

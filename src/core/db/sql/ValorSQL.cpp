@@ -3,11 +3,32 @@
 #include <cmath>
 #include <cstdint>
 
-#include "db/sql/ApoyoUtilidades.h"
+#include "comun/ErrorRegistro.h"
+#include "util/Utilidades.h"
 
 namespace holdara {
 
 namespace {
+
+// Beyond the money range, as the library's reading of numbers.
+[[noreturn]] void Desbordamiento() { throw ErrorEjecucion(CodigoError::Desbordamiento, "Desbordamiento"); }
+
+// The suite's regional settings write the decimal comma: "1234,5" and
+// "1.234,5" are 1234.5. When both separators occur the last one is the
+// decimal one; the text then goes to the library's reading of numbers.
+std::string SeparadorDecimalAPunto(const std::string& texto) {
+    const size_t coma = texto.rfind(',');
+    if (coma == std::string::npos) return texto;
+    const size_t punto = texto.rfind('.');
+    const char miles = punto != std::string::npos && punto > coma ? ',' : '.';
+    std::string r;
+    r.reserve(texto.size());
+    for (char c : texto) {
+        if (c == miles) continue;
+        r += c == ',' ? '.' : c;
+    }
+    return r;
+}
 
 // A number already held as one is converted directly; text goes through the
 // utility library's reading of numbers.
@@ -15,17 +36,16 @@ Moneda ANumero(const Valor& v) {
     if (auto* m = std::get_if<Moneda>(&v)) return *m;
     if (auto* n = std::get_if<int64_t>(&v)) {
         constexpr int64_t limite = INT64_MAX / 10000;
-        if (*n > limite || *n < -limite) return Moneda{};
+        if (*n > limite || *n < -limite) Desbordamiento();
         return Moneda::DesdeEntero(*n);
     }
     if (auto* d = std::get_if<double>(&v)) {
         const double diezmilesimos = std::nearbyint(*d * 10000.0);
-        // Outside the money range (or not a number) the conversion gives 0.
-        if (!(std::fabs(diezmilesimos) < 9.2e18)) return Moneda{};
+        if (!(std::fabs(diezmilesimos) < 9.2e18)) Desbordamiento();
         return Moneda::DesdeDiezmilesimos(static_cast<int64_t>(diezmilesimos));
     }
     if (auto* b = std::get_if<bool>(&v)) return Moneda::DesdeEntero(*b ? -1 : 0);
-    return textosql::TextoANumero(ValorATexto(v));
+    return Utilidades::TextoANumero(SeparadorDecimalAPunto(ValorATexto(v)));
 }
 
 std::string DoblarComillas(const std::string& texto) {

@@ -8,7 +8,8 @@
 
 namespace holdara {
 
-// Tipo "@": the value as a number with "." as decimal point (null gives 0).
+// Tipo "@": the value as a number with "." as decimal point (null gives 0);
+// throws ErrorEjecucion 6 beyond the money range.
 // Tipo "'": the value between single quotes, any quote inside it doubled so
 // that it stays one literal (null gives NULL, unquoted).
 // Any other Tipo: the value's text unchanged, for callers that pass SQL
