@@ -1,0 +1,784 @@
+#include "db/odbc/MotorOdbc.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "db/odbc/CadenaOdbc.h"
+#include "db/odbc/ClasificadorErroresOdbc.h"
+#include "db/odbc/TiposOdbc.h"
+
+namespace holdara {
+
+namespace {
+
+constexpr int32_t kSinTransaccion = -2147168242;      // 8004D00E, no transaction is active
+constexpr int32_t kTransaccionActiva = -2147168237;   // 8004D013, only one transaction per session
+
+bool ContieneSinCaso(std::string_view texto, std::string_view buscado) {
+    auto it = std::search(texto.begin(), texto.end(), buscado.begin(), buscado.end(), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    });
+    return it != texto.end();
+}
+
+bool IgualSinCaso(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ContieneSinCaso(a, b);
+}
+
+// First word of a statement, upper case, after blanks and comments.
+std::string PrimeraPalabra(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        if (std::isspace(static_cast<unsigned char>(s[i]))) {
+            ++i;
+        } else if (s.compare(i, 2, "--") == 0) {
+            size_t fin = s.find('\n', i);
+            i = fin == std::string_view::npos ? s.size() : fin + 1;
+        } else if (s.compare(i, 2, "/*") == 0) {
+            size_t fin = s.find("*/", i + 2);
+            i = fin == std::string_view::npos ? s.size() : fin + 2;
+        } else {
+            break;
+        }
+    }
+    std::string r;
+    while (i < s.size() && (std::isalpha(static_cast<unsigned char>(s[i])) || s[i] == '_'))
+        r += static_cast<char>(std::toupper(static_cast<unsigned char>(s[i++])));
+    return r;
+}
+
+std::string TextoDe(const Valor& v) {
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    return ValorATexto(v);
+}
+
+std::optional<int64_t> AEntero(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    int64_t n = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+    return n;
+}
+
+std::optional<double> AReal(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double d = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+    return d;
+}
+
+// Decimal text to money, exactly when it has at most four decimals.
+std::optional<Moneda> AMoneda(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    bool negativo = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negativo = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    size_t punto = s.find('.');
+    std::string_view entera = s.substr(0, punto);
+    std::string_view decimales = punto == std::string_view::npos ? std::string_view{} : s.substr(punto + 1);
+    auto digitos = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!s.empty() && digitos(entera) && digitos(decimales) && entera.size() <= 14 &&
+        (entera.size() + decimales.size()) > 0) {
+        while (decimales.size() > 4 && decimales.back() == '0') decimales.remove_suffix(1);
+        if (decimales.size() <= 4) {
+            int64_t n = 0;
+            for (char c : entera) n = n * 10 + (c - '0');
+            int64_t f = 0;
+            for (size_t i = 0; i < 4; ++i) f = f * 10 + (i < decimales.size() ? decimales[i] - '0' : 0);
+            int64_t d = n * 10000 + f;
+            return Moneda::DesdeDiezmilesimos(negativo ? -d : d);
+        }
+    }
+    // Exponents or more decimals: round to four places.
+    std::string copia(s);
+    if (auto d = AReal(copia)) {
+        double v = std::nearbyint(*d * 10000.0);
+        if (std::fabs(v) < 9.2e18) return Moneda::DesdeDiezmilesimos(static_cast<int64_t>(negativo ? -v : v));
+    }
+    return std::nullopt;
+}
+
+// "yyyy-mm-dd[ hh:mm[:ss[.fff]]]", "yyyy-mm-ddThh:mm:ss" or "hh:mm:ss".
+std::optional<FechaHora> AFecha(std::string_view s) {
+    FechaHora f;
+    int a = 0, m = 0, d = 0, h = 0, mi = 0, se = 0;
+    char sep = 0;
+    std::string t(s);
+    int n = std::sscanf(t.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &a, &m, &d, &sep, &h, &mi, &se);
+    if (n >= 3 && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+        f.Anio = a;
+        f.Mes = m;
+        f.Dia = d;
+        if (n >= 6 && (sep == ' ' || sep == 'T')) {
+            f.Hora = h;
+            f.Minuto = mi;
+            f.Segundo = n >= 7 ? se : 0;
+        } else if (n > 3) {
+            return std::nullopt;
+        }
+        if (n == 3 && t.size() > 10) return std::nullopt;
+        return f;
+    }
+    if (std::sscanf(t.c_str(), "%2d:%2d:%2d", &h, &mi, &se) == 3 && t.size() <= 12) {
+        f.Hora = h;
+        f.Minuto = mi;
+        f.Segundo = se;
+        return f;
+    }
+    return std::nullopt;
+}
+
+// A value read as text from a driver that does not type it (SQLite), turned
+// into what the column's ADO type stands for; text that does not fit that type
+// stays text, as SQLite may hold it.
+Valor DesdeTexto(std::string texto, int tipoAdo) {
+    switch (tipoAdo) {
+    case TipoAdo::SmallInt:
+    case TipoAdo::Integer:
+    case TipoAdo::TinyInt:
+    case TipoAdo::UnsignedTinyInt:
+    case TipoAdo::BigInt:
+        if (auto n = AEntero(texto)) return *n;
+        if (auto d = AReal(texto)) return *d;
+        break;
+    case TipoAdo::Boolean:
+        if (auto n = AEntero(texto)) return *n != 0;
+        break;
+    case TipoAdo::Single:
+    case TipoAdo::Double:
+    case TipoAdo::Numeric:
+    case TipoAdo::Decimal:
+        if (auto d = AReal(texto)) return *d;
+        break;
+    case TipoAdo::Currency:
+        if (auto mo = AMoneda(texto)) return *mo;
+        break;
+    case TipoAdo::DBDate:
+    case TipoAdo::DBTime:
+    case TipoAdo::DBTimeStamp:
+    case TipoAdo::Date:
+        if (auto f = AFecha(texto)) return *f;
+        break;
+    default: break;
+    }
+    return texto;
+}
+
+// Storage of one bound parameter; lives until the statement has run.
+struct Parametro {
+    SQLLEN indicador = 0;
+    int64_t entero = 0;
+    double real = 0;
+    unsigned char bit = 0;
+    SQL_TIMESTAMP_STRUCT fecha{};
+    std::string texto;
+};
+
+}  // namespace
+
+MotorOdbc::~MotorOdbc() {
+    try {
+        Cerrar();
+    } catch (...) {
+        // A destructor must not throw; the handles are freed by their owners.
+    }
+}
+
+void MotorOdbc::ExigirAbierto() const {
+    if (!conexion_)
+        throw ErrorMotor(CodigoError::ObjetoCerrado, "Operation is not allowed when the object is closed.", fuente_);
+}
+
+std::string MotorOdbc::Ocultar(std::string texto) const {
+    // Drivers do not echo passwords, but nothing shown may hold one.
+    if (clave_.size() >= 3) {
+        for (size_t p = texto.find(clave_); p != std::string::npos; p = texto.find(clave_, p + 4))
+            texto.replace(p, clave_.size(), "****");
+    }
+    return texto;
+}
+
+std::vector<DiagnosticoOdbc> MotorOdbc::Comprobar(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE h, bool alConectar) {
+    if (r == SQL_SUCCESS || r == SQL_NO_DATA) return {};
+    if (r == SQL_INVALID_HANDLE)
+        throw ErrorMotor(CodigoError::FalloNoEspecificado, "Invalid ODBC handle", fuente_, "HY000", 0);
+    auto diags = DiagnosticoOdbc::Leer(tipo, h);
+    for (auto& d : diags) d.Mensaje = Ocultar(std::move(d.Mensaje));
+    if (!SQL_SUCCEEDED(r)) throw ClasificadorErroresOdbc::Fallo(diags, dialecto_, alConectar, fuente_);
+    return diags;
+}
+
+void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
+    if (conexion_)
+        throw ErrorMotor(CodigoError::ObjetoAbierto, "Operation is not allowed when the object is open.", fuente_);
+    fuente_ = "ODBC";
+    dialecto_ = descripcion.DialectoEsperado;
+    clave_.clear();
+    for (const auto& [k, v] : CadenaOdbc::Analizar(descripcion.CadenaOdbc))
+        if (IgualSinCaso(k, "PWD") || IgualSinCaso(k, "Password")) clave_ = v;
+
+    ManejadorOdbc entorno(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    Comprobar(SQLSetEnvAttr(entorno.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+              SQL_HANDLE_ENV, entorno.Get(), true);
+    ManejadorOdbc conexion(SQL_HANDLE_DBC, entorno.Get());
+    if (descripcion.TiempoEsperaConexion > 0) {
+        SQLRETURN r = SQLSetConnectAttr(conexion.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(descripcion.TiempoEsperaConexion)), 0);
+        if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion.Get());  // optional for a driver
+    }
+    SQLRETURN r = SQLDriverConnect(conexion.Get(), nullptr,
+                                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(descripcion.CadenaOdbc.c_str())),
+                                   SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    // Informational records of a good login ("changed database context") are not errors.
+    Comprobar(r, SQL_HANDLE_DBC, conexion.Get(), true);
+
+    entorno_ = std::move(entorno);
+    conexion_ = std::move(conexion);
+    transaccionApi_ = transaccionTexto_ = false;
+    tiempoEspera_ = descripcion.TiempoEsperaComando;
+    baseDatos_ = descripcion.BaseDatos;
+
+    char texto[256] = {};
+    SQLSMALLINT largo = 0;
+    if (SQLGetInfo(conexion_.Get(), SQL_DBMS_NAME, texto, sizeof texto, &largo) == SQL_SUCCESS) dbms_ = texto;
+    else DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
+    if (ContieneSinCaso(dbms_, "SQLite")) dialecto_ = Dialecto::Sqlite;
+    else if (ContieneSinCaso(dbms_, "SQL Server")) dialecto_ = Dialecto::SqlServer;
+    else if (ContieneSinCaso(dbms_, "Oracle")) dialecto_ = Dialecto::Oracle;
+    if (!dbms_.empty()) fuente_ = "ODBC " + dbms_;
+
+    texto[0] = 0;
+    if (SQLGetInfo(conexion_.Get(), SQL_SEARCH_PATTERN_ESCAPE, texto, sizeof texto, &largo) == SQL_SUCCESS)
+        escapePatron_ = texto;
+    else
+        DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
+
+    try {
+        if (dialecto_ == Dialecto::Sqlite) {
+            // As the native engine: foreign keys enforced (787 becomes 547).
+            Ejecutar("PRAGMA foreign_keys = ON");
+        }
+    } catch (...) {
+        Cerrar();
+        throw;
+    }
+}
+
+void MotorOdbc::Cerrar() {
+    if (!conexion_) return;
+    if (transaccionApi_) {
+        // ADO rolls back what is pending when the connection closes.
+        SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK);
+        if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
+    }
+    SQLRETURN r = SQLDisconnect(conexion_.Get());
+    if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
+    conexion_.Liberar();
+    entorno_.Liberar();
+    transaccionApi_ = transaccionTexto_ = false;
+    dbms_.clear();
+    clave_.clear();
+}
+
+ManejadorOdbc MotorOdbc::NuevaSentencia() {
+    ManejadorOdbc st(SQL_HANDLE_STMT, conexion_.Get());
+    if (tiempoEspera_ > 0) {
+        SQLRETURN r = SQLSetStmtAttr(st.Get(), SQL_ATTR_QUERY_TIMEOUT,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(tiempoEspera_)), 0);
+        // A driver that cannot time out says so with a warning; the statement still runs.
+        if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st.Get());
+    }
+    return st;
+}
+
+std::string MotorOdbc::LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo) {
+    const size_t terminador = tipoC == SQL_C_BINARY ? 0 : 1;
+    if (bufer_.size() < 4096) bufer_.resize(4096);
+    std::string valor;
+    nulo = false;
+    for (bool primero = true;; primero = false) {
+        SQLLEN ind = 0;
+        SQLRETURN r = SQLGetData(st, columna, tipoC, bufer_.data(), static_cast<SQLLEN>(bufer_.size()), &ind);
+        if (r == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(r)) Comprobar(r, SQL_HANDLE_STMT, st);
+        if (ind == SQL_NULL_DATA) {
+            nulo = true;
+            return {};
+        }
+        size_t capacidad = bufer_.size() - terminador;
+        if (r == SQL_SUCCESS) {
+            size_t n = ind == SQL_NO_TOTAL ? capacidad : std::min<size_t>(static_cast<size_t>(ind), capacidad);
+            if (primero) return std::string(bufer_.data(), n);
+            valor.append(bufer_.data(), n);
+            break;
+        }
+        // SQL_SUCCESS_WITH_INFO: 01004, more to come. Its record is read before the next call.
+        DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
+        bool cortado = ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > capacidad;
+        size_t n = cortado ? capacidad : static_cast<size_t>(ind);
+        valor.append(bufer_.data(), n);
+        if (!cortado) break;
+        if (ind != SQL_NO_TOTAL) {
+            valor.reserve(static_cast<size_t>(ind) + 1);
+            size_t resto = static_cast<size_t>(ind) - n + terminador;
+            if (resto > bufer_.size()) bufer_.resize(resto);
+        } else if (bufer_.size() < (1u << 20)) {
+            bufer_.resize(bufer_.size() * 2);
+        }
+    }
+    return valor;
+}
+
+Valor MotorOdbc::LeerValor(SQLHSTMT st, SQLUSMALLINT c, int tipo) {
+    bool nulo = false;
+    if (TiposOdbc::EsBinario(tipo)) {
+        std::string b = LeerTexto(st, c, SQL_C_BINARY, nulo);
+        if (nulo) return Nulo{};
+        return b;
+    }
+    if (dialecto_ == Dialecto::Sqlite || TiposOdbc::EsTexto(tipo)) {
+        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo);
+        if (nulo) return Nulo{};
+        if (TiposOdbc::EsTexto(tipo)) return t;
+        return DesdeTexto(std::move(t), tipo);
+    }
+    SQLLEN ind = 0;
+    SQLRETURN r;
+    switch (tipo) {
+    case TipoAdo::SmallInt:
+    case TipoAdo::Integer:
+    case TipoAdo::TinyInt:
+    case TipoAdo::UnsignedTinyInt:
+    case TipoAdo::BigInt: {
+        SQLBIGINT n = 0;
+        r = SQLGetData(st, c, SQL_C_SBIGINT, &n, sizeof n, &ind);
+        Comprobar(r, SQL_HANDLE_STMT, st);
+        if (ind == SQL_NULL_DATA) return Nulo{};
+        return static_cast<int64_t>(n);
+    }
+    case TipoAdo::Boolean: {
+        unsigned char b = 0;
+        r = SQLGetData(st, c, SQL_C_BIT, &b, sizeof b, &ind);
+        Comprobar(r, SQL_HANDLE_STMT, st);
+        if (ind == SQL_NULL_DATA) return Nulo{};
+        return b != 0;
+    }
+    case TipoAdo::Single:
+    case TipoAdo::Double: {
+        double d = 0;
+        r = SQLGetData(st, c, SQL_C_DOUBLE, &d, sizeof d, &ind);
+        Comprobar(r, SQL_HANDLE_STMT, st);
+        if (ind == SQL_NULL_DATA) return Nulo{};
+        return d;
+    }
+    case TipoAdo::DBDate:
+    case TipoAdo::DBTimeStamp:
+    case TipoAdo::Date: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        r = SQLGetData(st, c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+        Comprobar(r, SQL_HANDLE_STMT, st);
+        if (ind == SQL_NULL_DATA) return Nulo{};
+        return FechaHora{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second};
+    }
+    case TipoAdo::DBTime: {
+        SQL_TIME_STRUCT t{};
+        r = SQLGetData(st, c, SQL_C_TYPE_TIME, &t, sizeof t, &ind);
+        Comprobar(r, SQL_HANDLE_STMT, st);
+        if (ind == SQL_NULL_DATA) return Nulo{};
+        return FechaHora{1899, 12, 30, t.hour, t.minute, t.second};
+    }
+    case TipoAdo::Guid: {
+        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo);
+        if (nulo) return Nulo{};
+        for (auto& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return "{" + t + "}";
+    }
+    default: {
+        // Decimal, numeric and money come as text so that money stays exact.
+        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo);
+        if (nulo) return Nulo{};
+        return DesdeTexto(std::move(t), tipo);
+    }
+    }
+}
+
+ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
+    ResultadoConsulta res;
+    SQLSMALLINT n = 0;
+    Comprobar(SQLNumResultCols(st, &n), SQL_HANDLE_STMT, st);
+    res.Columnas.resize(static_cast<size_t>(n));
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
+        char nombre[512] = {};
+        SQLSMALLINT largoNombre = 0, tipoSql = 0, decimales = 0, nulos = SQL_NULLABLE_UNKNOWN;
+        SQLULEN tamano = 0;
+        Comprobar(SQLDescribeCol(st, c, reinterpret_cast<SQLCHAR*>(nombre), sizeof nombre, &largoNombre, &tipoSql,
+                                 &tamano, &decimales, &nulos),
+                  SQL_HANDLE_STMT, st);
+        auto atributo = [&](SQLUSMALLINT campo) {
+            char t[512] = {};
+            SQLSMALLINT l = 0;
+            SQLRETURN r = SQLColAttribute(st, c, campo, t, sizeof t, &l, nullptr);
+            if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);  // optional attribute
+            return SQL_SUCCEEDED(r) ? std::string(t) : std::string();
+        };
+        std::string nombreTipo = atributo(SQL_DESC_TYPE_NAME);
+        auto& col = res.Columnas[c - 1];
+        col.Nombre = nombre;
+        int64_t t = static_cast<int64_t>(tamano);
+        col.Tipo = dialecto_ == Dialecto::Sqlite && !nombreTipo.empty() ? TiposOdbc::TipoAdoDeDeclarado(nombreTipo)
+                                                                         : TiposOdbc::TipoAdoDeSql(tipoSql, nombreTipo, t);
+        col.TamanoDefinido = TiposOdbc::TamanoDefinido(col.Tipo, t);
+        col.AdmiteNulos = nulos != SQL_NO_NULLS;
+        col.Tabla = atributo(SQL_DESC_BASE_TABLE_NAME);
+        col.ColumnaBase = atributo(SQL_DESC_BASE_COLUMN_NAME);
+    }
+    if (n == 0) return res;
+    for (;;) {
+        SQLRETURN r = SQLFetch(st);
+        if (r == SQL_NO_DATA) break;
+        Comprobar(r, SQL_HANDLE_STMT, st);
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c)
+            res.Valores.push_back(LeerValor(st, c, res.Columnas[c - 1].Tipo));
+    }
+    return res;
+}
+
+ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
+    ExigirAbierto();
+    ManejadorOdbc st = NuevaSentencia();
+    SQLHSTMT h = st.Get();
+
+    std::vector<Parametro> ps(parametros.size());
+    for (size_t i = 0; i < parametros.size(); ++i) {
+        const Valor& v = parametros[i];
+        Parametro& p = ps[i];
+        auto numero = static_cast<SQLUSMALLINT>(i + 1);
+        SQLRETURN r;
+        if (EsNulo(v) || EsVacio(v)) {
+            p.indicador = SQL_NULL_DATA;
+            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &p.indicador);
+        } else if (auto b = std::get_if<bool>(&v)) {
+            p.bit = *b ? 1 : 0;
+            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 1, 0, &p.bit, 0, &p.indicador);
+        } else if (auto n = std::get_if<int64_t>(&v)) {
+            p.entero = *n;
+            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &p.entero, 0,
+                                 &p.indicador);
+        } else if (auto d = std::get_if<double>(&v)) {
+            p.real = *d;
+            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &p.real, 0,
+                                 &p.indicador);
+        } else if (auto f = std::get_if<FechaHora>(&v); f && dialecto_ != Dialecto::Sqlite) {
+            p.fecha.year = static_cast<SQLSMALLINT>(f->Anio);
+            p.fecha.month = static_cast<SQLUSMALLINT>(f->Mes);
+            p.fecha.day = static_cast<SQLUSMALLINT>(f->Dia);
+            p.fecha.hour = static_cast<SQLUSMALLINT>(f->Hora);
+            p.fecha.minute = static_cast<SQLUSMALLINT>(f->Minuto);
+            p.fecha.second = static_cast<SQLUSMALLINT>(f->Segundo);
+            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &p.fecha,
+                                 sizeof p.fecha, &p.indicador);
+        } else {
+            // Text, money (exact decimal text) and, for SQLite, dates as ISO text.
+            SQLSMALLINT tipoSql = SQL_VARCHAR;
+            SQLSMALLINT escala = 0;
+            if (auto m = std::get_if<Moneda>(&v)) {
+                p.texto = m->ATexto();
+                tipoSql = SQL_DECIMAL;
+                escala = 4;
+            } else if (auto fe = std::get_if<FechaHora>(&v)) {
+                char t[32];
+                std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d", fe->Anio, fe->Mes, fe->Dia, fe->Hora,
+                              fe->Minuto, fe->Segundo);
+                p.texto = t;
+            } else {
+                p.texto = TextoDe(v);
+                if (p.texto.size() > 8000) tipoSql = SQL_LONGVARCHAR;
+            }
+            p.indicador = static_cast<SQLLEN>(p.texto.size());
+            SQLULEN tamano = tipoSql == SQL_DECIMAL ? 19 : std::max<SQLULEN>(1, p.texto.size());
+            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_CHAR, tipoSql, tamano, escala, p.texto.data(),
+                                 static_cast<SQLLEN>(p.texto.size() + 1), &p.indicador);
+        }
+        Comprobar(r, SQL_HANDLE_STMT, h);
+    }
+
+    ResultadoEjecucion res;
+    std::vector<DiagnosticoOdbc> registros;
+    bool fallo = false;
+    SQLRETURN r = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sentencia.c_str())),
+                                static_cast<SQLINTEGER>(sentencia.size()));
+    // Every result of a batch is walked, and the records of each step read
+    // before the next call: SQL Server reports a later statement's error only there.
+    for (int paso = 0; paso < 100000; ++paso) {
+        if (r == SQL_INVALID_HANDLE)
+            throw ErrorMotor(CodigoError::FalloNoEspecificado, "Invalid ODBC handle", fuente_, "HY000", 0);
+        std::vector<DiagnosticoOdbc> deEstePaso;
+        if (r != SQL_SUCCESS && r != SQL_NO_DATA) {
+            deEstePaso = DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, h);
+            for (auto& d : deEstePaso) d.Mensaje = Ocultar(std::move(d.Mensaje));
+            registros.insert(registros.end(), deEstePaso.begin(), deEstePaso.end());
+        }
+        if (r == SQL_ERROR || r == SQL_NEED_DATA) {
+            fallo = true;
+            // Nothing more can come from a broken link or a driver that gave no reason.
+            bool sinSeguir = deEstePaso.empty() || r == SQL_NEED_DATA ||
+                             std::any_of(deEstePaso.begin(), deEstePaso.end(), [](const DiagnosticoOdbc& d) {
+                                 return d.EstadoSql.rfind("08", 0) == 0 || d.EstadoSql == "HY008" ||
+                                        d.EstadoSql == "HYT00" || d.EstadoSql == "HY010";
+                             });
+            if (sinSeguir) break;
+        } else if (SQL_SUCCEEDED(r)) {
+            SQLSMALLINT columnas = 0;
+            SQLRETURN rc = SQLNumResultCols(h, &columnas);
+            if (rc != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, h);
+            if (columnas > 0) {
+                try {
+                    ResultadoConsulta filas = LeerFilas(h);
+                    if (!res.Filas) res.Filas = std::move(filas);
+                } catch (const ErrorMotor& e) {
+                    if (registros.empty()) throw;
+                    // Keep the records of the earlier steps in front.
+                    std::vector<ErrorProveedor> lista = ClasificadorErroresOdbc::Avisos(registros, dialecto_, fuente_);
+                    lista.insert(lista.end(), e.Errores.begin(), e.Errores.end());
+                    for (auto& x : lista) x.Number = e.Registro.Numero;
+                    throw ErrorMotor(std::move(lista));
+                }
+            } else {
+                SQLLEN filas = -1;
+                SQLRETURN rr = SQLRowCount(h, &filas);
+                if (rr != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, h);
+                if (filas >= 0 && res.FilasAfectadas < 0) res.FilasAfectadas = filas;
+            }
+        } else if (r == SQL_NO_DATA && paso == 0) {
+            // A searched UPDATE or DELETE that touched no row.
+            if (res.FilasAfectadas < 0) res.FilasAfectadas = 0;
+        }
+        if (r == SQL_NO_DATA && paso > 0) break;
+        r = SQLMoreResults(h);
+        if (r == SQL_NO_DATA) break;
+    }
+
+    if (dialecto_ == Dialecto::Sqlite) {
+        // The driver counts changes for any statement; ADO reports none for
+        // anything but INSERT, UPDATE and DELETE.
+        std::string primera = PrimeraPalabra(sentencia);
+        if (primera != "INSERT" && primera != "UPDATE" && primera != "DELETE" && primera != "REPLACE" &&
+            primera != "WITH")
+            res.FilasAfectadas = -1;
+    }
+
+    SeguirTransaccionDeTexto(sentencia);
+    if (fallo) throw ClasificadorErroresOdbc::Fallo(registros, dialecto_, false, fuente_);
+    res.Avisos = ClasificadorErroresOdbc::Avisos(registros, dialecto_, fuente_);
+    return res;
+}
+
+void MotorOdbc::SeguirTransaccionDeTexto(const std::string& sentencia) {
+    if (dialecto_ == Dialecto::SqlServer) {
+        // Only the server knows what a batch did with BEGIN/COMMIT TRAN.
+        if (!ContieneSinCaso(sentencia, "TRAN")) return;
+        try {
+            ManejadorOdbc st = NuevaSentencia();
+            const char* q = "SELECT @@TRANCOUNT";
+            SQLRETURN r = SQLExecDirect(st.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(q)), SQL_NTS);
+            Comprobar(r, SQL_HANDLE_STMT, st.Get());
+            ResultadoConsulta f = LeerFilas(st.Get());
+            if (f.NumFilas() == 1) {
+                if (auto n = std::get_if<int64_t>(&f.En(0, 0))) {
+                    // With autocommit off the driver's own transaction counts one.
+                    transaccionTexto_ = *n > (transaccionApi_ ? 1 : 0);
+                }
+            }
+        } catch (const ErrorMotor&) {
+            // A lost link: the state is unknown, the caller sees the statement's own error.
+        }
+        return;
+    }
+    std::string p = PrimeraPalabra(sentencia);
+    if (p == "BEGIN" || (p == "SET" && ContieneSinCaso(sentencia, "TRANSACTION")))
+        transaccionTexto_ = true;
+    else if (p == "COMMIT" || p == "END")
+        transaccionTexto_ = false;
+    else if (p == "ROLLBACK" && !ContieneSinCaso(sentencia, " TO "))
+        transaccionTexto_ = false;
+}
+
+void MotorOdbc::ComenzarTransaccion() {
+    ExigirAbierto();
+    if (transaccionApi_)
+        throw ErrorMotor(kTransaccionActiva, "Only one transaction can be active on this session.", fuente_);
+    Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER),
+              SQL_HANDLE_DBC, conexion_.Get());
+    transaccionApi_ = true;
+}
+
+void MotorOdbc::ConfirmarTransaccion() {
+    ExigirAbierto();
+    if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
+    Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_COMMIT), SQL_HANDLE_DBC, conexion_.Get());
+    transaccionApi_ = false;
+    Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), SQL_IS_UINTEGER),
+              SQL_HANDLE_DBC, conexion_.Get());
+}
+
+void MotorOdbc::DeshacerTransaccion() {
+    ExigirAbierto();
+    if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
+    Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK), SQL_HANDLE_DBC, conexion_.Get());
+    transaccionApi_ = false;
+    Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), SQL_IS_UINTEGER),
+              SQL_HANDLE_DBC, conexion_.Get());
+}
+
+std::string MotorOdbc::BaseDatosPredeterminada() const {
+    ExigirAbierto();
+    if (dialecto_ != Dialecto::SqlServer) return baseDatos_;
+    char nombre[512] = {};
+    SQLINTEGER largo = 0;
+    SQLRETURN r = SQLGetConnectAttr(conexion_.Get(), SQL_ATTR_CURRENT_CATALOG, nombre, sizeof nombre, &largo);
+    if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
+    return SQL_SUCCEEDED(r) && nombre[0] ? std::string(nombre) : baseDatos_;
+}
+
+void MotorOdbc::BaseDatosPredeterminada(const std::string& nombre) {
+    ExigirAbierto();
+    if (dialecto_ == Dialecto::SqlServer) {
+        Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_CURRENT_CATALOG,
+                                    reinterpret_cast<SQLPOINTER>(const_cast<char*>(nombre.c_str())), SQL_NTS),
+                  SQL_HANDLE_DBC, conexion_.Get());
+    }
+    // SQLite and Oracle have one database per connection: the name is only kept.
+    baseDatos_ = nombre;
+}
+
+std::string MotorOdbc::EscaparPatron(const std::string& nombre) const {
+    // SQLTables/SQLColumns take patterns: "_" and "%" in a real name must not match other names.
+    std::string r;
+    for (char c : nombre) {
+        if (!escapePatron_.empty() && (c == '_' || c == '%' || escapePatron_.find(c) != std::string::npos))
+            r += escapePatron_;
+        r += c;
+    }
+    return r;
+}
+
+std::vector<TablaCatalogo> MotorOdbc::Tablas() {
+    ExigirAbierto();
+    ManejadorOdbc st = NuevaSentencia();
+    Comprobar(SQLTables(st.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, st.Get());
+    ResultadoConsulta f = LeerFilas(st.Get());
+    std::vector<TablaCatalogo> tablas;
+    for (size_t i = 0; i < f.NumFilas(); ++i)
+        tablas.push_back({TextoDe(f.En(i, 2)), TextoDe(f.En(i, 3))});
+    return tablas;
+}
+
+std::vector<ColumnaCatalogo> MotorOdbc::Columnas(const std::string& tabla) {
+    ExigirAbierto();
+    ManejadorOdbc st = NuevaSentencia();
+    std::string patron = EscaparPatron(tabla);
+    if (escapePatron_.empty()) {
+        // No escape character: ask for identifiers instead of patterns.
+        SQLRETURN r = SQLSetStmtAttr(st.Get(), SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0);
+        if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st.Get());
+    }
+    Comprobar(SQLColumns(st.Get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(patron.data()),
+                         static_cast<SQLSMALLINT>(patron.size()), nullptr, 0),
+              SQL_HANDLE_STMT, st.Get());
+    ResultadoConsulta f = LeerFilas(st.Get());
+    auto entero = [](const Valor& v) -> std::optional<int64_t> {
+        if (auto n = std::get_if<int64_t>(&v)) return *n;
+        if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
+        if (auto s = std::get_if<std::string>(&v)) return AEntero(*s);
+        return std::nullopt;
+    };
+    std::vector<ColumnaCatalogo> columnas;
+    size_t nCol = f.Columnas.size();
+    for (size_t i = 0; i < f.NumFilas(); ++i) {
+        ColumnaCatalogo c;
+        c.Tabla = TextoDe(f.En(i, 2));
+        c.Nombre = TextoDe(f.En(i, 3));
+        auto tipoSql = entero(f.En(i, 4)).value_or(SQL_VARCHAR);
+        std::string nombreTipo = TextoDe(f.En(i, 5));
+        auto tamano = entero(f.En(i, 6));
+        auto decimales = entero(f.En(i, 8));
+        c.Tipo = dialecto_ == Dialecto::Sqlite
+                     ? TiposOdbc::TipoAdoDeDeclarado(nombreTipo)
+                     : TiposOdbc::TipoAdoDeSql(static_cast<SQLSMALLINT>(tipoSql), nombreTipo, tamano.value_or(0));
+        if (TiposOdbc::EsTexto(c.Tipo) || TiposOdbc::EsBinario(c.Tipo))
+            c.LongitudMaxima = TiposOdbc::TamanoDefinido(c.Tipo, tamano.value_or(0));
+        else if (c.Tipo != TipoAdo::Boolean && c.Tipo != TipoAdo::DBDate && c.Tipo != TipoAdo::DBTime &&
+                 c.Tipo != TipoAdo::DBTimeStamp && c.Tipo != TipoAdo::Guid) {
+            if (tamano && *tamano > 0) c.Precision = static_cast<int>(*tamano);
+            if (c.Tipo == TipoAdo::Numeric || c.Tipo == TipoAdo::Decimal || c.Tipo == TipoAdo::Currency)
+                c.Escala = static_cast<int>(decimales.value_or(c.Tipo == TipoAdo::Currency ? 4 : 0));
+        }
+        c.AdmiteNulos = entero(f.En(i, 10)).value_or(SQL_NULLABLE) != SQL_NO_NULLS;
+        if (nCol > 12 && !EsNulo(f.En(i, 12))) c.ValorPredeterminado = TextoDe(f.En(i, 12));
+        c.Posicion = static_cast<int>(nCol > 16 ? entero(f.En(i, 16)).value_or(0) : 0);
+        if (c.Posicion == 0) {
+            int previas = 0;
+            for (const auto& o : columnas) previas += IgualSinCaso(o.Tabla, c.Tabla) ? 1 : 0;
+            c.Posicion = previas + 1;
+        }
+        columnas.push_back(std::move(c));
+    }
+    return columnas;
+}
+
+std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
+    ExigirAbierto();
+    ManejadorOdbc st = NuevaSentencia();
+    // Not a pattern argument: the name goes as it is.
+    std::string nombre = tabla;
+    Comprobar(SQLPrimaryKeys(st.Get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(nombre.data()),
+                             static_cast<SQLSMALLINT>(nombre.size())),
+              SQL_HANDLE_STMT, st.Get());
+    ResultadoConsulta f = LeerFilas(st.Get());
+    std::vector<std::pair<int64_t, std::string>> partes;
+    for (size_t i = 0; i < f.NumFilas(); ++i) {
+        int64_t orden = 0;
+        if (auto n = std::get_if<int64_t>(&f.En(i, 4))) orden = *n;
+        else if (auto s = std::get_if<std::string>(&f.En(i, 4))) orden = AEntero(*s).value_or(0);
+        partes.emplace_back(orden, TextoDe(f.En(i, 3)));
+    }
+    std::stable_sort(partes.begin(), partes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> claves;
+    for (auto& p : partes) claves.push_back(std::move(p.second));
+    return claves;
+}
+
+Valor MotorOdbc::UltimaIdentidad() {
+    ExigirAbierto();
+    const char* consulta = dialecto_ == Dialecto::SqlServer ? "SELECT @@IDENTITY"
+                           : dialecto_ == Dialecto::Sqlite  ? "SELECT last_insert_rowid()"
+                                                            : nullptr;
+    if (!consulta) return Vacio{};
+    ResultadoEjecucion r = Ejecutar(consulta);
+    if (!r.Filas || r.Filas->NumFilas() == 0) return Vacio{};
+    const Valor& v = r.Filas->En(0, 0);
+    if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
+    return v;
+}
+
+}  // namespace holdara

@@ -1,0 +1,137 @@
+#include "db/odbc/TiposOdbc.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace holdara {
+
+namespace {
+
+std::string Minusculas(std::string_view s) {
+    std::string r(s);
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
+    return r;
+}
+
+constexpr int64_t kLargo = 2147483647;
+
+}  // namespace
+
+int TiposOdbc::TipoAdoDeSql(SQLSMALLINT tipoSql, std::string_view nombreTipo, int64_t tamano) {
+    std::string nombre = Minusculas(nombreTipo);
+    if (nombre == "money" || nombre == "smallmoney") return TipoAdo::Currency;
+    switch (tipoSql) {
+    case SQL_CHAR: return TipoAdo::Char;
+    case SQL_VARCHAR: return tamano <= 0 || tamano >= kLargo ? TipoAdo::LongVarChar : TipoAdo::VarChar;
+    case SQL_LONGVARCHAR: return TipoAdo::LongVarChar;
+    case SQL_WCHAR: return TipoAdo::WChar;
+    case SQL_WVARCHAR: return tamano <= 0 || tamano >= kLargo ? TipoAdo::LongVarWChar : TipoAdo::VarWChar;
+    case SQL_WLONGVARCHAR: return TipoAdo::LongVarWChar;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return TipoAdo::Numeric;
+    case SQL_SMALLINT: return TipoAdo::SmallInt;
+    case SQL_INTEGER: return TipoAdo::Integer;
+    case SQL_TINYINT: return TipoAdo::UnsignedTinyInt;
+    case SQL_BIGINT: return TipoAdo::BigInt;
+    case SQL_REAL: return TipoAdo::Single;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return TipoAdo::Double;
+    case SQL_BIT: return TipoAdo::Boolean;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return TipoAdo::DBDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case -154: return TipoAdo::DBTime;  // SQL Server's time(n)
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+    case -155: return TipoAdo::DBTimeStamp;  // datetimeoffset
+    case SQL_BINARY: return TipoAdo::Binary;
+    case SQL_VARBINARY: return tamano <= 0 || tamano >= kLargo ? TipoAdo::LongVarBinary : TipoAdo::VarBinary;
+    case SQL_LONGVARBINARY: return TipoAdo::LongVarBinary;
+    case SQL_GUID: return TipoAdo::Guid;
+    default: return TipoAdo::VarChar;
+    }
+}
+
+int TiposOdbc::TipoAdoDeDeclarado(std::string_view declarado) {
+    std::string d = Minusculas(declarado);
+    size_t abre = d.find('(');
+    std::string base = d.substr(0, abre);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    while (!base.empty() && base.front() == ' ') base.erase(base.begin());
+    bool conLargo = abre != std::string::npos;
+    if (base == "money" || base == "smallmoney" || base == "currency") return TipoAdo::Currency;
+    if (base == "bit" || base == "boolean") return TipoAdo::Boolean;
+    if (base == "tinyint") return TipoAdo::UnsignedTinyInt;
+    if (base == "smallint") return TipoAdo::SmallInt;
+    if (base == "int" || base == "integer" || base == "mediumint") return TipoAdo::Integer;
+    if (base == "bigint") return TipoAdo::BigInt;
+    if (base == "real") return TipoAdo::Single;
+    if (base == "float" || base == "double" || base == "double precision") return TipoAdo::Double;
+    if (base == "decimal" || base == "numeric") return TipoAdo::Numeric;
+    if (base == "datetime" || base == "smalldatetime" || base == "timestamp" || base == "datetime2")
+        return TipoAdo::DBTimeStamp;
+    if (base == "date") return TipoAdo::DBDate;
+    if (base == "time") return TipoAdo::DBTime;
+    if (base == "uniqueidentifier") return TipoAdo::Guid;
+    if (base == "char" || base == "character") return TipoAdo::Char;
+    if (base == "nchar") return TipoAdo::WChar;
+    if (base == "nvarchar") return conLargo && d.find("max") == std::string::npos ? TipoAdo::VarWChar : TipoAdo::LongVarWChar;
+    if (base == "varchar") return conLargo && d.find("max") == std::string::npos ? TipoAdo::VarChar : TipoAdo::LongVarChar;
+    if (base == "text") return TipoAdo::LongVarChar;
+    if (base == "ntext") return TipoAdo::LongVarWChar;
+    if (base == "binary") return TipoAdo::Binary;
+    if (base == "varbinary") return conLargo && d.find("max") == std::string::npos ? TipoAdo::VarBinary : TipoAdo::LongVarBinary;
+    if (base == "image" || base == "blob") return TipoAdo::LongVarBinary;
+    // SQLite's affinity rules for anything else.
+    if (d.find("int") != std::string::npos) return TipoAdo::BigInt;
+    if (d.find("char") != std::string::npos || d.find("clob") != std::string::npos || d.find("text") != std::string::npos)
+        return TipoAdo::VarChar;
+    if (d.find("real") != std::string::npos || d.find("floa") != std::string::npos || d.find("doub") != std::string::npos)
+        return TipoAdo::Double;
+    if (d.empty()) return TipoAdo::VarChar;
+    return TipoAdo::Numeric;
+}
+
+int64_t TiposOdbc::TamanoDefinido(int tipoAdo, int64_t tamano) {
+    switch (tipoAdo) {
+    case TipoAdo::Boolean:
+    case TipoAdo::SmallInt: return 2;
+    case TipoAdo::UnsignedTinyInt:
+    case TipoAdo::TinyInt: return 1;
+    case TipoAdo::Integer:
+    case TipoAdo::Single: return 4;
+    case TipoAdo::BigInt:
+    case TipoAdo::Double:
+    case TipoAdo::Currency:
+    case TipoAdo::Date: return 8;
+    case TipoAdo::Numeric:
+    case TipoAdo::Decimal: return 19;
+    case TipoAdo::DBTimeStamp: return 16;
+    case TipoAdo::DBDate: return 6;
+    case TipoAdo::DBTime: return 6;
+    case TipoAdo::Guid: return 16;
+    case TipoAdo::LongVarChar:
+    case TipoAdo::LongVarWChar:
+    case TipoAdo::LongVarBinary: return kLargo;
+    default: return tamano > 0 ? tamano : kLargo;
+    }
+}
+
+bool TiposOdbc::EsTexto(int t) {
+    return t == TipoAdo::Char || t == TipoAdo::VarChar || t == TipoAdo::LongVarChar || t == TipoAdo::WChar ||
+           t == TipoAdo::VarWChar || t == TipoAdo::LongVarWChar;
+}
+
+bool TiposOdbc::EsBinario(int t) {
+    return t == TipoAdo::Binary || t == TipoAdo::VarBinary || t == TipoAdo::LongVarBinary;
+}
+
+bool TiposOdbc::EsLargo(int t) {
+    return t == TipoAdo::LongVarChar || t == TipoAdo::LongVarWChar || t == TipoAdo::LongVarBinary;
+}
+
+}  // namespace holdara

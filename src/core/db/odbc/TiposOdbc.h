@@ -1,0 +1,39 @@
+#pragma once
+// ODBC column types to ADO's data type codes and defined sizes, as ADO's
+// providers show the same server types.
+
+#include <sql.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace holdara {
+
+namespace TipoAdo {
+constexpr int SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7, Boolean = 11,
+              Decimal = 14, TinyInt = 16, UnsignedTinyInt = 17, BigInt = 20, Guid = 72, Binary = 128, Char = 129,
+              WChar = 130, Numeric = 131, DBDate = 133, DBTime = 134, DBTimeStamp = 135, VarChar = 200,
+              LongVarChar = 201, VarWChar = 202, LongVarWChar = 203, VarBinary = 204, LongVarBinary = 205;
+}  // namespace TipoAdo
+
+class TiposOdbc {
+public:
+    // ADO type of a column the driver describes as `tipoSql` with type name
+    // `nombreTipo` (money and smallmoney are told apart from decimal by name)
+    // and column size `tamano` (0 for varchar(max) and the like).
+    static int TipoAdoDeSql(SQLSMALLINT tipoSql, std::string_view nombreTipo, int64_t tamano);
+
+    // ADO type of a column declared in SQLite as `declarado` ("varchar(10)",
+    // "money", "datetime"...): the SQLite driver reports most of them as text.
+    static int TipoAdoDeDeclarado(std::string_view declarado);
+
+    // ADO's DefinedSize: the declared length for text and binary columns, the
+    // storage size for the others.
+    static int64_t TamanoDefinido(int tipoAdo, int64_t tamano);
+
+    static bool EsTexto(int tipoAdo);
+    static bool EsBinario(int tipoAdo);
+    static bool EsLargo(int tipoAdo);
+};
+
+}  // namespace holdara
