@@ -181,6 +181,16 @@ Valor DesdeTexto(std::string texto, int tipoAdo) {
     return texto;
 }
 
+// A value of an SQLite expression column, read as text: a number when it reads
+// as one, text otherwise.
+Valor DesdeTextoSinTipo(std::string texto) {
+    if (auto n = AEntero(texto)) return *n;
+    if (texto.find_first_of(".eE") != std::string::npos) {
+        if (auto d = AReal(texto)) return *d;
+    }
+    return texto;
+}
+
 // Storage of one bound parameter; lives until the statement has run.
 struct Parametro {
     SQLLEN indicador = 0;
@@ -424,6 +434,7 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
     SQLSMALLINT n = 0;
     Comprobar(SQLNumResultCols(st, &n), SQL_HANDLE_STMT, st);
     res.Columnas.resize(static_cast<size_t>(n));
+    std::vector<char> inferir(static_cast<size_t>(n), 0), tipoVisto(static_cast<size_t>(n), 0);
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
         char nombre[512] = {};
         SQLSMALLINT largoNombre = 0, tipoSql = 0, decimales = 0, nulos = SQL_NULLABLE_UNKNOWN;
@@ -441,21 +452,56 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
         std::string nombreTipo = atributo(SQL_DESC_TYPE_NAME);
         auto& col = res.Columnas[c - 1];
         col.Nombre = nombre;
-        int64_t t = static_cast<int64_t>(tamano);
-        col.Tipo = dialecto_ == Dialecto::Sqlite && !nombreTipo.empty() ? TiposOdbc::TipoAdoDeDeclarado(nombreTipo)
-                                                                         : TiposOdbc::TipoAdoDeSql(tipoSql, nombreTipo, t);
-        col.TamanoDefinido = TiposOdbc::TamanoDefinido(col.Tipo, t);
-        col.AdmiteNulos = nulos != SQL_NO_NULLS;
         col.Tabla = atributo(SQL_DESC_BASE_TABLE_NAME);
         col.ColumnaBase = atributo(SQL_DESC_BASE_COLUMN_NAME);
+        int64_t t = static_cast<int64_t>(tamano);
+        if (dialecto_ == Dialecto::Sqlite) {
+            // The SQLite driver names the declared type without its length
+            // ("varchar" for varchar(10)) and gives the length as column size.
+            if (nombreTipo.find('(') == std::string::npos && !nombreTipo.empty()) {
+                std::string conLargo = nombreTipo + "(" + std::to_string(t) + ")";
+                bool conTamano = TiposOdbc::EsTexto(TiposOdbc::TipoAdoDeDeclarado(conLargo)) ||
+                                 TiposOdbc::EsBinario(TiposOdbc::TipoAdoDeDeclarado(conLargo));
+                col.Tipo = TiposOdbc::TipoAdoDeDeclarado(conTamano && tipoSql != SQL_LONGVARBINARY ? conLargo : nombreTipo);
+            } else {
+                col.Tipo = TiposOdbc::TipoAdoDeDeclarado(nombreTipo);
+            }
+            // An expression has no declared type: its values say what it is.
+            inferir[c - 1] = col.Tabla.empty();
+        } else {
+            col.Tipo = TiposOdbc::TipoAdoDeSql(tipoSql, nombreTipo, t);
+        }
+        col.TamanoDefinido = TiposOdbc::TamanoDefinido(col.Tipo, t);
+        col.AdmiteNulos = nulos != SQL_NO_NULLS;
     }
     if (n == 0) return res;
     for (;;) {
         SQLRETURN r = SQLFetch(st);
         if (r == SQL_NO_DATA) break;
         Comprobar(r, SQL_HANDLE_STMT, st);
-        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c)
-            res.Valores.push_back(LeerValor(st, c, res.Columnas[c - 1].Tipo));
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
+            if (!inferir[c - 1]) {
+                res.Valores.push_back(LeerValor(st, c, res.Columnas[c - 1].Tipo));
+                continue;
+            }
+            bool nulo = false;
+            std::string texto = LeerTexto(st, c, SQL_C_CHAR, nulo);
+            if (nulo) {
+                res.Valores.push_back(Nulo{});
+                continue;
+            }
+            Valor v = DesdeTextoSinTipo(std::move(texto));
+            auto& col = res.Columnas[c - 1];
+            if (!tipoVisto[c - 1]) {
+                // The first value decides the field's type, as SQLite's own column type would.
+                tipoVisto[c - 1] = true;
+                col.Tipo = std::holds_alternative<int64_t>(v)  ? TipoAdo::BigInt
+                           : std::holds_alternative<double>(v) ? TipoAdo::Double
+                                                               : TipoAdo::VarChar;
+                col.TamanoDefinido = TiposOdbc::TamanoDefinido(col.Tipo, col.TamanoDefinido);
+            }
+            res.Valores.push_back(std::move(v));
+        }
     }
     return res;
 }
@@ -748,6 +794,15 @@ std::vector<ColumnaCatalogo> MotorOdbc::Columnas(const std::string& tabla) {
 
 std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
     ExigirAbierto();
+    if (dialecto_ == Dialecto::Sqlite) {
+        // The SQLite driver numbers key columns in table order, not key order.
+        Valor nombreTabla = tabla;
+        ResultadoEjecucion r = Ejecutar("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk",
+                                        std::span<const Valor>(&nombreTabla, 1));
+        std::vector<std::string> claves;
+        for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i) claves.push_back(TextoDe(r.Filas->En(i, 0)));
+        return claves;
+    }
     ManejadorOdbc st = NuevaSentencia();
     // Not a pattern argument: the name goes as it is.
     std::string nombre = tabla;

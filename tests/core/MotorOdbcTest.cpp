@@ -1,0 +1,307 @@
+// What only the ODBC engine does: its own connection failures, diagnostics,
+// pattern escaping in the catalogue, long values read in pieces, transactions
+// as the driver sees them. Behaviour shared with the native engine runs in the
+// parameterised database suites on both backends.
+//
+// SQLite through its ODBC driver always; SQL Server and Oracle only when
+// HOLDARA_PRUEBA_SQLSERVER / HOLDARA_PRUEBA_ORACLE hold a connection string.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apoyo/CarpetaPrueba.h"
+#include "db/odbc/ClasificadorErroresOdbc.h"
+#include "db/odbc/MotorOdbc.h"
+
+using namespace holdara;
+
+namespace {
+
+DescripcionConexion Descripcion(const std::string& cadena, int tiempoEspera = 30) {
+    DescripcionConexion d;
+    d.Tipo = DescripcionConexion::TipoMotor::Odbc;
+    d.DialectoEsperado = Dialecto::SqlServer;  // the driver's own name must win
+    d.CadenaOdbc = cadena;
+    d.BaseDatos = "EMPRESA";
+    d.TiempoEsperaComando = tiempoEspera;
+    return d;
+}
+
+std::string CadenaSqlite(const std::string& archivo, const std::string& extra = {}) {
+    return "Driver=SQLite3;Database=" + archivo + ";" + extra;
+}
+
+ErrorMotor Fallo(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ErrorMotor& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no ErrorMotor";
+    return ErrorMotor(0, "", "");
+}
+
+class MotorOdbcSqlite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        motor.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("e.db"))));
+    }
+    pruebas::CarpetaPrueba carpeta;
+    MotorOdbc motor;
+};
+
+TEST(MotorOdbc, ConexionFallidaDaLaListaDelGestorSinLaClave) {
+    MotorOdbc m;
+    ErrorMotor e = Fallo([&] { m.Abrir(Descripcion("Driver=NoExisteEsteDriver;UID=ana;PWD={Secreto99};")); });
+    EXPECT_EQ(e.Registro.Numero, CodigoError::FalloNoEspecificado);
+    ASSERT_FALSE(e.Errores.empty());
+    for (const auto& x : e.Errores) {
+        EXPECT_EQ(x.Number, CodigoError::FalloNoEspecificado);
+        EXPECT_EQ(x.SQLState.size(), 5u);
+        EXPECT_FALSE(x.Description.empty());
+        EXPECT_NE(x.Description.front(), '[') << x.Description;
+        EXPECT_EQ(x.Description.find("Secreto99"), std::string::npos);
+    }
+    EXPECT_FALSE(m.Abierto());
+    EXPECT_EQ(Fallo([&] { m.Ejecutar("SELECT 1"); }).Registro.Numero, CodigoError::ObjetoCerrado);
+}
+
+TEST(MotorOdbc, ArchivoQueNoSePuedeAbrir) {
+    pruebas::CarpetaPrueba carpeta;
+    MotorOdbc m;
+    ErrorMotor e = Fallo([&] { m.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("no/existe/x.db")))); });
+    EXPECT_EQ(e.Registro.Numero, CodigoError::FalloNoEspecificado);
+    ASSERT_FALSE(e.Errores.empty());
+    EXPECT_EQ(e.Errores[0].SQLState, "HY000");
+    EXPECT_FALSE(m.Abierto());
+}
+
+TEST_F(MotorOdbcSqlite, ElDialectoLoDiceElDriver) {
+    EXPECT_EQ(motor.DialectoSql(), Dialecto::Sqlite);
+    EXPECT_EQ(motor.NombreDbms(), "SQLite");
+    EXPECT_EQ(motor.BaseDatosPredeterminada(), "EMPRESA");
+    EXPECT_EQ(Fallo([&] { motor.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("e.db")))); }).Registro.Numero,
+              CodigoError::ObjetoAbierto);
+    motor.Cerrar();
+    motor.Cerrar();
+    EXPECT_FALSE(motor.Abierto());
+}
+
+TEST_F(MotorOdbcSqlite, ErroresDelDriverClasificadosDeExtremoAExtremo) {
+    motor.Ejecutar("CREATE TABLE P (id INTEGER PRIMARY KEY)");
+    motor.Ejecutar("CREATE TABLE H (id INTEGER PRIMARY KEY, p INTEGER REFERENCES P(id), n INT CHECK (n > 0))");
+    motor.Ejecutar("INSERT INTO P VALUES (1)");
+    struct {
+        const char* sql;
+        int32_t numero;
+        int32_t nativo;
+    } casos[] = {
+        {"INSERT INTO P VALUES (1)", CodigoError::IntegridadViolada, 2627},
+        {"INSERT INTO H VALUES (1, 99, 1)", CodigoError::IntegridadViolada, 547},  // foreign keys are on
+        {"INSERT INTO H VALUES (1, 1, -1)", CodigoError::IntegridadViolada, 547},
+        {"SELECT * FROM NoExiste", CodigoError::TablaNoEncontrada, 208},
+        {"SELEC 1", CodigoError::ErrorEnComando, 102},
+    };
+    for (const auto& c : casos) {
+        ErrorMotor e = Fallo([&] { motor.Ejecutar(c.sql); });
+        EXPECT_EQ(e.Registro.Numero, c.numero) << c.sql;
+        ASSERT_EQ(e.Errores.size(), 1u) << c.sql;
+        EXPECT_EQ(e.Errores[0].NativeError, c.nativo) << c.sql;
+        EXPECT_EQ(e.Errores[0].Source, "ODBC SQLite");
+    }
+}
+
+TEST_F(MotorOdbcSqlite, TiposValoresYTextosLargos) {
+    motor.Ejecutar(
+        "CREATE TABLE T (id INTEGER PRIMARY KEY, nombre VARCHAR(10), importe MONEY, alta DATETIME, activo BIT, "
+        "tasa DECIMAL(10,2), nota TEXT, dato BLOB)");
+    std::string largo(10000, 'a');
+    largo += "Ñ";
+    std::string binario("\x00\x01\xff", 3);
+    std::vector<Valor> p = {int64_t{1}, std::string("Peña"), Moneda::DesdeDiezmilesimos(123456789),
+                            FechaHora{2024, 2, 29, 13, 5, 9}, true, 2.25, largo, Nulo{}};
+    motor.Ejecutar("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?, ?)", p);
+    motor.Ejecutar("UPDATE T SET dato = X'0001FF'");
+    ResultadoEjecucion r = motor.Ejecutar("SELECT * FROM T");
+    ASSERT_TRUE(r.Filas);
+    const auto& f = *r.Filas;
+    ASSERT_EQ(f.NumFilas(), 1u);
+    EXPECT_EQ(f.Columnas[1].Tipo, 200);
+    EXPECT_EQ(f.Columnas[1].TamanoDefinido, 10);
+    EXPECT_EQ(f.Columnas[2].Tipo, 6);
+    EXPECT_EQ(f.Columnas[3].Tipo, 135);
+    EXPECT_EQ(f.Columnas[4].Tipo, 11);
+    EXPECT_EQ(f.Columnas[5].Tipo, 131);
+    EXPECT_EQ(f.Columnas[6].Tipo, 201);
+    EXPECT_EQ(f.Columnas[7].Tipo, 205);
+    EXPECT_EQ(f.En(0, 0), Valor(int64_t{1}));
+    EXPECT_EQ(f.En(0, 1), Valor(std::string("Peña")));
+    EXPECT_EQ(f.En(0, 2), Valor(Moneda::DesdeDiezmilesimos(123456789)));
+    EXPECT_EQ(f.En(0, 3), Valor(FechaHora{2024, 2, 29, 13, 5, 9}));
+    EXPECT_EQ(f.En(0, 4), Valor(true));
+    EXPECT_EQ(f.En(0, 5), Valor(2.25));
+    EXPECT_EQ(f.En(0, 6), Valor(largo));
+    EXPECT_EQ(f.En(0, 7), Valor(binario));
+    EXPECT_EQ(r.FilasAfectadas, -1);
+
+    // Expressions have no declared type: the driver calls them text, the values say otherwise.
+    ResultadoEjecucion e = motor.Ejecutar("SELECT COUNT(*), MAX(id), 'x' || nombre, 1.5, NULL FROM T");
+    ASSERT_TRUE(e.Filas);
+    EXPECT_EQ(e.Filas->En(0, 0), Valor(int64_t{1}));
+    EXPECT_EQ(e.Filas->En(0, 1), Valor(int64_t{1}));
+    EXPECT_EQ(e.Filas->En(0, 2), Valor(std::string("xPeña")));
+    EXPECT_EQ(e.Filas->En(0, 3), Valor(1.5));
+    EXPECT_TRUE(EsNulo(e.Filas->En(0, 4)));
+    EXPECT_EQ(e.Filas->Columnas[0].Tipo, 20);
+    EXPECT_EQ(e.Filas->Columnas[3].Tipo, 5);
+}
+
+TEST_F(MotorOdbcSqlite, FilasAfectadasSoloParaCambios) {
+    EXPECT_EQ(motor.Ejecutar("CREATE TABLE T (a INT)").FilasAfectadas, -1);
+    EXPECT_EQ(motor.Ejecutar("INSERT INTO T VALUES (1)").FilasAfectadas, 1);
+    motor.Ejecutar("INSERT INTO T VALUES (2)");
+    EXPECT_EQ(motor.Ejecutar("UPDATE T SET a = a + 1").FilasAfectadas, 2);
+    EXPECT_EQ(motor.Ejecutar("DELETE FROM T WHERE a = 99").FilasAfectadas, 0);
+    EXPECT_EQ(motor.UltimaIdentidad(), Valor(int64_t{2}));
+}
+
+TEST_F(MotorOdbcSqlite, CatalogoConNombresQueSonPatrones) {
+    // "_" is a wildcard for SQLColumns: T_A must not bring TXA's columns.
+    motor.Ejecutar("CREATE TABLE T_A (k1 INT NOT NULL, k2 VARCHAR(5) NOT NULL DEFAULT 'x', v MONEY, "
+                   "PRIMARY KEY (k2, k1))");
+    motor.Ejecutar("CREATE TABLE TXA (b INT)");
+    motor.Ejecutar("CREATE VIEW V_A AS SELECT k1 FROM T_A");
+    auto cols = motor.Columnas("t_a");
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_EQ(cols[0].Tabla, "T_A");
+    EXPECT_EQ(cols[0].Nombre, "k1");
+    EXPECT_EQ(cols[0].Posicion, 1);
+    EXPECT_FALSE(cols[0].AdmiteNulos);
+    EXPECT_EQ(cols[1].Tipo, 200);
+    EXPECT_EQ(cols[1].LongitudMaxima, 5);
+    EXPECT_TRUE(cols[1].ValorPredeterminado);
+    EXPECT_EQ(cols[2].Tipo, 6);
+    EXPECT_EQ(cols[2].Posicion, 3);
+    EXPECT_TRUE(motor.Columnas("T%").empty());
+    EXPECT_EQ(motor.ClavePrimaria("T_A"), (std::vector<std::string>{"k2", "k1"}));
+    EXPECT_TRUE(motor.ClavePrimaria("TXA").empty());
+    auto tablas = motor.Tablas();
+    ASSERT_EQ(tablas.size(), 3u);
+    EXPECT_EQ(tablas[2].Nombre, "V_A");
+    EXPECT_EQ(tablas[2].Tipo, "VIEW");
+}
+
+TEST_F(MotorOdbcSqlite, TransaccionesDeLaConexionYDeTexto) {
+    motor.Ejecutar("CREATE TABLE T (a INT)");
+    auto cuenta = [&] { return std::get<int64_t>(motor.Ejecutar("SELECT COUNT(*) FROM T").Filas->En(0, 0)); };
+
+    motor.ComenzarTransaccion();
+    EXPECT_TRUE(motor.EnTransaccion());
+    EXPECT_EQ(Fallo([&] { motor.ComenzarTransaccion(); }).Registro.Numero, -2147168237);
+    motor.Ejecutar("INSERT INTO T VALUES (1)");
+    motor.DeshacerTransaccion();
+    EXPECT_FALSE(motor.EnTransaccion());
+    EXPECT_EQ(cuenta(), 0);
+
+    motor.ComenzarTransaccion();
+    motor.Ejecutar("INSERT INTO T VALUES (1)");
+    motor.ConfirmarTransaccion();
+    EXPECT_EQ(cuenta(), 1);
+    EXPECT_EQ(Fallo([&] { motor.ConfirmarTransaccion(); }).Registro.Numero, -2147168242);
+
+    motor.Ejecutar("BEGIN TRANSACTION");
+    EXPECT_TRUE(motor.EnTransaccion());
+    motor.Ejecutar("INSERT INTO T VALUES (2)");
+    motor.Ejecutar("ROLLBACK TRANSACTION");
+    EXPECT_FALSE(motor.EnTransaccion());
+    EXPECT_EQ(cuenta(), 1);
+
+    // Closing with the connection's transaction pending rolls it back.
+    motor.ComenzarTransaccion();
+    motor.Ejecutar("INSERT INTO T VALUES (3)");
+    motor.Cerrar();
+    motor.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("e.db"))));
+    EXPECT_EQ(cuenta(), 1);
+}
+
+TEST_F(MotorOdbcSqlite, ArchivoBloqueadoAgotaElTiempoDeTimeout) {
+    motor.Ejecutar("CREATE TABLE T (a INT)");
+    motor.Ejecutar("BEGIN IMMEDIATE");
+    MotorOdbc otro;
+    otro.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("e.db"), "Timeout=200;")));
+    ErrorMotor e = Fallo([&] { otro.Ejecutar("INSERT INTO T VALUES (1)"); });
+    EXPECT_EQ(e.Registro.Numero, CodigoErrorOdbc::TiempoAgotado);
+    motor.Ejecutar("COMMIT");
+    EXPECT_EQ(otro.Ejecutar("INSERT INTO T VALUES (1)").FilasAfectadas, 1);
+}
+
+// ---- Servers, when a connection string is given ----
+
+const char* Servidor(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v ? v : nullptr;
+}
+
+TEST(MotorOdbcSqlServer, DiagnosticosDeCadaResultadoDelLote) {
+    const char* cadena = Servidor("HOLDARA_PRUEBA_SQLSERVER");
+    if (!cadena) GTEST_SKIP() << "HOLDARA_PRUEBA_SQLSERVER not set";
+    MotorOdbc m;
+    m.Abrir(Descripcion(cadena));
+    EXPECT_EQ(m.DialectoSql(), Dialecto::SqlServer);
+    m.Ejecutar("IF OBJECT_ID('tempdb..#h3') IS NOT NULL DROP TABLE #h3");
+    m.Ejecutar("CREATE TABLE #h3 (id INT PRIMARY KEY, n VARCHAR(3))");
+
+    ResultadoEjecucion r = m.Ejecutar("PRINT 'uno'; PRINT 'dos'; SELECT 7 AS x");
+    ASSERT_TRUE(r.Filas);
+    EXPECT_EQ(r.Filas->En(0, 0), Valor(int64_t{7}));
+    ASSERT_GE(r.Avisos.size(), 2u);
+    EXPECT_EQ(r.Avisos[0].Description, "uno");
+    EXPECT_EQ(r.Avisos[1].Description, "dos");
+
+    // The second statement's error comes only through SQLMoreResults; the third still runs.
+    ErrorMotor e = Fallo([&] {
+        m.Ejecutar("INSERT INTO #h3 VALUES (1, 'a'); INSERT INTO #h3 VALUES (1, 'b'); INSERT INTO #h3 VALUES (2, 'c')");
+    });
+    EXPECT_EQ(e.Registro.Numero, CodigoError::IntegridadViolada);
+    EXPECT_EQ(e.Errores[0].NativeError, 2627);
+    EXPECT_EQ(std::get<int64_t>(m.Ejecutar("SELECT COUNT(*) FROM #h3").Filas->En(0, 0)), 2);
+
+    ErrorMotor t = Fallo([&] { m.Ejecutar("INSERT INTO #h3 VALUES (3, 'larga')"); });
+    EXPECT_EQ(t.Errores[0].NativeError, 8152);
+
+    m.Ejecutar("BEGIN TRANSACTION");
+    EXPECT_TRUE(m.EnTransaccion());
+    m.Ejecutar("INSERT INTO #h3 VALUES (4, 'd')");
+    m.Ejecutar("ROLLBACK TRANSACTION");
+    EXPECT_FALSE(m.EnTransaccion());
+}
+
+TEST(MotorOdbcSqlServer, RestriccionYTiempoDeEspera) {
+    const char* cadena = Servidor("HOLDARA_PRUEBA_SQLSERVER");
+    if (!cadena) GTEST_SKIP() << "HOLDARA_PRUEBA_SQLSERVER not set";
+    MotorOdbc m;
+    m.Abrir(Descripcion(cadena));
+    m.Ejecutar("CREATE TABLE #p (id INT PRIMARY KEY)");
+    m.Ejecutar("CREATE TABLE #c (a INT CHECK (a > 0))");
+    EXPECT_EQ(Fallo([&] { m.Ejecutar("INSERT INTO #c VALUES (-1)"); }).Errores[0].NativeError, 547);
+    m.TiempoEsperaComando(1);
+    EXPECT_EQ(Fallo([&] { m.Ejecutar("WAITFOR DELAY '00:00:05'"); }).Registro.Numero, CodigoErrorOdbc::TiempoAgotado);
+}
+
+TEST(MotorOdbcOracle, AbreYConsulta) {
+    const char* cadena = Servidor("HOLDARA_PRUEBA_ORACLE");
+    if (!cadena) GTEST_SKIP() << "HOLDARA_PRUEBA_ORACLE not set";
+    MotorOdbc m;
+    m.Abrir(Descripcion(cadena));
+    EXPECT_EQ(m.DialectoSql(), Dialecto::Oracle);
+    ResultadoEjecucion r = m.Ejecutar("SELECT 1 FROM DUAL");
+    ASSERT_TRUE(r.Filas);
+    EXPECT_EQ(r.Filas->NumFilas(), 1u);
+    EXPECT_EQ(Fallo([&] { m.Ejecutar("SELECT * FROM NO_EXISTE_H3"); }).Registro.Numero, CodigoError::TablaNoEncontrada);
+}
+
+}  // namespace
