@@ -71,6 +71,19 @@ TEST(ORACLE_Dicc, TraduceCadaRegla) {
     for (const auto& c : casos) EXPECT_EQ(ORACLE_Dicc(c.entrada, kOracle), c.esperado) << c.nombre;
 }
 
+TEST(ORACLE_Dicc, FechaMuyRepetidaQuedaEnUnSoloToDate) {
+    // Every repetition of a literal used to wrap all of them once more before
+    // the unwrapping; hundreds of them took seconds.
+    std::string entrada = "SELECT * FROM T WHERE F IN (", esperado = entrada;
+    for (int i = 0; i < 300; ++i) {
+        entrada += "'01/01/2000' , '1/1/00' , ";
+        esperado += "TO_DATE('01/01/2000','DD/MM/YYYY') , TO_DATE('01/01/2000','DD/MM/YYYY') , ";
+    }
+    entrada += "NULL)";
+    esperado += "NULL)";
+    EXPECT_EQ(ORACLE_Dicc(entrada, kOracle), esperado);
+}
+
 TEST(ORACLE_Dicc, SinOracleDevuelveElTextoIntacto) {
     // Malformed texts too: nothing is examined.
     for (std::string texto : {"SELECT TOP 10 * FROM [T] WHERE F = '31/12/2024'", "len", "SELECT 'sin cierre",

@@ -1,5 +1,7 @@
 #include "db/sql/DialectoOracle.h"
 
+#include <set>
+
 #include "db/sql/ArgumentoInvalido.h"
 #include "db/sql/FechaDMA.h"
 #include "db/sql/TextoSinCaso.h"
@@ -50,9 +52,13 @@ std::string ComillasDobles(std::string s) {
 }
 
 // Rule 4: quoted dates become TO_DATE calls. Literals are found in the text
-// as it came in; the replacements go to a copy.
+// as it came in; the replacements go to a copy. A literal met again is not
+// replaced again: the replacement already covered every occurrence, and
+// doing it once per occurrence only nests TO_DATE calls that the loop below
+// removes, at a cost that grows with the cube of the repetitions.
 std::string Fechas(const std::string& s) {
     std::string copia = s;
+    std::set<std::string_view> vistos;
     size_t pos = 0;
     for (;;) {
         const size_t abre = s.find('\'', pos);
@@ -60,11 +66,12 @@ std::string Fechas(const std::string& s) {
         const size_t cierra = s.find('\'', abre + 1);
         if (cierra == std::string::npos) textosql::LanzarArgumentoInvalido();
         const std::string_view literal = std::string_view(s).substr(abre + 1, cierra - abre - 1);
+        pos = cierra + 1;
+        if (!vistos.insert(literal).second) continue;
         if (auto fecha = InterpretarFechaDMA(literal)) {
             const std::string conComillas = "'" + std::string(literal) + "'";
             copia = Reemplazar(copia, conComillas, "TO_DATE('" + FechaDDMMYYYY(*fecha) + "','DD/MM/YYYY')");
         }
-        pos = cierra + 1;
     }
     // Undo the wrapping of literals that were already inside TO_DATE. Each
     // round shortens the text, so the loop ends.
