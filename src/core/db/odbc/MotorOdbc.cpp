@@ -115,33 +115,48 @@ std::optional<Moneda> AMoneda(std::string_view s) {
     return std::nullopt;
 }
 
-// "yyyy-mm-dd[ hh:mm[:ss[.fff]]]", "yyyy-mm-ddThh:mm:ss" or "hh:mm:ss".
+// "yyyy-mm-dd[ hh:mm[:ss[.fff]]]", "yyyy-mm-ddThh:mm:ss" or "hh:mm:ss". Read by
+// hand: it runs for every date of every row.
 std::optional<FechaHora> AFecha(std::string_view s) {
+    auto numero = [&](size_t pos, size_t cifras, int& n) {
+        if (pos + cifras > s.size()) return false;
+        n = 0;
+        for (size_t i = pos; i < pos + cifras; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            n = n * 10 + (s[i] - '0');
+        }
+        return true;
+    };
     FechaHora f;
-    int a = 0, m = 0, d = 0, h = 0, mi = 0, se = 0;
-    char sep = 0;
-    std::string t(s);
-    int n = std::sscanf(t.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &a, &m, &d, &sep, &h, &mi, &se);
-    if (n >= 3 && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+    auto hora = [&](size_t pos) {
+        int h = 0, m = 0, se = 0;
+        if (!numero(pos, 2, h) || s.size() < pos + 5 || s[pos + 2] != ':' || !numero(pos + 3, 2, m)) return false;
+        size_t fin = pos + 5;
+        if (s.size() > fin && s[fin] == ':') {
+            if (!numero(fin + 1, 2, se)) return false;
+            fin += 3;
+            if (s.size() > fin && s[fin] == '.') {
+                ++fin;
+                while (fin < s.size() && s[fin] >= '0' && s[fin] <= '9') ++fin;
+            }
+        }
+        if (fin != s.size() || h > 23 || m > 59 || se > 59) return false;
+        f.Hora = h;
+        f.Minuto = m;
+        f.Segundo = se;
+        return true;
+    };
+    int a = 0, m = 0, d = 0;
+    if (numero(0, 4, a) && s.size() >= 10 && s[4] == '-' && numero(5, 2, m) && s[7] == '-' && numero(8, 2, d)) {
+        if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
         f.Anio = a;
         f.Mes = m;
         f.Dia = d;
-        if (n >= 6 && (sep == ' ' || sep == 'T')) {
-            f.Hora = h;
-            f.Minuto = mi;
-            f.Segundo = n >= 7 ? se : 0;
-        } else if (n > 3) {
-            return std::nullopt;
-        }
-        if (n == 3 && t.size() > 10) return std::nullopt;
-        return f;
+        if (s.size() == 10) return f;
+        if ((s[10] == ' ' || s[10] == 'T') && hora(11)) return f;
+        return std::nullopt;
     }
-    if (std::sscanf(t.c_str(), "%2d:%2d:%2d", &h, &mi, &se) == 3 && t.size() <= 12) {
-        f.Hora = h;
-        f.Minuto = mi;
-        f.Segundo = se;
-        return f;
-    }
+    if (hora(0)) return f;
     return std::nullopt;
 }
 
@@ -318,21 +333,26 @@ ManejadorOdbc MotorOdbc::NuevaSentencia() {
     return st;
 }
 
-std::string MotorOdbc::LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo) {
+std::string MotorOdbc::LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo,
+                                 size_t primeraLectura) {
     const size_t terminador = tipoC == SQL_C_BINARY ? 0 : 1;
     if (bufer_.size() < 4096) bufer_.resize(4096);
+    // The first piece is asked for with room for the declared size only: some
+    // drivers fill the whole buffer they are given (strncpy), row after row.
+    size_t primera = std::clamp<size_t>(primeraLectura, 64, bufer_.size());
     std::string valor;
     nulo = false;
     for (bool primero = true;; primero = false) {
         SQLLEN ind = 0;
-        SQLRETURN r = SQLGetData(st, columna, tipoC, bufer_.data(), static_cast<SQLLEN>(bufer_.size()), &ind);
+        size_t ofrecido = primero ? primera : bufer_.size();
+        SQLRETURN r = SQLGetData(st, columna, tipoC, bufer_.data(), static_cast<SQLLEN>(ofrecido), &ind);
         if (r == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(r)) Comprobar(r, SQL_HANDLE_STMT, st);
         if (ind == SQL_NULL_DATA) {
             nulo = true;
             return {};
         }
-        size_t capacidad = bufer_.size() - terminador;
+        size_t capacidad = ofrecido - terminador;
         if (r == SQL_SUCCESS) {
             size_t n = ind == SQL_NO_TOTAL ? capacidad : std::min<size_t>(static_cast<size_t>(ind), capacidad);
             if (primero) return std::string(bufer_.data(), n);
@@ -356,15 +376,20 @@ std::string MotorOdbc::LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT 
     return valor;
 }
 
-Valor MotorOdbc::LeerValor(SQLHSTMT st, SQLUSMALLINT c, int tipo) {
+Valor MotorOdbc::LeerValor(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& col) {
+    const int tipo = col.Tipo;
+    // Declared size plus a margin: SQLite does not hold a value to it.
+    const size_t primera = TiposOdbc::EsLargo(tipo) || col.TamanoDefinido <= 0 || col.TamanoDefinido > 4000
+                               ? 4096
+                               : static_cast<size_t>(col.TamanoDefinido) * 4 + 1;
     bool nulo = false;
     if (TiposOdbc::EsBinario(tipo)) {
-        std::string b = LeerTexto(st, c, SQL_C_BINARY, nulo);
+        std::string b = LeerTexto(st, c, SQL_C_BINARY, nulo, primera);
         if (nulo) return Nulo{};
         return b;
     }
     if (dialecto_ == Dialecto::Sqlite || TiposOdbc::EsTexto(tipo)) {
-        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo);
+        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo, TiposOdbc::EsTexto(tipo) ? primera : 64);
         if (nulo) return Nulo{};
         if (TiposOdbc::EsTexto(tipo)) return t;
         return DesdeTexto(std::move(t), tipo);
@@ -475,17 +500,18 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
         col.AdmiteNulos = nulos != SQL_NO_NULLS;
     }
     if (n == 0) return res;
+    res.Valores.reserve(static_cast<size_t>(n) * 64);
     for (;;) {
         SQLRETURN r = SQLFetch(st);
         if (r == SQL_NO_DATA) break;
         Comprobar(r, SQL_HANDLE_STMT, st);
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
             if (!inferir[c - 1]) {
-                res.Valores.push_back(LeerValor(st, c, res.Columnas[c - 1].Tipo));
+                res.Valores.push_back(LeerValor(st, c, res.Columnas[c - 1]));
                 continue;
             }
             bool nulo = false;
-            std::string texto = LeerTexto(st, c, SQL_C_CHAR, nulo);
+            std::string texto = LeerTexto(st, c, SQL_C_CHAR, nulo, 64);
             if (nulo) {
                 res.Valores.push_back(Nulo{});
                 continue;

@@ -52,8 +52,10 @@ private:
     // classified failure when `r` is an error, else returns the warnings.
     std::vector<DiagnosticoOdbc> Comprobar(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE h, bool alConectar = false);
     ResultadoConsulta LeerFilas(SQLHSTMT st);
-    Valor LeerValor(SQLHSTMT st, SQLUSMALLINT columna, int tipoAdo);
-    std::string LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo);
+    Valor LeerValor(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col);
+    // A character or binary value of any length, read in pieces.
+    std::string LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo,
+                          size_t primeraLectura = 4096);
     std::string EscaparPatron(const std::string& nombre) const;
     void SeguirTransaccionDeTexto(const std::string& sentencia);
     std::string Ocultar(std::string texto) const;
