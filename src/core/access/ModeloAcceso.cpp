@@ -100,4 +100,54 @@ void ModeloAcceso::AsignarDatosBase() {
     Avisar();
 }
 
+void ModeloAcceso::Form_Load() {
+    llenarlist();
+    for (CajaAcceso c : {CajaAcceso::TxtUserId, CajaAcceso::TxtUserPassword, CajaAcceso::TxtDbName,
+                         CajaAcceso::TxtServidor})
+        MensajeInicial(c);
+    Avisar();
+}
+
+std::string& ModeloAcceso::Texto(CajaAcceso caja) {
+    switch (caja) {
+        case CajaAcceso::TxtUserId: return TxtUserId;
+        case CajaAcceso::TxtUserPassword: return TxtUserPassword;
+        case CajaAcceso::TxtDbName: return TxtDbName;
+        case CajaAcceso::TxtServidor: return TxtServidor;
+        case CajaAcceso::TxtPuerto: break;
+    }
+    return TxtPuerto;
+}
+
+const std::string& ModeloAcceso::Prompt(CajaAcceso caja) {
+    static const std::string usuario = "Ingrese el usuario";
+    static const std::string base = "ingrese el nombre de la base de datos";
+    static const std::string servidor = "ingrese el nombre del servidor e instancia";
+    static const std::string ninguno;
+    switch (caja) {
+        case CajaAcceso::TxtUserId: return usuario;
+        case CajaAcceso::TxtDbName: return base;
+        case CajaAcceso::TxtServidor: return servidor;
+        default: return ninguno;
+    }
+}
+
+bool ModeloAcceso::MuestraPrompt(CajaAcceso caja) {
+    return !Prompt(caja).empty() && Texto(caja) == Prompt(caja);
+}
+
+std::optional<int> ModeloAcceso::MensajeInicial(CajaAcceso caja) {
+    std::string& texto = Texto(caja);
+    const std::string& prompt = Prompt(caja);
+    if (!Utilidades::Recortar(texto).empty() && texto != prompt) return std::nullopt;
+    texto = prompt;
+    return static_cast<int>(Utilidades::Recortar(texto).size());
+}
+
+void ModeloAcceso::CambiarCaja(CajaAcceso caja, std::string texto) {
+    Texto(caja) = std::move(texto);
+    if (caja == CajaAcceso::TxtDbName || caja == CajaAcceso::TxtServidor || caja == CajaAcceso::TxtUserPassword)
+        MensajeInicial(caja);
+}
+
 }  // namespace holdara

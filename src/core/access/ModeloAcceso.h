@@ -5,6 +5,7 @@
 // from its events (click and key down in the list: lstBases_Click).
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace holdara {
 
 class Aplicacion;
 class Utilidades;
+
+// The dialog's text boxes, by their control names.
+enum class CajaAcceso { TxtUserId, TxtUserPassword, TxtDbName, TxtServidor, TxtPuerto };
 
 class ModeloAcceso {
 public:
@@ -61,6 +65,37 @@ public:
 
     // The selected display name, or empty text.
     std::string BaseSeleccionada() const;
+
+    // The form's load: the list of BASES.TXT (showing its first entry), then
+    // the prompts of the user, password, database and server boxes.
+    void Form_Load();
+
+    // A box by its control name.
+    std::string& Texto(CajaAcceso caja);
+    // The prompt written into an empty box ("" for the password and the port).
+    static const std::string& Prompt(CajaAcceso caja);
+    // True while the box shows its prompt.
+    bool MuestraPrompt(CajaAcceso caja);
+
+    // When the box is blank or holds its prompt, writes the prompt and returns
+    // how many characters from position 0 the view selects (so that typing
+    // replaces the whole prompt); otherwise changes nothing and returns none.
+    std::optional<int> MensajeInicial(CajaAcceso caja);
+
+    // A box changed by the program or by typing: the change event of that box
+    // (the database, server and password boxes show their prompt again when
+    // emptied).
+    void CambiarCaja(CajaAcceso caja, std::string texto);
+
+    // "Registrar" and "Crear Acceso Directo": done by whoever shows the dialog
+    // (they need the database object and the desktop); nothing when unset.
+    std::function<void(ModeloAcceso&)> AlRegistrar;
+    std::function<void(ModeloAcceso&)> AlCrearAccesoDirecto;
+    void CmdRegistrar_Click() { if (AlRegistrar) AlRegistrar(*this); Avisar(); }
+    void CmdLineaComando_Click() { if (AlCrearAccesoDirecto) AlCrearAccesoDirecto(*this); Avisar(); }
+
+    const Aplicacion& App() const { return *app_; }
+    Utilidades& Util() const { return *util_; }
 
     // Called after the model changed the boxes or the list, for the view to
     // show them again.

@@ -1,5 +1,7 @@
 #include "ui/InterfazGuionada.h"
 
+#include "access/ModeloAcceso.h"
+
 namespace holdara {
 
 int InterfazGuionada::MsgBox(const std::string& texto, int estilo, const std::string& titulo) {
@@ -27,6 +29,15 @@ bool InterfazGuionada::MostrarAbrir(const OpcionesAbrir& opciones, std::string& 
     if (!r) return false;
     elegido = *r;
     return true;
+}
+
+void InterfazGuionada::MostrarAcceso(ModeloAcceso& modelo) {
+    Historial.push_back({Tipo::Acceso, "Control de Acceso", 0, "Control de Acceso"});
+    modelo.Aceptar = false;
+    if (AccionesAcceso.empty()) return;
+    auto accion = std::move(AccionesAcceso.front());
+    AccionesAcceso.pop_front();
+    accion(modelo);
 }
 
 std::vector<InterfazGuionada::Mostrado> InterfazGuionada::Mensajes() const {

@@ -3,6 +3,7 @@
 // queues, and everything shown is recorded (kind, text, style, title).
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace holdara {
 
 class InterfazGuionada : public InterfazUsuario {
 public:
-    enum class Tipo { Mensaje, Entrada, Abrir };
+    enum class Tipo { Mensaje, Entrada, Abrir, Acceso };
     struct Mostrado {
         Tipo Clase;
         std::string Texto;
@@ -30,6 +31,9 @@ public:
     std::deque<int> RespuestasMsgBox;
     std::deque<std::string> RespuestasInputBox;
     std::deque<std::optional<std::string>> RespuestasAbrir;
+    // What the operator does in each access dialog (type, pick, press a
+    // button); a dialog without an action is cancelled.
+    std::deque<std::function<void(ModeloAcceso&)>> AccionesAcceso;
 
     std::vector<Mostrado> Historial;
     int EventosProcesados = 0;
@@ -39,6 +43,7 @@ public:
                          const std::string& porDefecto) override;
     bool MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegido) override;
     void DoEvents() override { ++EventosProcesados; }
+    void MostrarAcceso(ModeloAcceso& modelo) override;
     std::string TituloPredeterminado() const override { return titulo_; }
 
     // The message boxes shown, in order.

@@ -6,6 +6,8 @@
 
 namespace holdara {
 
+class ModeloAcceso;
+
 // Message box styles and answers, with the values the suite's code uses.
 namespace Estilo {
 constexpr int SoloAceptar = 0;        // OK
@@ -56,6 +58,10 @@ public:
 
     // Lets pending window events run (VB's DoEvents).
     virtual void DoEvents() = 0;
+
+    // The access dialog "Control de Acceso", modal, over the given model (its
+    // load has run); the caller reads the model's Aceptar and boxes afterwards.
+    virtual void MostrarAcceso(ModeloAcceso& modelo) = 0;
 
     // The title a box gets when the caller gives none.
     virtual std::string TituloPredeterminado() const = 0;

@@ -1,5 +1,7 @@
 #include "ui/InterfazQt.h"
 
+#include "access/FrmAcceso.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -92,6 +94,11 @@ bool InterfazQt::MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegid
     if (r.isEmpty()) return false;
     elegido = r.toStdString();
     return true;
+}
+
+void InterfazQt::MostrarAcceso(ModeloAcceso& modelo) {
+    FrmAcceso frm(modelo, padre_);
+    frm.MostrarModal();
 }
 
 void InterfazQt::DoEvents() { QCoreApplication::processEvents(); }

@@ -17,6 +17,7 @@ public:
                          const std::string& porDefecto) override;
     bool MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegido) override;
     void DoEvents() override;
+    void MostrarAcceso(ModeloAcceso& modelo) override;
     std::string TituloPredeterminado() const override;
 
 private:

@@ -1,0 +1,27 @@
+#pragma once
+// The schema of a company database and of the statistics database on the
+// embedded engine, and the rows of the demo company group. Text keys carry
+// the engine's case-insensitive collation, as the suite's SQL Server
+// databases compare them.
+
+#include <string>
+#include <string_view>
+
+namespace holdara {
+
+class EsquemaEmpresa {
+public:
+    // Tables, views and the rows every company database starts with.
+    static std::string_view SqlEmpresa();
+    // The statistics database QL_ESTADISTICAS (its configuration table).
+    static std::string_view SqlEstadisticas();
+    // A few realistic rows for demo company number 1..3, named `nombre`.
+    static std::string SqlDemo(int numero, std::string_view nombre);
+
+    // Creates a new SQLite database file with the given script. Fails (throws
+    // ErrorEjecucion) when the file already exists or cannot be written; a
+    // half-made file is removed.
+    static void CrearBase(const std::string& archivo, std::string_view script);
+};
+
+}  // namespace holdara

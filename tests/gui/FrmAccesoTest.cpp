@@ -1,0 +1,135 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "access/ArchivoBases.h"
+#include "access/FrmAcceso.h"
+#include "access/ModeloAcceso.h"
+#include "apoyo/CarpetaPrueba.h"
+#include "startup/Aplicacion.h"
+#include "ui/InterfazGuionada.h"
+#include "util/Utilidades.h"
+
+using namespace holdara;
+
+namespace {
+
+class FrmAccesoPrueba : public ::testing::Test {
+protected:
+    FrmAccesoPrueba() : app(ui, carpeta.Ruta()), util(ui, carpeta.Ruta("holdara.key")), modelo(app, util) {}
+
+    void Registrar(const std::string& nombre, const std::string& base, const std::string& servidor) {
+        AgregarBase(app, util, nombre, base, base, base, servidor);
+    }
+
+    // Runs the load, shows the dialog and lets `operador` act on it once it is up.
+    void Mostrar(std::function<void(FrmAcceso&)> operador) {
+        modelo.Form_Load();
+        FrmAcceso frm(modelo);
+        QTimer::singleShot(0, [&] {
+            operador(frm);
+            if (frm.isVisible()) frm.reject();
+        });
+        frm.MostrarModal();
+    }
+
+    pruebas::CarpetaPrueba carpeta;
+    InterfazGuionada ui;
+    Aplicacion app;
+    Utilidades util;
+    ModeloAcceso modelo;
+};
+
+TEST_F(FrmAccesoPrueba, ElegirUnaConexionRegistradaLlenaLasCajas) {
+    Registrar("SUCURSAL1 / SRV01", "SUCURSAL1", "srv01:1500");
+    Registrar("CENTRAL / SRV02", "CENTRAL", "srv02");
+    Mostrar([&](FrmAcceso& f) {
+        ASSERT_EQ(f.lstBases->count(), 2);
+        EXPECT_EQ(f.lstBases->item(0)->text(), "SUCURSAL1 / SRV01");
+        // The first entry is shown at load: port taken out of the server.
+        EXPECT_EQ(f.TxtServidor->text(), "SRV01");
+        EXPECT_EQ(f.TxtDbName->text(), "SUCURSAL1");
+        EXPECT_EQ(f.TxtPuerto->text(), "1500");
+        EXPECT_EQ(f.TxtUserPassword->text(), "");
+        f.lstBases->setCurrentRow(1);
+        EXPECT_EQ(f.TxtServidor->text(), "srv02");
+        EXPECT_EQ(f.TxtDbName->text(), "CENTRAL");
+        EXPECT_EQ(f.TxtPuerto->text(), "1500");  // no port: the box keeps the last one
+    });
+    EXPECT_FALSE(modelo.Aceptar);
+}
+
+TEST_F(FrmAccesoPrueba, DobleClicAceptaConUsuarioYClaveVacios) {
+    Registrar("CENTRAL / SRV02", "CENTRAL", "srv02");
+    Mostrar([&](FrmAcceso& f) {
+        f.TxtUserId->setText("ana");
+        QListWidgetItem* item = f.lstBases->item(0);
+        QRect r = f.lstBases->visualItemRect(item);
+        QTest::mouseClick(f.lstBases->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(f.lstBases->viewport(), Qt::LeftButton, {}, r.center());
+    });
+    EXPECT_TRUE(modelo.Aceptar);
+    EXPECT_EQ(modelo.TxtDbName, "CENTRAL");
+    EXPECT_EQ(modelo.TxtServidor, "srv02");
+    EXPECT_EQ(modelo.TxtUserId, "");
+}
+
+TEST_F(FrmAccesoPrueba, PromptsYCajaDeClave) {
+    Mostrar([&](FrmAcceso& f) {
+        // Without BASES.TXT the boxes show their prompts.
+        EXPECT_EQ(f.lstBases->count(), 0);
+        EXPECT_EQ(f.TxtDbName->text(), "ingrese el nombre de la base de datos");
+        EXPECT_EQ(f.TxtServidor->text(), "ingrese el nombre del servidor e instancia");
+        EXPECT_EQ(f.TxtUserPassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(f.TxtUserPassword->text(), "");
+        // Emptying the server box puts the prompt back, selected, so typing replaces it.
+        f.TxtServidor->setFocus();
+        f.TxtServidor->setText("srv");
+        f.TxtServidor->clear();
+        EXPECT_EQ(f.TxtServidor->text(), "ingrese el nombre del servidor e instancia");
+        EXPECT_EQ(f.TxtServidor->selectedText(), f.TxtServidor->text());
+        QTest::keyClicks(f.TxtServidor, "SRV09");
+        EXPECT_EQ(f.TxtServidor->text(), "SRV09");
+        f.bcAceptar->click();
+    });
+    EXPECT_TRUE(modelo.Aceptar);
+    // Aceptar hands the boxes over as they stand, prompts included.
+    EXPECT_EQ(modelo.TxtDbName, "ingrese el nombre de la base de datos");
+    EXPECT_EQ(modelo.TxtServidor, "SRV09");
+}
+
+TEST_F(FrmAccesoPrueba, CancelarYTeclaEscape) {
+    Mostrar([&](FrmAcceso& f) { f.bcCancelar->click(); });
+    EXPECT_FALSE(modelo.Aceptar);
+    modelo.Aceptar = true;
+    Mostrar([&](FrmAcceso& f) { QTest::keyClick(&f, Qt::Key_Escape); });
+    EXPECT_FALSE(modelo.Aceptar);
+}
+
+TEST_F(FrmAccesoPrueba, ControlesConCaptionsYNombresAccesibles) {
+    Mostrar([&](FrmAcceso& f) {
+        EXPECT_EQ(f.windowTitle(), "Control de Acceso");
+        EXPECT_EQ(f.CboPlataformaDB->itemText(0), "SQL Server");
+        EXPECT_EQ(f.CboPlataformaDB->itemText(1), "ORACLE");
+        EXPECT_EQ(f.CmdLineaComando->text(), "Crear Acceso Directo");
+        for (QWidget* w : f.findChildren<QWidget*>()) {
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QListWidget*>(w) ||
+                qobject_cast<QComboBox*>(w))
+                EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+        // Tab order of the boxes: user, password, database, server.
+        EXPECT_EQ(f.TxtUserId->nextInFocusChain(), f.TxtUserPassword);
+        EXPECT_EQ(f.TxtUserPassword->nextInFocusChain(), f.TxtDbName);
+        EXPECT_EQ(f.TxtDbName->nextInFocusChain(), f.TxtServidor);
+    });
+}
+
+}  // namespace
