@@ -27,11 +27,14 @@ std::string Campo(const std::string& texto, const char* que) {
 }
 
 // True when the file has content whose last byte is not a line end.
-bool FaltaFinDeLinea(int fd) {
+bool FaltaFinDeLinea(const std::string& ruta) {
+    int fd = Archivos::AbrirLectura(ruta);
+    if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size == 0) return false;
-    char ultimo = 0;
-    return ::pread(fd, &ultimo, 1, st.st_size - 1) == 1 && ultimo != '\n' && ultimo != '\r';
+    char ultimo = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &ultimo, 1, st.st_size - 1) != 1) ultimo = '\n';
+    Archivos::Cerrar(fd);
+    return ultimo != '\n' && ultimo != '\r';
 }
 
 }  // namespace
@@ -53,7 +56,7 @@ void AgregarBase(const Aplicacion& app, Utilidades& util, const std::string& nom
         throw ErrorEjecucion(Archivos::NumeroError(e == ENOENT ? ENOTDIR : e),
                              "No se puede escribir " + ruta + ": " + std::strerror(e));
     }
-    if (FaltaFinDeLinea(fd)) linea.insert(0, "\r\n");
+    if (FaltaFinDeLinea(ruta)) linea.insert(0, "\r\n");
     bool ok = Archivos::Escribir(fd, linea);
     int e = errno;
     Archivos::Cerrar(fd);

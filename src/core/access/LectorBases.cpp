@@ -43,6 +43,19 @@ int LectorBases::Ver() {
     return static_cast<unsigned char>(buf_[pos_]);
 }
 
+void LectorBases::TomarHasta(std::string* destino, bool comillaCierra) {
+    // Whole runs of the buffer at a time: a million lines stay a fast pass.
+    while (Ver() != -1) {
+        const char* ini = buf_.data() + pos_;
+        const char* fin = buf_.data() + fin_;
+        const char* p = ini;
+        while (p != fin && *p != '\r' && *p != '\n' && *p != (comillaCierra ? '"' : ',')) ++p;
+        if (destino) destino->append(ini, p);
+        pos_ += static_cast<size_t>(p - ini);
+        if (p != fin) return;
+    }
+}
+
 void LectorBases::LeerCampo(std::string& campo) {
     std::string bytes;
     int c;
@@ -50,17 +63,12 @@ void LectorBases::LeerCampo(std::string& campo) {
     const bool entreComillas = c == '"';
     if (entreComillas) {
         Avanzar();
-        while ((c = Ver()) != -1 && c != '"' && c != '\r' && c != '\n') {
-            bytes += static_cast<char>(c);
-            Avanzar();
-        }
-        if (c == '"') Avanzar();
+        TomarHasta(&bytes, true);
+        if (Ver() == '"') Avanzar();
     }
     // The unquoted field, or what follows a closing quote (ignored).
-    while ((c = Ver()) != -1 && c != ',' && c != '\r' && c != '\n') {
-        if (!entreComillas) bytes += static_cast<char>(c);
-        Avanzar();
-    }
+    TomarHasta(entreComillas ? nullptr : &bytes, false);
+    c = Ver();
     alInicioDeLinea_ = false;
     if (c == ',') {
         Avanzar();

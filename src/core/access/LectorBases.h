@@ -36,6 +36,8 @@ private:
     int Ver();    // next byte or -1 at the end, not consumed
     void Avanzar() { ++pos_; }
     bool Llenar();
+    // Appends (when destino) up to a line end or the closing delimiter, not consumed.
+    void TomarHasta(std::string* destino, bool comillaCierra);
     void LeerCampo(std::string& campo);
 
     std::string ruta_;

@@ -54,9 +54,10 @@ std::string LineaRegistroError(std::time_t momento, const std::optional<std::str
     char fecha[80];
     std::snprintf(fecha, sizeof fecha, "%02d-%02d-%04d %02d:%02d:%02d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900,
                   t.tm_hour, t.tm_min, t.tm_sec);
-    std::string texto = Utilidades::Recortar(mensaje);
+    std::string texto = mensaje;
     for (char& c : texto)
         if (c == '\r' || c == '\n') c = ' ';
+    texto = Utilidades::Recortar(texto);
     return std::string(fecha) + " Rutina: " + Utilidades::Recortar(ParteRutina(rutina)) + " Mensaje " + texto +
            " Respondió : " + PalabraRespuesta(respuesta);
 }
