@@ -3,16 +3,35 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "apoyo/CarpetaPrueba.h"
 #include "db/ado/Motor.h"
 #include "db/odbc/CadenaOdbc.h"
 
 using namespace holdara;
 
 namespace {
+
+// A temporary folder for one test, removed with its files at the end.
+class CarpetaTemporal {
+public:
+    CarpetaTemporal() {
+        std::string plantilla = (std::filesystem::temp_directory_path() / "holdara-odbc-XXXXXX").string();
+        ruta_ = ::mkdtemp(plantilla.data()) ? plantilla + "/" : std::string();
+    }
+    ~CarpetaTemporal() {
+        std::error_code ec;
+        if (!ruta_.empty()) std::filesystem::remove_all(ruta_, ec);
+    }
+    std::string Ruta(const std::string& nombre) const { return ruta_ + nombre; }
+
+private:
+    std::string ruta_;
+};
 
 using Atributos = std::vector<CadenaOdbc::Atributo>;
 
@@ -111,7 +130,7 @@ TEST(CadenaOdbc, OcultaLaClaveEntera) {
 // The driver manager reads our quoting as Analizar does: a password holding
 // ";DRIVER=..." must not choose the driver that is loaded.
 TEST(CadenaOdbc, ElGestorDeDriversNoVeAtributosDentroDeLaClave) {
-    pruebas::CarpetaPrueba carpeta;
+    CarpetaTemporal carpeta;
     std::string cadena = CadenaOdbc()
                              .Agregar("PWD", "x;DRIVER=NoExiste;y}DRIVER=NoExiste;")
                              .Agregar("UID", "}}DSN=NoExiste")

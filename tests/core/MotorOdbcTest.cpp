@@ -10,16 +10,35 @@
 
 #include <cstdlib>
 #include <functional>
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "apoyo/CarpetaPrueba.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/MotorOdbc.h"
 
 using namespace holdara;
 
 namespace {
+
+// A temporary folder for one test, removed with its files at the end.
+class CarpetaTemporal {
+public:
+    CarpetaTemporal() {
+        std::string plantilla = (std::filesystem::temp_directory_path() / "holdara-odbc-XXXXXX").string();
+        ruta_ = ::mkdtemp(plantilla.data()) ? plantilla + "/" : std::string();
+    }
+    ~CarpetaTemporal() {
+        std::error_code ec;
+        if (!ruta_.empty()) std::filesystem::remove_all(ruta_, ec);
+    }
+    std::string Ruta(const std::string& nombre) const { return ruta_ + nombre; }
+
+private:
+    std::string ruta_;
+};
 
 DescripcionConexion Descripcion(const std::string& cadena, int tiempoEspera = 30) {
     DescripcionConexion d;
@@ -50,7 +69,7 @@ protected:
     void SetUp() override {
         motor.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("e.db"))));
     }
-    pruebas::CarpetaPrueba carpeta;
+    CarpetaTemporal carpeta;
     MotorOdbc motor;
 };
 
@@ -71,7 +90,7 @@ TEST(MotorOdbc, ConexionFallidaDaLaListaDelGestorSinLaClave) {
 }
 
 TEST(MotorOdbc, ArchivoQueNoSePuedeAbrir) {
-    pruebas::CarpetaPrueba carpeta;
+    CarpetaTemporal carpeta;
     MotorOdbc m;
     ErrorMotor e = Fallo([&] { m.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("no/existe/x.db")))); });
     EXPECT_EQ(e.Registro.Numero, CodigoError::FalloNoEspecificado);
