@@ -16,37 +16,63 @@ bool Contiene(std::string_view texto, std::string_view buscado) {
 
 bool Empieza(std::string_view s, std::string_view prefijo) { return s.substr(0, prefijo.size()) == prefijo; }
 
-// What the SQLite ODBC driver's message stands for, in SQL Server's terms.
-struct ReglaSqlite {
-    std::string_view Texto;
-    int32_t Numero;
-    const char* SqlState;
-    int32_t Nativo;
-};
+// The text after "prefix" in SQLite's messages ("no such table: X").
+std::string Detalle(std::string_view m, std::string_view prefijo) {
+    size_t p = m.find(prefijo);
+    return std::string(p == std::string_view::npos ? m : m.substr(p + prefijo.size()));
+}
 
-constexpr ReglaSqlite kReglasSqlite[] = {
-    {"UNIQUE constraint failed", CodigoError::IntegridadViolada, "23000", 2627},
-    {"PRIMARY KEY constraint failed", CodigoError::IntegridadViolada, "23000", 2627},
-    {"is not unique", CodigoError::IntegridadViolada, "23000", 2627},
-    {"are not unique", CodigoError::IntegridadViolada, "23000", 2627},
-    {"FOREIGN KEY constraint failed", CodigoError::IntegridadViolada, "23000", 547},
-    {"CHECK constraint failed", CodigoError::IntegridadViolada, "23000", 547},
-    {"NOT NULL constraint failed", CodigoError::IntegridadViolada, "23000", 515},
-    {"may not be NULL", CodigoError::IntegridadViolada, "23000", 515},
-    {"no such table", CodigoError::TablaNoEncontrada, "42S02", 208},
-    {"no such view", CodigoError::TablaNoEncontrada, "42S02", 208},
-    {"no such column", CodigoError::ErrorEnComando, "42S22", 207},
-    {"already exists", CodigoError::ErrorEnComando, "42S01", 2714},
-    {"syntax error", CodigoError::ErrorEnComando, "42000", 102},
-    {"unrecognized token", CodigoError::ErrorEnComando, "42000", 102},
-    {"incomplete input", CodigoError::ErrorEnComando, "42000", 102},
-    {"no such function", CodigoError::ErrorEnComando, "42000", 195},
-    {"database is locked", CodigoErrorOdbc::TiempoAgotado, "HYT00", 0},
-    {"database table is locked", CodigoErrorOdbc::TiempoAgotado, "HYT00", 0},
-    {"interrupted", CodigoErrorOdbc::TiempoAgotado, "HYT00", 0},
-    {"string or blob too big", CodigoErrorOdbc::DatoDesbordado, "22001", 8152},
-    {"String or binary data would be truncated", CodigoErrorOdbc::DatoDesbordado, "22001", 8152},
-};
+// What the SQLite ODBC driver reports (SQLite's message and basic code), as the
+// native engine reports the same SQLite error: the same numbers, states, native
+// codes and wording, so that a test body gets one answer on both paths.
+ErrorProveedor ClasificarSqlite(const DiagnosticoOdbc& d, std::string_view fuente) {
+    const std::string m = ClasificadorErroresOdbc::LimpiarMensaje(d.Mensaje);
+    const int codigo = d.ErrorNativo;
+    auto e = [&](int32_t numero, const char* estado, int32_t nativo, std::string texto) {
+        return ErrorProveedor{numero, estado, nativo, std::move(texto), std::string(fuente)};
+    };
+    auto tiene = [&](std::string_view t) { return Contiene(m, t); };
+    if (tiene("PRIMARY KEY constraint failed"))
+        return e(CodigoError::IntegridadViolada, "23000", 2627,
+                 "Violation of PRIMARY KEY constraint. Cannot insert duplicate key (" + m + ").");
+    if (tiene("UNIQUE constraint failed") || tiene("is not unique") || tiene("are not unique"))
+        return e(CodigoError::IntegridadViolada, "23000", 2627,
+                 "Violation of UNIQUE KEY constraint. Cannot insert duplicate key (" + m + ").");
+    if (tiene("FOREIGN KEY constraint failed"))
+        return e(CodigoError::IntegridadViolada, "23000", 547,
+                 "The statement conflicted with a FOREIGN KEY constraint (" + m + ").");
+    if (tiene("CHECK constraint failed"))
+        return e(CodigoError::IntegridadViolada, "23000", 547,
+                 "The statement conflicted with a CHECK constraint (" + m + ").");
+    if (tiene("NOT NULL constraint failed"))
+        return e(CodigoError::IntegridadViolada, "23000", 515,
+                 "Cannot insert the value NULL into column " + Detalle(m, "failed: ") +
+                     "; column does not allow nulls.");
+    if (m == "String or binary data would be truncated.")  // the length triggers' RAISE
+        return e(CodigoErrorOdbc::DatoDesbordado, "22001", 8152, m);
+    if (codigo == 19) return e(CodigoError::IntegridadViolada, "23000", 547, m);
+    if (codigo == 9 || tiene("interrupted")) return e(CodigoErrorOdbc::TiempoAgotado, "HYT00", 0, "Query timeout expired");
+    if (codigo == 5 || codigo == 6 || tiene("database is locked") || tiene("table is locked"))
+        return e(CodigoErrorOdbc::TiempoAgotado, "HYT00", 1222, "Lock request time out period exceeded (" + m + ").");
+    if (codigo == 8 || codigo == 23 || codigo == 3 || tiene("readonly database"))
+        return e(-2147217911, "42000", 229, "Permission denied: " + m);  // 80040E09
+    switch (codigo) {
+    case 7: case 10: case 11: case 13: case 14: case 15: case 21: case 26:
+        // The file is gone or broken: as a lost server connection.
+        return e(CodigoError::FalloNoEspecificado, "08S01", 0, "Communication link failure (" + m + ").");
+    case 18: return e(CodigoErrorOdbc::DatoDesbordado, "22001", 8152, m);
+    default: break;
+    }
+    if (Empieza(m, "no such table: "))
+        return e(CodigoError::TablaNoEncontrada, "42S02", 208, "Invalid object name '" + Detalle(m, "no such table: ") + "'.");
+    if (Empieza(m, "no such view: "))
+        return e(CodigoError::TablaNoEncontrada, "42S02", 208, "Invalid object name '" + Detalle(m, "no such view: ") + "'.");
+    if (Empieza(m, "no such column: "))
+        return e(CodigoError::ErrorEnComando, "42S22", 207, "Invalid column name '" + Detalle(m, "no such column: ") + "'.");
+    if (tiene("syntax error") || tiene("incomplete input") || tiene("unrecognized token"))
+        return e(CodigoError::ErrorEnComando, "42000", 102, "Incorrect syntax (" + m + ").");
+    return e(CodigoError::ErrorEnComando, "42000", 0, m);
+}
 
 int32_t NumeroPorSqlState(std::string_view estado, int32_t nativo) {
     if (Empieza(estado, "08")) return CodigoError::FalloNoEspecificado;     // lost or refused connection
@@ -98,19 +124,8 @@ ErrorProveedor ClasificadorErroresOdbc::Clasificar(const DiagnosticoOdbc& d, Dia
         e.Number = 0;
         return e;
     }
-    if (dialecto == Dialecto::Sqlite && (d.EstadoSql == "HY000" || d.EstadoSql == "S1000")) {
-        for (const auto& regla : kReglasSqlite) {
-            if (Contiene(d.Mensaje, regla.Texto)) {
-                e.Number = regla.Numero;
-                e.SQLState = regla.SqlState;
-                e.NativeError = regla.Nativo;
-                return e;
-            }
-        }
-        // SQLITE_ERROR (1) is a fault in the statement; other codes are the file's or the engine's.
-        e.Number = d.ErrorNativo == 1 ? CodigoError::ErrorEnComando : CodigoError::FalloNoEspecificado;
-        return e;
-    }
+    if (dialecto == Dialecto::Sqlite && (d.EstadoSql == "HY000" || d.EstadoSql == "S1000"))
+        return ClasificarSqlite(d, fuente);
     e.Number = NumeroPorSqlState(d.EstadoSql, d.ErrorNativo);
     return e;
 }

@@ -5,7 +5,8 @@
 // Servers that report real SQLSTATEs (SQL Server, Oracle) are classified by
 // SQLSTATE and keep their native code (2627, 547, 8152 pass through). The SQLite
 // ODBC driver reports every error as HY000 with SQLite's basic code, so on that
-// path the message decides, and SQL Server's nearest native code is put in.
+// path the message and that code decide, giving what the native engine gives
+// for the same SQLite error (number, SQLSTATE, SQL Server's native code, text).
 
 #include <string_view>
 #include <vector>
