@@ -11,6 +11,7 @@
 //   those numbers happens inside the engine, at one place.
 // - Result sets are read completely at once (the layer keeps client-side copies).
 // - Calls on a closed engine throw ErrorMotor with 3704.
+// - No error text, entry or exception ever carries the connection string or a password.
 
 #include <cstdint>
 #include <memory>
@@ -106,7 +107,11 @@ struct ColumnaCatalogo {
     std::string Tabla;
     std::string Nombre;
     int Posicion = 0;              // ORDINAL_POSITION, from 1
-    int Tipo = 200;                // DATA_TYPE as an ADO type code
+    // DATA_TYPE as the OLE DB providers fill the columns rowset, which differs from
+    // Field.Type for text: 129 char/varchar/text, 130 nchar/nvarchar/ntext, 3 int,
+    // 2 smallint, 17 tinyint, 20 bigint, 11 bit, 6 money, 5 float, 4 real,
+    // 131 decimal/numeric, 135 datetime, 128 binary/varbinary/image, 72 uniqueidentifier.
+    int Tipo = 129;
     std::optional<int64_t> LongitudMaxima;  // CHARACTER_MAXIMUM_LENGTH, text columns only
     bool AdmiteNulos = true;
     std::optional<int> Precision;  // NUMERIC_PRECISION

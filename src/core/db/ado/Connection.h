@@ -1,0 +1,94 @@
+#pragma once
+// ADO's Connection over one of the engines: the connection string picks the
+// engine (see CadenaConexion), Open reaches the database, Execute runs
+// Transact-SQL text (rewritten and split into statements for SQLite), Errors
+// holds the provider's error list of the last operation that reached the
+// database, OpenSchema gives the table and column catalogue rowsets with ADO's
+// column names.
+//
+// Every failure throws ErrorEjecucion (an ErrorMotor when it came from the
+// engine) with ADO's number; the same failure fills Errors. Closed: 3704.
+// Already open: 3705.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/ado/Errors.h"
+#include "db/ado/OpcionesConexion.h"
+#include "db/ado/Recordset.h"
+
+namespace holdara {
+
+class NucleoConexion;
+
+class Connection {
+public:
+    explicit Connection(OpcionesConexion opciones = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const OpcionesConexion& Opciones() const { return opciones_; }
+    void Opciones(OpcionesConexion opciones) { opciones_ = std::move(opciones); }
+
+    const std::string& ConnectionString() const { return cadena_; }
+    void ConnectionString(const std::string& cadena);  // 3705 while open
+    int ConnectionTimeout() const { return tiempoConexion_; }
+    void ConnectionTimeout(int segundos);
+    int CommandTimeout() const { return tiempoComando_; }
+    void CommandTimeout(int segundos);
+    int CursorLocation() const { return cursorLocation_; }
+    void CursorLocation(int ubicacion) { cursorLocation_ = ubicacion; }
+    // The database in use ("" while closed and never set).
+    std::string DefaultDatabase() const;
+    void DefaultDatabase(const std::string& nombre);
+    int IsolationLevel() const { return aislamiento_; }
+    void IsolationLevel(int nivel);
+    // The OLE DB provider named by the connection string ("MSDASQL" for ODBC strings).
+    std::string Provider() const;
+    int State() const;
+    class Errors& Errors();
+
+    // An empty connectionString keeps ConnectionString. User and password given
+    // here take the place of those in the string; neither is kept or shown.
+    void Open(const std::string& connectionString = {}, const std::string& userId = {},
+              const std::string& password = {}, int options = -1);
+    // Rolls back an open transaction, then closes. 3704 when already closed.
+    void Close();
+    // Runs a statement or a batch. The recordset is open when the text returned
+    // rows (the first result set), closed otherwise. recordsAffected gets the
+    // rows inserted, changed or deleted (-1 when none of that happened).
+    Recordset Execute(const std::string& commandText, int64_t* recordsAffected = nullptr, int options = -1);
+    // Returns the nesting level (1 for the outermost).
+    long BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    // adSchemaTables (20): restrictions catalogue, schema, table name, table type.
+    // adSchemaColumns (4): restrictions catalogue, schema, table name, column name.
+    // Names compare ignoring case; an empty or missing restriction matches all.
+    // The catalogue restriction is not applied to SQLite (one database per file).
+    Recordset OpenSchema(int schema, const std::vector<Valor>& restrictions = {});
+
+    // The SQL the open engine speaks.
+    Dialecto DialectoSql() const;
+
+    // For tests of the lost-connection handling above this layer: the next
+    // `llamadas` calls that would reach the database fail as a lost connection
+    // (-2147467259, SQLSTATE 08S01, a one-entry error list). Open counts too.
+    void SimularPerdidaConexion(int llamadas);
+
+private:
+    friend class Recordset;
+    OpcionesConexion opciones_;
+    std::shared_ptr<NucleoConexion> nucleo_;
+    std::string cadena_;
+    std::string baseDatos_;
+    int tiempoConexion_ = 15;
+    int tiempoComando_ = 30;
+    int cursorLocation_ = 2;  // adUseServer
+    int aislamiento_ = 4096;  // adXactReadCommitted
+};
+
+}  // namespace holdara

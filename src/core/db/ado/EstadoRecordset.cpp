@@ -1,0 +1,418 @@
+#include "db/ado/EstadoRecordset.h"
+
+#include "db/ado/Ado.h"
+#include "db/ado/ConversionValor.h"
+
+namespace holdara {
+
+namespace {
+
+constexpr const char* kFuente = "holdara";
+
+std::string Mayusculas(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return r;
+}
+
+[[noreturn]] void NoActualizable(const char* por) {
+    throw ErrorMotor(CodigoAdo::NoActualizable,
+                     std::string("Current Recordset does not support updating. ") + por, kFuente);
+}
+
+[[noreturn]] void SinFila() {
+    throw ErrorEjecucion(CodigoAdo::SinFilaActual,
+                         "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                         "requires a current record.",
+                         kFuente);
+}
+
+// Words of a SELECT source, enough to find "FROM <one table>".
+std::vector<std::string> Palabras(std::string_view s) {
+    std::vector<std::string> r;
+    size_t i = 0;
+    while (i < s.size()) {
+        char c = s[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') { ++i; continue; }
+        if (c == '\'') {
+            size_t j = i + 1;
+            while (j < s.size() && !(s[j] == '\'' && (j + 1 >= s.size() || s[j + 1] != '\''))) j += s[j] == '\'' ? 2 : 1;
+            r.emplace_back("'");
+            i = j + 1;
+            continue;
+        }
+        if (c == '[' || c == '"') {
+            char cierre = c == '[' ? ']' : '"';
+            size_t j = s.find(cierre, i + 1);
+            if (j == std::string_view::npos) j = s.size();
+            r.emplace_back(s.substr(i, j + 1 - i));
+            i = j + 1;
+            continue;
+        }
+        auto esNombre = [](char x) {
+            return (x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z') || (x >= '0' && x <= '9') || x == '_' || x == '#' ||
+                   x == '@' || x == '$' || static_cast<unsigned char>(x) >= 0x80;
+        };
+        if (esNombre(c)) {
+            size_t j = i;
+            while (j < s.size() && esNombre(s[j])) ++j;
+            r.emplace_back(s.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        r.emplace_back(1, c);
+        ++i;
+    }
+    return r;
+}
+
+std::string SinDelimitadores(const std::string& p) {
+    if (p.size() >= 2 && ((p.front() == '[' && p.back() == ']') || (p.front() == '"' && p.back() == '"')))
+        return p.substr(1, p.size() - 2);
+    return p;
+}
+
+// The single table of "SELECT ... FROM t [alias] [WITH (...)] [WHERE ...]", or "".
+std::string TablaDeSelect(std::string_view fuente) {
+    auto w = Palabras(fuente);
+    int prof = 0;
+    size_t desde = w.size();
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == "(") ++prof;
+        else if (w[i] == ")") --prof;
+        else if (prof == 0 && Mayusculas(w[i]) == "FROM") { desde = i + 1; break; }
+    }
+    if (desde >= w.size()) return {};
+    // owner.table or table
+    std::string tabla = SinDelimitadores(w[desde]);
+    size_t i = desde + 1;
+    while (i + 1 < w.size() && w[i] == ".") {
+        tabla = SinDelimitadores(w[i + 1]);
+        i += 2;
+    }
+    if (tabla.empty() || tabla == "(" || tabla == "'") return {};
+    static const char* fin[] = {"WHERE", "ORDER", "GROUP", "HAVING", "WITH", "(", "LIMIT", ";", "OPTION", "FOR"};
+    auto esFin = [&](const std::string& p) {
+        std::string m = Mayusculas(p);
+        for (auto f : fin)
+            if (m == f) return true;
+        return false;
+    };
+    if (i >= w.size() || esFin(w[i])) return tabla;
+    // An alias, with or without AS.
+    if (Mayusculas(w[i]) == "AS") ++i;
+    if (i < w.size() && w[i] != "," && !esFin(w[i])) {
+        std::string m = Mayusculas(w[i]);
+        if (m == "JOIN" || m == "INNER" || m == "LEFT" || m == "RIGHT" || m == "FULL" || m == "CROSS" || m == "UNION")
+            return {};
+        ++i;
+    }
+    if (i >= w.size() || esFin(w[i])) return tabla;
+    return {};
+}
+
+bool EsLargo(int tipo) {
+    return tipo == adLongVarChar || tipo == adLongVarWChar || tipo == adLongVarBinary;
+}
+
+}  // namespace
+
+void EstadoRecordset::Abrir(std::shared_ptr<NucleoConexion> c, ResultadoConsulta r, std::string origen) {
+    conexion = std::move(c);
+    datos = std::move(r);
+    fuente = std::move(origen);
+    lista.clear();
+    lista.reserve(datos.Columnas.size());
+    for (size_t i = 0; i < datos.Columnas.size(); ++i) lista.emplace_back(this, i);
+    abierto = true;
+    pos = 0;
+    editMode = adEditNone;
+    buffer.clear();
+    modificados.clear();
+    baseLista_ = false;
+    tabla_.clear();
+    columnasBase_.clear();
+    clave_.clear();
+}
+
+void EstadoRecordset::Cerrar() {
+    ExigirAbierto();
+    if (editMode != adEditNone)
+        throw ErrorEjecucion(CodigoError::OperacionNoPermitida, "Operation is not allowed in this context.", kFuente);
+    abierto = false;
+    datos = ResultadoConsulta{};
+    lista.clear();
+    conexion.reset();
+    pos = -1;
+}
+
+void EstadoRecordset::ExigirAbierto() const {
+    if (!abierto)
+        throw ErrorEjecucion(CodigoError::ObjetoCerrado, "Operation is not allowed when the object is closed.", kFuente);
+}
+
+bool EstadoRecordset::SoloAdelante() const {
+    int ubicacion = cursorLocation;
+    return cursorType == adOpenForwardOnly && ubicacion != adUseClient;
+}
+
+const Valor& EstadoRecordset::Leer(size_t col) const {
+    ExigirAbierto();
+    if (editMode != adEditNone) return buffer[col];
+    if (Bof() || Eof()) SinFila();
+    return datos.En(static_cast<size_t>(pos), col);
+}
+
+const Valor& EstadoRecordset::LeerOriginal(size_t col) const {
+    ExigirAbierto();
+    if (editMode == adEditAdd) {
+        static const Valor nulo = Nulo{};
+        return nulo;
+    }
+    if (Bof() || Eof()) SinFila();
+    return datos.En(static_cast<size_t>(pos), col);
+}
+
+void EstadoRecordset::Escribir(size_t col, const Valor& v) {
+    ExigirAbierto();
+    PrepararBase();
+    if (editMode == adEditNone) {
+        if (Bof() || Eof()) SinFila();
+        size_t n = datos.Columnas.size();
+        buffer.assign(datos.Valores.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos) * n),
+                      datos.Valores.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(pos) + 1) * n));
+        modificados.assign(n, false);
+        editMode = adEditInProgress;
+    }
+    const ColumnaResultado& c = datos.Columnas[col];
+    buffer[col] = ConversionValor::ATipo(v, c.Tipo, c.Nombre);
+    modificados[col] = true;
+}
+
+void EstadoRecordset::AddNew() {
+    ExigirAbierto();
+    PrepararBase();
+    AntesDeMover();
+    posAntesDeAgregar = pos;
+    buffer.assign(datos.Columnas.size(), Nulo{});
+    modificados.assign(datos.Columnas.size(), false);
+    editMode = adEditAdd;
+}
+
+void EstadoRecordset::CancelUpdate() {
+    ExigirAbierto();
+    if (editMode == adEditAdd) pos = posAntesDeAgregar;
+    editMode = adEditNone;
+    buffer.clear();
+    modificados.clear();
+}
+
+void EstadoRecordset::AntesDeMover() {
+    if (editMode != adEditNone) Update();
+}
+
+void EstadoRecordset::PrepararBase() {
+    if (lockType == adLockReadOnly) NoActualizable("The recordset is read-only.");
+    if (baseLista_) return;
+    // The engine names each column's table when it can; otherwise the source must
+    // be a plain SELECT from one table.
+    std::string tabla;
+    bool todas = !datos.Columnas.empty();
+    for (const auto& c : datos.Columnas) {
+        if (c.Tabla.empty() || (!tabla.empty() && Mayusculas(c.Tabla) != Mayusculas(tabla))) {
+            todas = false;
+            break;
+        }
+        tabla = c.Tabla;
+    }
+    if (!todas) tabla = TablaDeSelect(fuente);
+    if (tabla.empty()) NoActualizable("Insufficient base table information for updating or refreshing.");
+    if (!conexion || !conexion->Abierta())
+        throw ErrorEjecucion(CodigoError::ConexionInvalida,
+                             "The connection cannot be used to perform this operation. It is either closed or invalid "
+                             "in this context.",
+                             kFuente);
+    std::vector<std::string> clave;
+    conexion->Llamar([&] { clave = conexion->motor->ClavePrimaria(tabla); }, CodigoError::ConexionInvalida);
+    tabla_ = tabla;
+    columnasBase_.clear();
+    for (const auto& c : datos.Columnas) columnasBase_.push_back(c.ColumnaBase.empty() ? c.Nombre : c.ColumnaBase);
+    clave_.clear();
+    for (const auto& k : clave) {
+        bool hallada = false;
+        for (size_t i = 0; i < columnasBase_.size(); ++i)
+            if (Mayusculas(columnasBase_[i]) == Mayusculas(k)) {
+                clave_.push_back(i);
+                hallada = true;
+                break;
+            }
+        if (!hallada) {
+            clave_.clear();  // the key is not all here: locate rows by their values
+            break;
+        }
+    }
+    baseLista_ = true;
+}
+
+std::string EstadoRecordset::Citar(const std::string& nombre) const {
+    if (conexion && conexion->DialectoSql() == Dialecto::SqlServer) {
+        std::string r = "[";
+        for (char c : nombre) {
+            if (c == ']') r += ']';
+            r += c;
+        }
+        return r + "]";
+    }
+    std::string r = "\"";
+    for (char c : nombre) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + "\"";
+}
+
+std::string EstadoRecordset::Criterio(std::vector<Valor>& parametros) const {
+    const size_t fila = static_cast<size_t>(pos);
+    bool porClave = !clave_.empty();
+    for (size_t k : clave_)
+        if (EsNulo(datos.En(fila, k))) porClave = false;
+    std::string w;
+    auto agregar = [&](size_t i) {
+        if (!w.empty()) w += " AND ";
+        const Valor& v = datos.En(fila, i);
+        if (EsNulo(v) || EsVacio(v)) {
+            w += Citar(columnasBase_[i]) + " IS NULL";
+        } else {
+            w += Citar(columnasBase_[i]) + "=?";
+            parametros.push_back(v);
+        }
+    };
+    if (porClave) {
+        for (size_t k : clave_) agregar(k);
+        return w;
+    }
+    for (size_t i = 0; i < columnasBase_.size(); ++i)
+        if (!EsLargo(datos.Columnas[i].Tipo)) agregar(i);
+    if (w.empty()) w = "1=1";
+    if (conexion->DialectoSql() == Dialecto::Sqlite)
+        // Without a key, identical rows are told apart by rowid: one row changes.
+        return "rowid=(SELECT rowid FROM " + Citar(tabla_) + " WHERE " + w + " LIMIT 1)";
+    return w;
+}
+
+void EstadoRecordset::ComprobarLongitudes() {
+    // SQLite keeps any length; SQL Server refuses more characters than declared
+    // (trailing blanks aside, which it drops).
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        if (!modificados[i]) continue;
+        const ColumnaResultado& c = datos.Columnas[i];
+        auto s = std::get_if<std::string>(&buffer[i]);
+        if (!s || !ConversionValor::EsTextoConLongitud(c.Tipo) || c.TamanoDefinido <= 0) continue;
+        auto limite = static_cast<size_t>(c.TamanoDefinido);
+        if (ConversionValor::Caracteres(*s) <= limite) continue;
+        size_t sinBlancos = s->find_last_not_of(' ');
+        std::string_view util(s->data(), sinBlancos == std::string::npos ? 0 : sinBlancos + 1);
+        if (ConversionValor::Caracteres(util) > limite) {
+            ErrorMotor e(CodigoAdo::DatosTruncados, "String or binary data would be truncated.", kFuente, "22001",
+                         CodigoNativo::Truncado);
+            conexion->errores.Reemplazar(e.Errores);
+            throw e;
+        }
+        // Keep the value and as many of its trailing blanks as fit.
+        size_t bytes = util.size(), cuenta = ConversionValor::Caracteres(util);
+        while (cuenta < limite && bytes < s->size()) {
+            ++bytes;
+            ++cuenta;
+        }
+        s->resize(bytes);
+    }
+}
+
+void EstadoRecordset::Update() {
+    ExigirAbierto();
+    if (editMode == adEditNone) return;
+    PrepararBase();
+    ComprobarLongitudes();
+    std::vector<Valor> parametros;
+    std::string sql;
+    if (editMode == adEditAdd) {
+        std::string columnas, marcas;
+        for (size_t i = 0; i < buffer.size(); ++i) {
+            if (!modificados[i]) continue;
+            if (!columnas.empty()) {
+                columnas += ",";
+                marcas += ",";
+            }
+            columnas += Citar(columnasBase_[i]);
+            marcas += "?";
+            parametros.push_back(buffer[i]);
+        }
+        sql = "INSERT INTO " + Citar(tabla_) +
+              (columnas.empty() ? std::string(" DEFAULT VALUES") : " (" + columnas + ") VALUES (" + marcas + ")");
+        conexion->EjecutarPropio(sql, parametros);
+        // A key the database gave (identity, rowid alias) shows in the new row.
+        if (clave_.size() == 1 && !modificados[clave_[0]]) {
+            Valor id = conexion->motor->UltimaIdentidad();
+            if (!EsVacio(id)) buffer[clave_[0]] = ConversionValor::ATipo(id, datos.Columnas[clave_[0]].Tipo);
+        }
+        for (auto& v : buffer)
+            if (EsVacio(v)) v = Nulo{};
+        datos.Valores.insert(datos.Valores.end(), buffer.begin(), buffer.end());
+        pos = Filas() - 1;
+    } else {
+        std::string asignaciones;
+        for (size_t i = 0; i < buffer.size(); ++i) {
+            if (!modificados[i]) continue;
+            if (!asignaciones.empty()) asignaciones += ",";
+            asignaciones += Citar(columnasBase_[i]) + "=?";
+            parametros.push_back(buffer[i]);
+        }
+        if (!asignaciones.empty()) {
+            std::string donde = Criterio(parametros);
+            sql = "UPDATE " + Citar(tabla_) + " SET " + asignaciones + " WHERE " + donde;
+            ResultadoEjecucion r = conexion->EjecutarPropio(sql, parametros);
+            if (r.FilasAfectadas == 0) {
+                ErrorMotor e(CodigoAdo::FilaNoLocalizada,
+                             "Row cannot be located for updating. Some values may have been changed since it was last "
+                             "read.",
+                             kFuente);
+                conexion->errores.Reemplazar(e.Errores);
+                throw e;
+            }
+            size_t n = datos.Columnas.size();
+            std::copy(buffer.begin(), buffer.end(),
+                      datos.Valores.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos) * n));
+        }
+    }
+    editMode = adEditNone;
+    buffer.clear();
+    modificados.clear();
+}
+
+void EstadoRecordset::Delete() {
+    ExigirAbierto();
+    PrepararBase();
+    if (editMode == adEditAdd) {
+        CancelUpdate();
+        return;
+    }
+    editMode = adEditNone;
+    if (Bof() || Eof()) SinFila();
+    std::vector<Valor> parametros;
+    std::string sql = "DELETE FROM " + Citar(tabla_) + " WHERE " + Criterio(parametros);
+    ResultadoEjecucion r = conexion->EjecutarPropio(sql, parametros);
+    if (r.FilasAfectadas == 0) {
+        ErrorMotor e(CodigoAdo::FilaNoLocalizada,
+                     "Row cannot be located for updating. Some values may have been changed since it was last read.",
+                     kFuente);
+        conexion->errores.Reemplazar(e.Errores);
+        throw e;
+    }
+    // The client copy loses the row; the cursor is then on the row that followed it.
+    size_t n = datos.Columnas.size();
+    auto inicio = datos.Valores.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos) * n);
+    datos.Valores.erase(inicio, inicio + static_cast<std::ptrdiff_t>(n));
+}
+
+}  // namespace holdara

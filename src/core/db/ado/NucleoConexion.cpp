@@ -1,0 +1,146 @@
+#include "db/ado/NucleoConexion.h"
+
+#include "db/ado/Ado.h"
+#include "db/sqlite/TraductorSqlite.h"
+
+namespace holdara {
+
+namespace {
+
+ErrorMotor Cerrada(int32_t numero) {
+    if (numero == CodigoError::ConexionInvalida)
+        return ErrorMotor(numero,
+                          "The connection cannot be used to perform this operation. It is either closed or invalid in "
+                          "this context.",
+                          "holdara");
+    return ErrorMotor(numero, "Operation is not allowed when the object is closed.", "holdara");
+}
+
+ErrorMotor SinTransaccion(bool confirmar) {
+    return ErrorMotor(CodigoError::ErrorEnComando,
+                      confirmar ? "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."
+                                : "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
+                      "holdara", "25000", confirmar ? 3902 : 3903);
+}
+
+void Acumular(ResultadoEjecucion& total, ResultadoEjecucion parte) {
+    if (parte.FilasAfectadas >= 0) total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + parte.FilasAfectadas;
+    if (parte.Filas && !total.Filas) total.Filas = std::move(parte.Filas);
+    for (auto& a : parte.Avisos) total.Avisos.push_back(std::move(a));
+}
+
+}  // namespace
+
+void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrada) {
+    try {
+        if (!Abierta()) throw Cerrada(numeroCerrada);
+        if (fallosSimulados > 0) {
+            --fallosSimulados;
+            throw ErrorMotor(CodigoError::FalloNoEspecificado, "Communication link failure (simulated)", "holdara",
+                             "08S01", 0);
+        }
+        errores.Clear();
+        f();
+    } catch (const ErrorMotor& e) {
+        errores.Reemplazar(e.Errores);
+        throw;
+    } catch (const ErrorEjecucion& e) {
+        errores.Reemplazar({ErrorProveedor{e.Registro.Numero, "", 0, e.Registro.Descripcion, e.Registro.Fuente}});
+        throw;
+    }
+}
+
+ResultadoEjecucion NucleoConexion::EjecutarTexto(const std::string& texto, int32_t numeroCerrada) {
+    ResultadoEjecucion r;
+    Llamar([&] { r = EjecutarLote(texto); }, numeroCerrada);
+    if (!r.Avisos.empty()) errores.Reemplazar(r.Avisos);
+    return r;
+}
+
+ResultadoEjecucion NucleoConexion::EjecutarPropio(const std::string& sql, std::span<const Valor> parametros) {
+    ResultadoEjecucion r;
+    Llamar([&] { r = motor->Ejecutar(sql, parametros); }, CodigoError::ConexionInvalida);
+    if (!r.Avisos.empty()) errores.Reemplazar(r.Avisos);
+    return r;
+}
+
+ResultadoEjecucion NucleoConexion::EjecutarLote(const std::string& texto) {
+    bool previoDeshecho = deshizoLote_;
+    deshizoLote_ = false;
+    if (motor->DialectoSql() != Dialecto::Sqlite) return motor->Ejecutar(texto);
+
+    ResultadoEjecucion total;
+    bool comenzoAqui = false;
+    try {
+        for (const auto& s : TraductorSqlite::Traducir(texto)) {
+            // The rewriting gives these three exact texts for every spelling.
+            if (s == "BEGIN TRANSACTION") {
+                if (nivelTransaccion == 0) {
+                    motor->ComenzarTransaccion();
+                    comenzoAqui = true;
+                }
+                ++nivelTransaccion;
+            } else if (s == "COMMIT TRANSACTION") {
+                if (nivelTransaccion == 0) throw SinTransaccion(true);
+                if (nivelTransaccion == 1) motor->ConfirmarTransaccion();
+                --nivelTransaccion;
+            } else if (s == "ROLLBACK TRANSACTION") {
+                if (nivelTransaccion == 0) {
+                    // The rollback a script sends after its failed batch: that batch
+                    // already undid its own transaction.
+                    if (previoDeshecho) continue;
+                    throw SinTransaccion(false);
+                }
+                motor->DeshacerTransaccion();
+                nivelTransaccion = 0;
+            } else {
+                Acumular(total, motor->Ejecutar(s));
+            }
+        }
+    } catch (...) {
+        if (comenzoAqui && motor->Abierto() && motor->EnTransaccion()) {
+            try {
+                motor->DeshacerTransaccion();
+            } catch (...) {
+            }
+            nivelTransaccion = 0;
+            deshizoLote_ = true;
+        }
+        if (motor->Abierto() && !motor->EnTransaccion()) nivelTransaccion = 0;
+        throw;
+    }
+    return total;
+}
+
+void NucleoConexion::Comenzar() {
+    Llamar(
+        [&] {
+            if (nivelTransaccion == 0) motor->ComenzarTransaccion();
+            ++nivelTransaccion;
+        },
+        CodigoError::ObjetoCerrado);
+}
+
+void NucleoConexion::Confirmar() {
+    Llamar(
+        [&] {
+            if (nivelTransaccion == 0)
+                throw ErrorMotor(CodigoAdo::SinTransaccion, "No transaction is active.", "holdara");
+            if (nivelTransaccion == 1) motor->ConfirmarTransaccion();
+            --nivelTransaccion;
+        },
+        CodigoError::ObjetoCerrado);
+}
+
+void NucleoConexion::Deshacer() {
+    Llamar(
+        [&] {
+            if (nivelTransaccion == 0)
+                throw ErrorMotor(CodigoAdo::SinTransaccion, "No transaction is active.", "holdara");
+            motor->DeshacerTransaccion();
+            nivelTransaccion = 0;
+        },
+        CodigoError::ObjetoCerrado);
+}
+
+}  // namespace holdara

@@ -1,0 +1,50 @@
+#pragma once
+// What a Connection and the recordsets opened on it share: the engine, the
+// error list, the transaction level. Recordsets hold it by shared_ptr so they
+// never outlive it; a closed connection answers 3704 / 3709.
+//
+// Every call that reaches the engine goes through Llamar: it refuses a closed
+// connection, applies the simulated faults, and turns a failure into the error
+// list before the error travels on.
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "db/ado/Errors.h"
+#include "db/ado/Motor.h"
+
+namespace holdara {
+
+class NucleoConexion {
+public:
+    std::unique_ptr<Motor> motor;
+    class Errors errores;
+    int nivelTransaccion = 0;   // BEGIN TRANSACTION nesting, as SQL Server's @@TRANCOUNT
+    int fallosSimulados = 0;    // the next N engine calls fail as a lost connection
+
+    bool Abierta() const { return motor && motor->Abierto(); }
+    Dialecto DialectoSql() const { return Abierta() ? motor->DialectoSql() : Dialecto::SqlServer; }
+
+    // Runs `f` against the engine with the rules above. `numeroCerrada` is what a
+    // closed connection raises (3704 on the connection, 3709 from a recordset).
+    void Llamar(const std::function<void()>& f, int32_t numeroCerrada);
+
+    // A text as callers write it (Transact-SQL, maybe a batch): rewritten and
+    // split for SQLite, transaction statements kept in step with nivelTransaccion;
+    // a batch that began a transaction and fails rolls it back.
+    ResultadoEjecucion EjecutarTexto(const std::string& texto, int32_t numeroCerrada);
+    // A statement of the layer's own, already in the engine's dialect, with parameters.
+    ResultadoEjecucion EjecutarPropio(const std::string& sql, std::span<const Valor> parametros);
+
+    void Comenzar();
+    void Confirmar();
+    void Deshacer();
+
+private:
+    ResultadoEjecucion EjecutarLote(const std::string& texto);
+    bool deshizoLote_ = false;  // the last batch failed and undid the transaction it began
+};
+
+}  // namespace holdara

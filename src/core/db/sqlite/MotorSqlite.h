@@ -1,0 +1,62 @@
+#pragma once
+// The embedded engine: a SQLite database file through SQLite's C API.
+//
+// At every open: extended result codes, foreign keys enforced, the HOLDARA_CI
+// collation registered, a busy wait as long as the command time-out. Statements
+// arrive already in SQLite's dialect (the layer rewrites Transact-SQL).
+//
+// Declared VARCHAR(n)/CHAR(n) lengths are enforced as SQL Server does (error
+// 8152): before the first write to a table in a session the engine gives it
+// temporary triggers (TEMP, never stored in the file) that refuse a value longer
+// than the declared length, trailing blanks aside. An authorizer notes which
+// tables a statement writes, and ALTER/DROP of a table drops its triggers first.
+
+#include <memory>
+
+#include "db/ado/Motor.h"
+
+struct sqlite3;
+
+namespace holdara {
+
+class MotorSqlite final : public Motor {
+public:
+    MotorSqlite();
+    ~MotorSqlite() override;
+
+    void Abrir(const DescripcionConexion& descripcion) override;
+    void Cerrar() override;
+    bool Abierto() const override;
+    Dialecto DialectoSql() const override { return Dialecto::Sqlite; }
+
+    ResultadoEjecucion Ejecutar(const std::string& sentencia, std::span<const Valor> parametros = {}) override;
+
+    void ComenzarTransaccion() override;
+    void ConfirmarTransaccion() override;
+    void DeshacerTransaccion() override;
+    bool EnTransaccion() const override;
+
+    void TiempoEsperaComando(int segundos) override;
+    std::string BaseDatosPredeterminada() const override;
+    void BaseDatosPredeterminada(const std::string& nombre) override;
+
+    std::vector<TablaCatalogo> Tablas() override;
+    std::vector<ColumnaCatalogo> Columnas(const std::string& tabla) override;
+    std::vector<std::string> ClavePrimaria(const std::string& tabla) override;
+    Valor UltimaIdentidad() override;
+
+    // The connection handle, nullptr when closed (tests and tools).
+    sqlite3* Manejador() const;
+
+    // Registers HOLDARA_CI on any connection (tests that build files use it too).
+    static void RegistrarColacion(sqlite3* db);
+
+    // Text of the error 8152 raised by the length triggers.
+    static constexpr const char* TextoTruncado = "String or binary data would be truncated.";
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> p_;
+};
+
+}  // namespace holdara
