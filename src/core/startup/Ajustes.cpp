@@ -32,6 +32,10 @@ constexpr Definicion kAjustes[] = {
     {"ControladorSqlServer", Clase::Nombre, "FreeTDS"},
     {"ControladorOracle", Clase::Nombre, "Oracle"},
     {"ArchivoClave", Clase::Archivo, "{carpeta}holdara.key"},
+    // Programs that keep the plain V_TA_DEPOSITO / V_TA_FAMILIAS views for
+    // confidential users: names separated by ",".
+    {"ProgramasExentosDeposito", Clase::Texto, ""},
+    {"ProgramasExentosFamilias", Clase::Texto, ""},
 };
 
 std::string Expandir(std::string_view texto, const std::string& carpeta) {
@@ -82,6 +86,20 @@ void Ajustes::Leer() {
 std::string Ajustes::Valor(std::string_view nombre) const {
     auto it = valores_.find(Utilidades::Mayusculas(nombre));
     return it == valores_.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> Ajustes::Lista(std::string_view nombre) const {
+    std::vector<std::string> r;
+    std::string texto = Valor(nombre);
+    size_t desde = 0;
+    while (desde <= texto.size()) {
+        size_t coma = texto.find(',', desde);
+        if (coma == std::string::npos) coma = texto.size();
+        std::string item = Utilidades::Recortar(texto.substr(desde, coma - desde));
+        if (!item.empty()) r.push_back(item);
+        desde = coma + 1;
+    }
+    return r;
 }
 
 std::vector<std::string> Ajustes::Nombres() {

@@ -47,6 +47,12 @@ public:
     std::string ControladorOracle() const { return Valor("ControladorOracle"); }
     // The installation's cipher key file.
     std::string ArchivoClave() const { return Valor("ArchivoClave"); }
+    // Programs exempted from two groups of the confidential views.
+    std::vector<std::string> ProgramasExentosDeposito() const { return Lista("ProgramasExentosDeposito"); }
+    std::vector<std::string> ProgramasExentosFamilias() const { return Lista("ProgramasExentosFamilias"); }
+
+    // A setting holding names separated by ",", blanks trimmed, empty names left out.
+    std::vector<std::string> Lista(std::string_view nombre) const;
 
 private:
     void Leer();

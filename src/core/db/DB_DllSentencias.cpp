@@ -1,0 +1,215 @@
+// Running statements and opening recordsets on the object's connection, with
+// the confidential synonyms, the Oracle rewriting and the recovery of a lost
+// connection on the way.
+
+#include <sstream>
+
+#include "comun/Procedimiento.h"
+#include "db/DB_Dll.h"
+#include "db/ado/Ado.h"
+#include "db/ado/Connection.h"
+#include "db/ado/Recordset.h"
+#include "db/sql/TextoSinCaso.h"
+#include "startup/Aplicacion.h"
+#include "startup/ModGlobal.h"
+#include "ui/InterfazUsuario.h"
+#include "util/Utilidades.h"
+
+namespace holdara {
+
+namespace {
+
+constexpr const char* CRLF = "\r\n";
+
+bool ContieneSinCaso(std::string_view texto, std::string_view buscado) {
+    return Utilidades::BuscarSinMayusculas(texto, buscado) != std::string::npos;
+}
+
+std::string QuitarSinCaso(std::string texto, std::string_view quitar) {
+    for (size_t p; (p = Utilidades::BuscarSinMayusculas(texto, quitar)) != std::string::npos;)
+        texto.erase(p, quitar.size());
+    return texto;
+}
+
+std::string ReemplazarSinCaso(const std::string& texto, std::string_view viejo, std::string_view nuevo) {
+    std::string r;
+    size_t desde = 0;
+    for (size_t p; (p = Utilidades::BuscarSinMayusculas(texto, viejo, desde)) != std::string::npos;) {
+        r.append(texto, desde, p - desde);
+        r += nuevo;
+        desde = p + viejo.size();
+    }
+    r.append(texto, desde);
+    return r;
+}
+
+}  // namespace
+
+void DB_Dll::AbrirRecordset(std::string& SentenciaSQL, Recordset& Lrcs, Connection* Conexionactiva,
+                            int32_t CursorType, int32_t LockType, int32_t Options, bool ConvOracle) {
+    InterfazUsuario& ui = global_->App().Ui();
+    std::string fuente;
+
+    // A lost connection is reopened first; the operator decides whether to
+    // keep trying or end the program. The error dialog follows either way.
+    auto perdida = [&](const ErrorRegistro& e) {
+        if ((e.Numero == CodigoError::FalloNoEspecificado || e.Numero == CodigoError::ConexionInvalida) &&
+            gCnn().Errors().Count() > 0) {
+            ReintentaConectar();
+            while (!gOpenFlag) {
+                DB_Dll& compartida = Compartida();
+                std::string texto = std::string(CRLF) + CRLF + CRLF + "Se perdio la conexion con la base de datos " +
+                                    compartida.gDBName + CRLF + " Servidor " + compartida.gServidor + CRLF + CRLF +
+                                    "Elija SI para reintentar conectarse" + CRLF +
+                                    "Elija NO para cerrar la aplicacion" + CRLF + CRLF + CRLF;
+                if (ui.MsgBox(texto, Estilo::SiNo | Estilo::Critico, "AVISO AL OPERADOR") != Respuesta::Si)
+                    global_->App().TerminarPrograma(0);
+                ReintentaConectar();
+            }
+        }
+        return Accion::PreguntarDialogo;
+    };
+
+    Procedimiento(Politica::ReintentarIgnorar,
+                  [this](const ErrorRegistro& e) { return TratamientoErrores(e, {}, "AbrirRecordset"); })
+        .Filtro(perdida)
+        .Paso([&] { CierraRecordset(Lrcs); })
+        .Paso([&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); })
+        .Paso([&] {
+            size_t p = Utilidades::BuscarSinMayusculas(gCnn().ConnectionString(), "ORACLE");
+            fuente = (p != std::string::npos && p > 0 && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+        })
+        .Paso([&] { Lrcs.Open(fuente, Conexionactiva ? *Conexionactiva : gCnn(), CursorType, LockType, Options); })
+        .Ejecutar();
+}
+
+void DB_Dll::CierraRecordset(Recordset& LrcsTemp) {
+    Procedimiento(Politica::ReintentarIgnorar,
+                  [this](const ErrorRegistro& e) { return TratamientoErrores(e, {}, "CierraRecordset"); })
+        .Filtro([&](const ErrorRegistro& e) {
+            if (e.Numero != CodigoError::OperacionNoPermitida) return Accion::PreguntarDialogo;
+            // A row being edited: drop the edit and close, whatever else fails.
+            try {
+                LrcsTemp.CancelUpdate();
+            } catch (const ErrorEjecucion&) {
+            }
+            try {
+                if (LrcsTemp.State() != adStateClosed) LrcsTemp.Close();
+            } catch (const ErrorEjecucion&) {
+            }
+            return Accion::Terminar;
+        })
+        .Paso([&] {
+            if (LrcsTemp.State() != adStateClosed) LrcsTemp.Close();
+        })
+        .Ejecutar();
+}
+
+void DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs) {
+    EjecutarConsulta(SentenciaSQL, RecordsAffected, Lrcs, false);
+}
+
+void DB_Dll::EjecutaConsultaRSQL(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs) {
+    EjecutarConsulta(SentenciaSQL, RecordsAffected, Lrcs, true);
+}
+
+void DB_Dll::EjecutarConsulta(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs, bool informar) {
+    // A truncation warning (8152) alone is not a failure of the statement.
+    auto quitarTruncamiento = [&](bool cualquierCantidad) {
+        Errors& errores = Compartida().gCnn().Errors();
+        long n = errores.Count();
+        if (n == 0 || (!cualquierCantidad && n > 2)) return false;
+        if (ContieneSinCaso(SentenciaSQL, "TRANS")) return false;
+        if (errores.Item(0).NativeError != 8152) return false;
+        errores.Clear();
+        return true;
+    };
+    try {
+        if (ContieneSinCaso(SentenciaSQL, "DROP") && ContieneSinCaso(SentenciaSQL, "CREATE") &&
+            !ContieneSinCaso(SentenciaSQL, "DELETE") && !ContieneSinCaso(SentenciaSQL, "@ADMIN_"))
+            SentenciaSQL = SS_TSinonimos(SentenciaSQL);
+        else
+            SentenciaSQL = QuitarSinCaso(SentenciaSQL, "@Admin_");
+        if (ContieneSinCaso(gCnn().ConnectionString(), "ORACLE")) {
+            EjecutarScriptOracle(SentenciaSQL, RecordsAffected);
+        } else {
+            int64_t afectadas = 0;
+            Recordset resultado = gCnn().Execute(SentenciaSQL, &afectadas, -1);
+            RecordsAffected = afectadas;
+            if (Lrcs) *Lrcs = std::move(resultado);
+        }
+        quitarTruncamiento(false);
+    } catch (const ErrorEjecucion& e) {
+        if (quitarTruncamiento(true)) return;
+        if (!informar) return;
+        const int32_t n = e.Registro.Numero;
+        if (n == CodigoError::FalloNoEspecificado || n == CodigoError::IntegridadViolada ||
+            n == CodigoError::TablaNoEncontrada || n == CodigoError::ErrorEnComando ||
+            ContieneSinCaso(SentenciaSQL, "TRANS"))
+            return;
+        global_->App().Ui().MsgBox(Utilidades::OcultarClaves(e.Registro.Descripcion), Estilo::Critico,
+                                   "Aviso al operador!!!");
+    }
+}
+
+std::string DB_Dll::FiltrarSentencia(std::string& Sentencia) {
+    if (ContieneSinCaso(Sentencia, "SET NOCOUNT") || ContieneSinCaso(Sentencia, "IF NOT EXIST")) {
+        Sentencia.clear();
+        return {};
+    }
+    return Sentencia;
+}
+
+std::string DB_Dll::EjecutarScriptOracle(std::string& Sentencia, int64_t& RecordsAffected) {
+    static const char* const kReemplazos[][2] = {
+        {"SET NOCOUNT ON", ""},           {"SET NOCOUNT OFF", ""},         {" GO ", " "},
+        {"\r\nGO ", " "},                 {"\r\nGO ", " "},                {"\r\nGO\r\n", " "},
+        {"\r", " "},                      {"\r\n", " "},                   {"BEGIN TRANSACTION", "SET TRANSACTION"},
+        {"BEGIN TRANS", "SET TRANSACTION"}, {"COMMIT TRANSACTION", "COMMIT"}, {"COMMIT TRANS", "COMMIT"},
+        {"ROLLBACK TRANSACTION", "ROLLBACK"}, {"ROLLBACK TRANS", "ROLLBACK"}};
+    static const char* const kClaves[] = {"INSERT ", "DELETE ", "UPDATE ", "CREATE ", "DROP ", "ALTER ",
+                                          "SET TRANSACTION", "COMMIT", "ROLLBACK", "IF NOT EXIST", "IF EXIST",
+                                          "GRANT "};
+    constexpr size_t kNinguna = 1999999;
+
+    std::string script = Sentencia;
+    for (const auto& r : kReemplazos) script = ReemplazarSinCaso(script, r[0], r[1]);
+
+    auto proxima = [&](size_t desde) {
+        size_t menor = kNinguna;
+        for (const char* clave : kClaves) {
+            size_t p = Utilidades::BuscarSinMayusculas(script, clave, desde);
+            if (p != std::string::npos && p < menor) menor = p;
+        }
+        return menor;
+    };
+
+    size_t inicio = proxima(0);
+    while (inicio < kNinguna) {
+        size_t siguiente = proxima(inicio + 1);
+        size_t fin = siguiente < kNinguna ? siguiente : script.size();
+        std::string sentencia = Utilidades::Recortar(script.substr(inicio, fin - inicio));
+        std::string mayus = Utilidades::Mayusculas(sentencia);
+        if (mayus.rfind("SET TRANSACTION", 0) == 0) {
+            gCnn().BeginTrans();
+        } else if (mayus.rfind("COMMIT", 0) == 0) {
+            gCnn().CommitTrans();
+        } else if (mayus.rfind("ROLLBACK", 0) == 0) {
+            gCnn().RollbackTrans();
+        } else {
+            std::string traducida = ORACLE_Dicc(sentencia);
+            FiltrarSentencia(traducida);
+            if (!Utilidades::Recortar(traducida).empty()) {
+                int64_t afectadas = 0;
+                gCnn().Execute(traducida, &afectadas, -1);
+                if (afectadas > 0) RecordsAffected += afectadas;
+            }
+        }
+        inicio = siguiente;
+    }
+    Errors& errores = gCnn().Errors();
+    if (errores.Count() == 1 && errores.Item(0).Number == 265929) errores.Clear();
+    return {};
+}
+
+}  // namespace holdara
