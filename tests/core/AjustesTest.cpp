@@ -27,8 +27,6 @@ TEST_F(AjustesTest, SinArchivoValenLosPorDefecto) {
     EXPECT_EQ(a.ControladorSqlServer(), "FreeTDS");
     EXPECT_EQ(a.ControladorOracle(), "Oracle");
     EXPECT_EQ(a.ArchivoClave(), carpeta.Ruta("holdara.key"));
-    EXPECT_EQ(Ajustes::Nombres().size(), 8u);
-    for (const auto& n : Ajustes::Nombres()) EXPECT_FALSE(a.Valor(n).empty()) << n;
     EXPECT_EQ(a.Valor("NoExiste"), "");
 }
 

@@ -57,7 +57,8 @@ void LectorBases::TomarHasta(std::string* destino, bool comillaCierra) {
 }
 
 void LectorBases::LeerCampo(std::string& campo) {
-    std::string bytes;
+    std::string& bytes = bytes_;  // reused: no allocation per field
+    bytes.clear();
     int c;
     while ((c = Ver()) == ' ' || c == '\t') Avanzar();
     const bool entreComillas = c == '"';
@@ -80,7 +81,7 @@ void LectorBases::LeerCampo(std::string& campo) {
         Avanzar();
         alInicioDeLinea_ = true;
     }
-    campo = Cp1252::AUtf8(bytes);
+    Cp1252::AUtf8(bytes, campo);
 }
 
 bool LectorBases::Siguiente(EntradaBase& entrada) {

@@ -43,6 +43,7 @@ private:
     std::string ruta_;
     int fd_ = -1;
     std::vector<char> buf_;
+    std::string bytes_;
     size_t pos_ = 0, fin_ = 0;
     bool alInicioDeLinea_ = true;
 };

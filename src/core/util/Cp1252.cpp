@@ -13,15 +13,32 @@ constexpr char32_t kAlto[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 }  // namespace
 
+namespace {
+bool SoloAscii(std::string_view t) {
+    for (char c : t)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
 std::string Cp1252::AUtf8(std::string_view bytes) {
     std::string r;
+    AUtf8(bytes, r);
+    return r;
+}
+
+void Cp1252::AUtf8(std::string_view bytes, std::string& r) {
+    if (SoloAscii(bytes)) {  // the usual case, without a new allocation
+        r.assign(bytes);
+        return;
+    }
+    r.clear();
     r.reserve(bytes.size() + bytes.size() / 8);
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
         if (b < 0x80) r += ch;
         else Utf8::Agregar(r, b < 0xA0 ? kAlto[b - 0x80] : char32_t(b));
     }
-    return r;
 }
 
 int Cp1252::Byte(char32_t c) {
@@ -32,6 +49,7 @@ int Cp1252::Byte(char32_t c) {
 }
 
 std::string Cp1252::DesdeUtf8(std::string_view texto) {
+    if (SoloAscii(texto)) return std::string(texto);
     std::string r;
     r.reserve(texto.size());
     for (size_t pos = 0; pos < texto.size();) {

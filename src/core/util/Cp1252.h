@@ -13,6 +13,8 @@ public:
     // Every byte maps to one character (the five unassigned bytes to the C1
     // controls of the same number, as Windows does), so nothing is lost.
     static std::string AUtf8(std::string_view bytes);
+    // The same into an existing string, reusing its storage (readers of big files).
+    static void AUtf8(std::string_view bytes, std::string& destino);
 
     // Characters outside the code page, and malformed UTF-8, become "?".
     static std::string DesdeUtf8(std::string_view texto);
