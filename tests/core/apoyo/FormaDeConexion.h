@@ -1,0 +1,37 @@
+#pragma once
+// The ways a database test can reach the same SQLite file: the database suites
+// are parameterised over these, so one test body runs on every backend.
+//
+// To add a backend, add a row in FormasDeConexion() (FormaDeConexion.cpp): a
+// name, how to build the connection string for <carpetaDatos>/<base>.db, and
+// what that path can do differently.
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace holdara::pruebas {
+
+struct FormaDeConexion {
+    std::string Nombre;
+    // Connection string for the database file `<carpetaDatos>/<base>.db`.
+    std::function<std::string(const std::string& carpetaDatos, const std::string& base)> Cadena;
+    // Empty when usable; otherwise why the row is skipped on this machine.
+    std::function<std::string()> Falta = [] { return std::string(); };
+    // Values longer than a declared VARCHAR(n) refused in plain INSERT/UPDATE
+    // statements (the native engine's length triggers); Recordset.Update checks
+    // lengths on every backend.
+    bool LongitudEnSentencias = true;
+};
+
+// The native engine first, then every other backend that is set up.
+const std::vector<FormaDeConexion>& FormasDeConexion();
+
+// Creates a SQLite database file from a script, with HOLDARA_CI registered
+// (outside the layer under test, so a broken layer cannot hide its own faults).
+void CrearBaseSqlite(const std::string& archivo, const std::string& script);
+
+inline std::ostream& operator<<(std::ostream& os, const FormaDeConexion& f) { return os << f.Nombre; }
+
+}  // namespace holdara::pruebas
