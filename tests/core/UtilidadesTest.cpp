@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "apoyo/CarpetaPrueba.h"
@@ -218,9 +219,13 @@ TEST(InfoSistema, CarpetaTemporalSigueLasVariables) {
     }
 }
 
-TEST(InfoSistema, EquipoYUsuarioNoVacios) {
+TEST(InfoSistema, EquipoUsuarioYCarpetaDelEjecutable) {
     EXPECT_FALSE(InfoSistema::NombreEquipo().empty());
     EXPECT_FALSE(InfoSistema::UsuarioWindows().empty());
+    std::string carpeta = InfoSistema::CarpetaEjecutable();
+    ASSERT_FALSE(carpeta.empty());
+    EXPECT_EQ(carpeta.back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(carpeta + "UtilidadesTest"));
 }
 
 }  // namespace

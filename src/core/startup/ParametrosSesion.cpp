@@ -4,7 +4,9 @@
 
 #include "comun/Procedimiento.h"
 #include "startup/Ajustes.h"
+#include "startup/Aplicacion.h"
 #include "util/ArchivoIni.h"
+#include "util/InfoSistema.h"
 #include "util/Utf8.h"
 #include "util/Utilidades.h"
 
@@ -21,6 +23,12 @@ Accion FiltroLectura(const ErrorRegistro& e) {
 constexpr size_t kLargoClaveEquipo = 50;
 
 }  // namespace
+
+ParametrosSesion::Entrada ParametrosSesion::EntradaDe(const Aplicacion& app, bool usarIni,
+                                                     std::string lineaParametros) {
+    return {usarIni, std::move(lineaParametros), app.LineaComandos(), InfoSistema::NombreEquipo(),
+            InfoSistema::UsuarioWindows()};
+}
 
 std::string ParametrosSesion::ElegirLinea(const std::string& lineaParametros, const std::string& lineaComandos) {
     return lineaParametros.empty() ? lineaComandos : lineaParametros;

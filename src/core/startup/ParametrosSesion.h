@@ -24,6 +24,7 @@
 namespace holdara {
 
 class Ajustes;
+class Aplicacion;
 class ArchivoIni;
 class Utilidades;
 
@@ -38,6 +39,9 @@ public:
         std::string NombreEquipo;      // InfoSistema::NombreEquipo()
         std::string UsuarioWindows;    // InfoSistema::UsuarioWindows()
     };
+
+    // The entry of a running program: its command line, this machine and user.
+    static Entrada EntradaDe(const Aplicacion& app, bool usarIni, std::string lineaParametros);
 
     struct Resultado {
         bool Completo = true;          // false: a failure ended the reading (start-up ends silently)

@@ -31,6 +31,15 @@ std::string InfoSistema::UsuarioWindows() {
     return std::to_string(uid);
 }
 
+std::string InfoSistema::CarpetaEjecutable() {
+    std::vector<char> buf(4096);
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    std::string ruta(buf.data(), static_cast<size_t>(n));
+    size_t barra = ruta.find_last_of('/');
+    return barra == std::string::npos ? std::string() : ruta.substr(0, barra + 1);
+}
+
 std::string InfoSistema::Entorno(const std::string& nombre) {
     if (const char* v = std::getenv(nombre.c_str())) return v;
     for (char** e = environ; e && *e; ++e) {

@@ -16,6 +16,10 @@ public:
     // ending in "/".
     static std::string CarpetaTemporal();
 
+    // Folder of the running executable, ending in "/" (empty when the system
+    // cannot tell). For commands that run before any window exists.
+    static std::string CarpetaEjecutable();
+
     // An environment variable; as on Windows a name differing only in letter
     // case also matches (the exact name wins). Empty when unset.
     static std::string Entorno(const std::string& nombre);
