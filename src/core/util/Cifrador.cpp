@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comun/ErrorRegistro.h"
+#include "util/Archivos.h"
 
 namespace holdara {
 
@@ -57,12 +58,16 @@ Cifrador::~Cifrador() { sodium_memzero(clave_.data(), clave_.size()); }
 Cifrador::Estado Cifrador::Cargar() {
     if (cargada_) return Estado::Cargada;
     IniciarSodium();
-    int fd = ::open(archivo_.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = Archivos::AbrirLectura(archivo_);
     if (fd < 0) return errno == ENOENT ? Estado::NoExiste : Estado::Ilegible;
     char buf[256];
     ssize_t n;
     do n = ::read(fd, buf, sizeof buf); while (n < 0 && errno == EINTR);
     ::close(fd);
+    struct Borrar {
+        char* b;
+        ~Borrar() { sodium_memzero(b, 256); }
+    } borrar{buf};
     if (n <= 0) return Estado::Ilegible;
     // 64 hexadecimal digits, blanks and line ends around them allowed.
     std::string_view texto(buf, static_cast<size_t>(n));
@@ -78,7 +83,6 @@ Cifrador::Estado Cifrador::Cargar() {
         sodium_memzero(clave_.data(), clave_.size());
         return Estado::Ilegible;
     }
-    sodium_memzero(buf, sizeof buf);
     cargada_ = true;
     return Estado::Cargada;
 }
