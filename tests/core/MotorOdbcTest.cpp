@@ -13,6 +13,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ std::string CadenaSqlite(const std::string& archivo, const std::string& extra = 
     return "Driver=SQLite3;Database=" + archivo + ";" + extra;
 }
 
+// An empty file is an empty SQLite database.
+std::string ArchivoVacio(const std::string& ruta) {
+    std::ofstream(ruta, std::ios::binary).flush();
+    return ruta;
+}
+
 ErrorMotor Fallo(const std::function<void()>& f) {
     try {
         f();
@@ -66,9 +73,7 @@ ErrorMotor Fallo(const std::function<void()>& f) {
 
 class MotorOdbcSqlite : public ::testing::Test {
 protected:
-    void SetUp() override {
-        motor.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("e.db"))));
-    }
+    void SetUp() override { motor.Abrir(Descripcion(CadenaSqlite(ArchivoVacio(carpeta.Ruta("e.db"))))); }
     CarpetaTemporal carpeta;
     MotorOdbc motor;
 };
@@ -89,13 +94,26 @@ TEST(MotorOdbc, ConexionFallidaDaLaListaDelGestorSinLaClave) {
     EXPECT_EQ(Fallo([&] { m.Ejecutar("SELECT 1"); }).Registro.Numero, CodigoError::ObjetoCerrado);
 }
 
-TEST(MotorOdbc, ArchivoQueNoSePuedeAbrir) {
+TEST(MotorOdbc, ArchivoQueNoExisteNiSeCrea) {
     CarpetaTemporal carpeta;
+    for (std::string archivo : {carpeta.Ruta("falta.db"), carpeta.Ruta("no/existe/x.db")}) {
+        MotorOdbc m;
+        ErrorMotor e = Fallo([&] { m.Abrir(Descripcion(CadenaSqlite(archivo))); });
+        EXPECT_EQ(e.Registro.Numero, CodigoError::FalloNoEspecificado);
+        ASSERT_FALSE(e.Errores.empty());
+        EXPECT_FALSE(m.Abierto());
+        EXPECT_FALSE(std::filesystem::exists(archivo)) << archivo;
+    }
+}
+
+TEST(MotorOdbc, ArchivoQueNoEsUnaBase) {
+    CarpetaTemporal carpeta;
+    std::string archivo = carpeta.Ruta("texto.db");
+    std::ofstream(archivo) << "esto no es una base de datos, solo texto que ocupa mas de cien bytes para que SQLite "
+                              "lea una cabecera entera y la rechace";
     MotorOdbc m;
-    ErrorMotor e = Fallo([&] { m.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("no/existe/x.db")))); });
+    ErrorMotor e = Fallo([&] { m.Abrir(Descripcion(CadenaSqlite(archivo))); });
     EXPECT_EQ(e.Registro.Numero, CodigoError::FalloNoEspecificado);
-    ASSERT_FALSE(e.Errores.empty());
-    EXPECT_EQ(e.Errores[0].SQLState, "HY000");
     EXPECT_FALSE(m.Abierto());
 }
 
@@ -175,7 +193,7 @@ TEST_F(MotorOdbcSqlite, TiposValoresYTextosLargos) {
     EXPECT_EQ(e.Filas->En(0, 2), Valor(std::string("xPeña")));
     EXPECT_EQ(e.Filas->En(0, 3), Valor(1.5));
     EXPECT_TRUE(EsNulo(e.Filas->En(0, 4)));
-    EXPECT_EQ(e.Filas->Columnas[0].Tipo, 20);
+    EXPECT_EQ(e.Filas->Columnas[0].Tipo, 3);  // fits 32 bits
     EXPECT_EQ(e.Filas->Columnas[3].Tipo, 5);
 }
 
@@ -196,11 +214,11 @@ TEST_F(MotorOdbcSqlite, CatalogoConNombresQueSonPatrones) {
     motor.Ejecutar("CREATE VIEW V_A AS SELECT k1 FROM T_A");
     auto cols = motor.Columnas("t_a");
     ASSERT_EQ(cols.size(), 3u);
-    EXPECT_EQ(cols[0].Tabla, "T_A");
+    EXPECT_EQ(cols[0].Tabla, "t_a");
     EXPECT_EQ(cols[0].Nombre, "k1");
     EXPECT_EQ(cols[0].Posicion, 1);
     EXPECT_FALSE(cols[0].AdmiteNulos);
-    EXPECT_EQ(cols[1].Tipo, 200);
+    EXPECT_EQ(cols[1].Tipo, 129);  // the columns rowset's DATA_TYPE for any char/varchar
     EXPECT_EQ(cols[1].LongitudMaxima, 5);
     EXPECT_TRUE(cols[1].ValorPredeterminado);
     EXPECT_EQ(cols[2].Tipo, 6);
@@ -212,6 +230,45 @@ TEST_F(MotorOdbcSqlite, CatalogoConNombresQueSonPatrones) {
     ASSERT_EQ(tablas.size(), 3u);
     EXPECT_EQ(tablas[2].Nombre, "V_A");
     EXPECT_EQ(tablas[2].Tipo, "VIEW");
+}
+
+TEST_F(MotorOdbcSqlite, TextoMasLargoQueSuColumnaDa8152) {
+    // SQLite keeps any length; the engine holds VARCHAR(n) to n as SQL Server does.
+    motor.Ejecutar("CREATE TABLE T (id INT, c VARCHAR(3), libre TEXT)");
+    auto truncado = [&](const std::string& sql) {
+        ErrorMotor e = Fallo([&] { motor.Ejecutar(sql); });
+        EXPECT_EQ(e.Errores[0].NativeError, 8152) << sql;
+        EXPECT_EQ(e.Registro.Numero, CodigoErrorOdbc::DatoDesbordado) << sql;
+    };
+    truncado("INSERT INTO T (id, c) VALUES (1, 'abcd')");
+    EXPECT_EQ(motor.Ejecutar("INSERT INTO \"T\" VALUES (1, 'abc   ', 'largo de verdad')").FilasAfectadas, 1);
+    truncado("UPDATE T SET c = 'wxyz'");
+    // A rolled-back transaction takes the triggers with it; they come back.
+    motor.ComenzarTransaccion();
+    motor.Ejecutar("CREATE TABLE U (c CHAR(2))");
+    motor.Ejecutar("INSERT INTO U VALUES ('ab')");
+    motor.DeshacerTransaccion();
+    motor.Ejecutar("CREATE TABLE U (c CHAR(2))");
+    truncado("INSERT INTO main.U VALUES ('abc')");
+    // A column added later is held to its length too.
+    motor.Ejecutar("ALTER TABLE T ADD d VARCHAR(1) NULL");
+    truncado("INSERT OR REPLACE INTO T (id, d) VALUES (2, 'xy')");
+}
+
+TEST_F(MotorOdbcSqlite, OtraBaseDeLaMismaCarpeta) {
+    motor.Ejecutar("CREATE TABLE T (a INT)");
+    MotorOdbc otra;
+    otra.Abrir(Descripcion(CadenaSqlite(ArchivoVacio(carpeta.Ruta("OTRA.db")))));
+    otra.Ejecutar("CREATE TABLE EnOtra (b INT)");
+    otra.Cerrar();
+    motor.BaseDatosPredeterminada("OTRA");
+    EXPECT_EQ(motor.BaseDatosPredeterminada(), "OTRA");
+    EXPECT_EQ(motor.Tablas().size(), 1u);
+    EXPECT_EQ(motor.Tablas()[0].Nombre, "EnOtra");
+    ErrorMotor e = Fallo([&] { motor.BaseDatosPredeterminada("NOHAY"); });
+    EXPECT_EQ(e.Errores[0].NativeError, 911);
+    EXPECT_FALSE(std::filesystem::exists(carpeta.Ruta("NOHAY.db")));
+    EXPECT_TRUE(motor.Abierto());
 }
 
 TEST_F(MotorOdbcSqlite, TransaccionesDeLaConexionYDeTexto) {

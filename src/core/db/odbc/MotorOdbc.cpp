@@ -10,9 +10,14 @@
 #include <cstring>
 #include <optional>
 
+#include <climits>
+#include <filesystem>
+
+#include "db/ado/ConversionValor.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/TiposOdbc.h"
+#include "db/sqlite/TiposSqlite.h"
 
 namespace holdara {
 
@@ -52,6 +57,137 @@ std::string PrimeraPalabra(std::string_view s) {
     while (i < s.size() && (std::isalpha(static_cast<unsigned char>(s[i])) || s[i] == '_'))
         r += static_cast<char>(std::toupper(static_cast<unsigned char>(s[i++])));
     return r;
+}
+
+std::string Mayusculas(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+// Reads names and words of a statement, skipping blanks and comments.
+class Lector {
+public:
+    explicit Lector(std::string_view s) : s_(s) {}
+
+    std::string Palabra() {
+        Saltar();
+        std::string r;
+        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_'))
+            r += static_cast<char>(std::toupper(static_cast<unsigned char>(s_[i_++])));
+        return r;
+    }
+    // A table name, quoted or not, without its schema; `esquema` gets the schema.
+    std::string Nombre(std::string& esquema) {
+        esquema.clear();
+        std::string n = Parte();
+        Saltar();
+        if (i_ < s_.size() && s_[i_] == '.') {
+            ++i_;
+            esquema = n;
+            n = Parte();
+        }
+        return n;
+    }
+    size_t Posicion() const { return i_; }
+    void Volver(size_t p) { i_ = p; }
+
+private:
+    void Saltar() {
+        while (i_ < s_.size()) {
+            if (std::isspace(static_cast<unsigned char>(s_[i_]))) {
+                ++i_;
+            } else if (s_.compare(i_, 2, "--") == 0) {
+                size_t fin = s_.find('\n', i_);
+                i_ = fin == std::string_view::npos ? s_.size() : fin + 1;
+            } else if (s_.compare(i_, 2, "/*") == 0) {
+                size_t fin = s_.find("*/", i_ + 2);
+                i_ = fin == std::string_view::npos ? s_.size() : fin + 2;
+            } else {
+                break;
+            }
+        }
+    }
+    std::string Parte() {
+        Saltar();
+        std::string r;
+        if (i_ >= s_.size()) return r;
+        char abre = s_[i_];
+        char cierra = abre == '"' ? '"' : abre == '[' ? ']' : abre == '`' ? '`' : 0;
+        if (cierra) {
+            for (++i_; i_ < s_.size(); ++i_) {
+                if (s_[i_] == cierra) {
+                    if (cierra != ']' && i_ + 1 < s_.size() && s_[i_ + 1] == cierra) {
+                        r += cierra;
+                        ++i_;
+                        continue;
+                    }
+                    ++i_;
+                    break;
+                }
+                r += s_[i_];
+            }
+            return r;
+        }
+        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' ||
+                                  s_[i_] == '$' || static_cast<unsigned char>(s_[i_]) >= 0x80))
+            r += s_[i_++];
+        return r;
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+// Which table of the main database a statement writes (INSERT, REPLACE,
+// UPDATE) or alters (ALTER TABLE, DROP TABLE): what the native engine learns
+// from SQLite's authorizer, which the ODBC driver does not offer.
+struct Escritura {
+    bool Escribe = false;
+    bool Altera = false;
+    std::string Tabla;
+};
+
+Escritura AnalizarEscritura(std::string_view sentencia) {
+    Lector l(sentencia);
+    Escritura e;
+    std::string esquema;
+    std::string w = l.Palabra();
+    if (w == "INSERT" || w == "REPLACE") {
+        std::string w2 = l.Palabra();
+        if (w2 == "OR") {
+            l.Palabra();
+            w2 = l.Palabra();
+        }
+        if (w2 != "INTO") return e;
+        e.Tabla = l.Nombre(esquema);
+        e.Escribe = true;
+    } else if (w == "UPDATE") {
+        size_t p = l.Posicion();
+        if (l.Palabra() == "OR") l.Palabra();
+        else l.Volver(p);
+        e.Tabla = l.Nombre(esquema);
+        e.Escribe = true;
+    } else if (w == "ALTER" || w == "DROP") {
+        if (l.Palabra() != "TABLE") return e;
+        size_t p = l.Posicion();
+        if (l.Palabra() == "IF") l.Palabra();  // IF EXISTS
+        else l.Volver(p);
+        e.Tabla = l.Nombre(esquema);
+        e.Altera = true;
+    }
+    if (!esquema.empty() && Mayusculas(esquema) != "MAIN") return Escritura{};
+    if (e.Tabla.empty() || Mayusculas(e.Tabla).rfind("SQLITE_", 0) == 0) return Escritura{};
+    return e;
+}
+
+std::string CitarNombre(std::string_view nombre) {
+    std::string r = "\"";
+    for (char c : nombre) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + "\"";
 }
 
 std::string TextoDe(const Valor& v) {
@@ -115,83 +251,12 @@ std::optional<Moneda> AMoneda(std::string_view s) {
     return std::nullopt;
 }
 
-// "yyyy-mm-dd[ hh:mm[:ss[.fff]]]", "yyyy-mm-ddThh:mm:ss" or "hh:mm:ss". Read by
-// hand: it runs for every date of every row.
-std::optional<FechaHora> AFecha(std::string_view s) {
-    auto numero = [&](size_t pos, size_t cifras, int& n) {
-        if (pos + cifras > s.size()) return false;
-        n = 0;
-        for (size_t i = pos; i < pos + cifras; ++i) {
-            if (s[i] < '0' || s[i] > '9') return false;
-            n = n * 10 + (s[i] - '0');
-        }
-        return true;
-    };
-    FechaHora f;
-    auto hora = [&](size_t pos) {
-        int h = 0, m = 0, se = 0;
-        if (!numero(pos, 2, h) || s.size() < pos + 5 || s[pos + 2] != ':' || !numero(pos + 3, 2, m)) return false;
-        size_t fin = pos + 5;
-        if (s.size() > fin && s[fin] == ':') {
-            if (!numero(fin + 1, 2, se)) return false;
-            fin += 3;
-            if (s.size() > fin && s[fin] == '.') {
-                ++fin;
-                while (fin < s.size() && s[fin] >= '0' && s[fin] <= '9') ++fin;
-            }
-        }
-        if (fin != s.size() || h > 23 || m > 59 || se > 59) return false;
-        f.Hora = h;
-        f.Minuto = m;
-        f.Segundo = se;
-        return true;
-    };
-    int a = 0, m = 0, d = 0;
-    if (numero(0, 4, a) && s.size() >= 10 && s[4] == '-' && numero(5, 2, m) && s[7] == '-' && numero(8, 2, d)) {
-        if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
-        f.Anio = a;
-        f.Mes = m;
-        f.Dia = d;
-        if (s.size() == 10) return f;
-        if ((s[10] == ' ' || s[10] == 'T') && hora(11)) return f;
-        return std::nullopt;
-    }
-    if (hora(0)) return f;
-    return std::nullopt;
-}
-
-// A value read as text from a driver that does not type it (SQLite), turned
-// into what the column's ADO type stands for; text that does not fit that type
-// stays text, as SQLite may hold it.
+// Decimal, numeric and money values that a server driver hands over as text.
 Valor DesdeTexto(std::string texto, int tipoAdo) {
-    switch (tipoAdo) {
-    case TipoAdo::SmallInt:
-    case TipoAdo::Integer:
-    case TipoAdo::TinyInt:
-    case TipoAdo::UnsignedTinyInt:
-    case TipoAdo::BigInt:
-        if (auto n = AEntero(texto)) return *n;
-        if (auto d = AReal(texto)) return *d;
-        break;
-    case TipoAdo::Boolean:
-        if (auto n = AEntero(texto)) return *n != 0;
-        break;
-    case TipoAdo::Single:
-    case TipoAdo::Double:
-    case TipoAdo::Numeric:
-    case TipoAdo::Decimal:
-        if (auto d = AReal(texto)) return *d;
-        break;
-    case TipoAdo::Currency:
-        if (auto mo = AMoneda(texto)) return *mo;
-        break;
-    case TipoAdo::DBDate:
-    case TipoAdo::DBTime:
-    case TipoAdo::DBTimeStamp:
-    case TipoAdo::Date:
-        if (auto f = AFecha(texto)) return *f;
-        break;
-    default: break;
+    if (tipoAdo == TipoAdo::Currency) {
+        if (auto m = AMoneda(texto)) return *m;
+    } else if (auto d = AReal(texto)) {
+        return *d;
     }
     return texto;
 }
@@ -206,8 +271,13 @@ Valor DesdeTextoSinTipo(std::string texto) {
     return texto;
 }
 
+constexpr const char* kPrefijoDisparador = "holdara_8152_";  // the native engine's names
+constexpr const char* kTextoTruncado = "String or binary data would be truncated.";
+
+}  // namespace
+
 // Storage of one bound parameter; lives until the statement has run.
-struct Parametro {
+struct ParametroOdbc {
     SQLLEN indicador = 0;
     int64_t entero = 0;
     double real = 0;
@@ -215,8 +285,6 @@ struct Parametro {
     SQL_TIMESTAMP_STRUCT fecha{};
     std::string texto;
 };
-
-}  // namespace
 
 MotorOdbc::~MotorOdbc() {
     try {
@@ -256,8 +324,20 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     fuente_ = "ODBC";
     dialecto_ = descripcion.DialectoEsperado;
     clave_.clear();
-    for (const auto& [k, v] : CadenaOdbc::Analizar(descripcion.CadenaOdbc))
+    std::string cadena = descripcion.CadenaOdbc;
+    bool driverSqlite = false, noCrear = false;
+    esperaEnCadena_ = false;
+    for (const auto& [k, v] : CadenaOdbc::Analizar(cadena)) {
         if (IgualSinCaso(k, "PWD") || IgualSinCaso(k, "Password")) clave_ = v;
+        if (IgualSinCaso(k, "Driver") && ContieneSinCaso(v, "sqlite")) driverSqlite = true;
+        if (IgualSinCaso(k, "NoCreat")) noCrear = true;
+        if (IgualSinCaso(k, "Timeout")) esperaEnCadena_ = true;
+    }
+    // An engine never creates a missing database; the SQLite driver would.
+    if (driverSqlite && !noCrear) {
+        if (!cadena.empty() && cadena.back() != ';') cadena += ';';
+        cadena += "NoCreat=1;";
+    }
 
     ManejadorOdbc entorno(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     Comprobar(SQLSetEnvAttr(entorno.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
@@ -268,17 +348,18 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(descripcion.TiempoEsperaConexion)), 0);
         if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion.Get());  // optional for a driver
     }
-    SQLRETURN r = SQLDriverConnect(conexion.Get(), nullptr,
-                                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(descripcion.CadenaOdbc.c_str())),
-                                   SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    SQLRETURN r = SQLDriverConnect(conexion.Get(), nullptr, reinterpret_cast<SQLCHAR*>(cadena.data()), SQL_NTS,
+                                   nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     // Informational records of a good login ("changed database context") are not errors.
     Comprobar(r, SQL_HANDLE_DBC, conexion.Get(), true);
 
     entorno_ = std::move(entorno);
     conexion_ = std::move(conexion);
+    descripcion_ = descripcion;
     transaccionApi_ = transaccionTexto_ = false;
-    tiempoEspera_ = descripcion.TiempoEsperaComando;
+    tiempoEspera_ = descripcion.TiempoEsperaComando < 0 ? 0 : descripcion.TiempoEsperaComando;
     baseDatos_ = descripcion.BaseDatos;
+    vigiladas_.clear();
 
     char texto[256] = {};
     SQLSMALLINT largo = 0;
@@ -295,14 +376,20 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     else
         DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
 
-    try {
-        if (dialecto_ == Dialecto::Sqlite) {
-            // As the native engine: foreign keys enforced (787 becomes 547).
-            Ejecutar("PRAGMA foreign_keys = ON");
+    if (dialecto_ == Dialecto::Sqlite) {
+        try {
+            // As the native engine: foreign keys enforced, busy wait as long as the
+            // command time-out (unless the string's Timeout= says otherwise), and
+            // a file that is not a database refused at once.
+            EjecutarDirecto("PRAGMA foreign_keys = ON", {});
+            if (!esperaEnCadena_) AplicarEsperaSqlite();
+            EjecutarDirecto("SELECT count(*) FROM sqlite_schema", {});
+        } catch (const ErrorMotor& e) {
+            Cerrar();
+            std::vector<ErrorProveedor> lista = e.Errores;
+            for (auto& x : lista) x.Number = CodigoError::FalloNoEspecificado;
+            throw ErrorMotor(std::move(lista));
         }
-    } catch (...) {
-        Cerrar();
-        throw;
     }
 }
 
@@ -320,6 +407,19 @@ void MotorOdbc::Cerrar() {
     transaccionApi_ = transaccionTexto_ = false;
     dbms_.clear();
     clave_.clear();
+    vigiladas_.clear();
+}
+
+void MotorOdbc::TiempoEsperaComando(int segundos) {
+    tiempoEspera_ = segundos < 0 ? 0 : segundos;
+    if (conexion_ && dialecto_ == Dialecto::Sqlite) AplicarEsperaSqlite();
+}
+
+void MotorOdbc::AplicarEsperaSqlite() {
+    // The SQLite driver ignores SQL_ATTR_QUERY_TIMEOUT; its only wait is the busy
+    // wait, which is what the command time-out means for a file shared with others.
+    int64_t ms = tiempoEspera_ > 0 ? int64_t{tiempoEspera_} * 1000 : INT_MAX;
+    EjecutarDirecto("PRAGMA busy_timeout = " + std::to_string(std::min<int64_t>(ms, INT_MAX)), {});
 }
 
 ManejadorOdbc MotorOdbc::NuevaSentencia() {
@@ -378,7 +478,7 @@ std::string MotorOdbc::LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT 
 
 Valor MotorOdbc::LeerValor(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& col) {
     const int tipo = col.Tipo;
-    // Declared size plus a margin: SQLite does not hold a value to it.
+    // Declared size plus a margin, as a first piece.
     const size_t primera = TiposOdbc::EsLargo(tipo) || col.TamanoDefinido <= 0 || col.TamanoDefinido > 4000
                                ? 4096
                                : static_cast<size_t>(col.TamanoDefinido) * 4 + 1;
@@ -388,11 +488,10 @@ Valor MotorOdbc::LeerValor(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& 
         if (nulo) return Nulo{};
         return b;
     }
-    if (dialecto_ == Dialecto::Sqlite || TiposOdbc::EsTexto(tipo)) {
-        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo, TiposOdbc::EsTexto(tipo) ? primera : 64);
+    if (TiposOdbc::EsTexto(tipo)) {
+        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo, primera);
         if (nulo) return Nulo{};
-        if (TiposOdbc::EsTexto(tipo)) return t;
-        return DesdeTexto(std::move(t), tipo);
+        return t;
     }
     SQLLEN ind = 0;
     SQLRETURN r;
@@ -440,26 +539,108 @@ Valor MotorOdbc::LeerValor(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& 
         return FechaHora{1899, 12, 30, t.hour, t.minute, t.second};
     }
     case TipoAdo::Guid: {
-        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo);
+        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo, 64);
         if (nulo) return Nulo{};
         for (auto& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         return "{" + t + "}";
     }
     default: {
         // Decimal, numeric and money come as text so that money stays exact.
-        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo);
+        std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo, 64);
         if (nulo) return Nulo{};
         return DesdeTexto(std::move(t), tipo);
     }
     }
 }
 
+// SQLite keeps whatever was written, whatever the declared type: the driver's
+// text is read back the way the native engine reads the stored value for that
+// column type, and a value that does not fit stays as it is.
+Valor MotorOdbc::LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& col, bool conocido) {
+    const int tipo = col.Tipo;
+    bool nulo = false;
+    if (conocido && TiposOdbc::EsBinario(tipo)) {
+        std::string b = LeerTexto(st, c, SQL_C_BINARY, nulo, 4096);
+        if (nulo) return Nulo{};
+        return b;
+    }
+    const size_t primera = conocido && TiposOdbc::EsTexto(tipo) && col.TamanoDefinido > 0 && col.TamanoDefinido <= 1000
+                               ? static_cast<size_t>(col.TamanoDefinido) * 4 + 1
+                               : TiposOdbc::EsLargo(tipo) ? 4096 : 64;
+    std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo, primera);
+    if (nulo) return Nulo{};
+    if (!conocido) return DesdeTextoSinTipo(std::move(t));
+    switch (tipo) {
+    case TipoAdo::SmallInt:
+    case TipoAdo::Integer:
+    case TipoAdo::TinyInt:
+    case TipoAdo::UnsignedTinyInt:
+    case TipoAdo::BigInt:
+        if (auto n = AEntero(t)) return *n;
+        if (auto d = AReal(t)) return static_cast<int64_t>(std::nearbyint(*d));
+        break;
+    case TipoAdo::Boolean:
+        if (auto n = AEntero(t)) return *n != 0;
+        if (auto d = AReal(t)) return *d != 0.0;
+        if (IgualSinCaso(t, "TRUE")) return true;
+        if (IgualSinCaso(t, "FALSE")) return false;
+        break;
+    case TipoAdo::Single:
+    case TipoAdo::Double:
+    case TipoAdo::Numeric:
+    case TipoAdo::Decimal:
+        if (auto d = AReal(t)) return *d;
+        break;
+    case TipoAdo::Currency:
+        if (auto n = AEntero(t)) return Moneda::DesdeEntero(*n);
+        if (t.find_first_of("eE") != std::string::npos) {
+            if (auto d = AReal(t)) return ConversionValor::MonedaDesdeDoble(*d);
+        }
+        if (auto m = ConversionValor::MonedaDesdeTexto(t)) return *m;
+        break;
+    case TipoAdo::DBDate:
+    case TipoAdo::DBTime:
+    case TipoAdo::DBTimeStamp:
+    case TipoAdo::Date:
+        if (auto f = ConversionValor::FechaDesdeTexto(t)) return *f;
+        break;
+    default:
+        return t;
+    }
+    // Not of the column's type: as stored (a number stays a number).
+    return DesdeTextoSinTipo(std::move(t));
+}
+
+std::string MotorOdbc::DeclaradoSqlite(const std::string& tabla, const std::string& columna) {
+    if (tabla.empty() || columna.empty()) return {};
+    std::string clave = Mayusculas(tabla);
+    if (clave.rfind("PRAGMA_", 0) == 0 || clave.rfind("SQLITE_", 0) == 0) return {};
+    auto it = declarados_.find(clave);
+    if (it == declarados_.end()) {
+        std::map<std::string, std::string> columnas;
+        try {
+            Valor nombre = tabla;
+            ResultadoEjecucion r = EjecutarDirecto("SELECT name, type FROM main.pragma_table_info(?)",
+                                                   std::span<const Valor>(&nombre, 1));
+            for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i)
+                columnas[Mayusculas(TextoDe(r.Filas->En(i, 0)))] = TextoDe(r.Filas->En(i, 1));
+        } catch (const ErrorMotor&) {
+            // Unknown: the driver's own description is used.
+        }
+        it = declarados_.emplace(clave, std::move(columnas)).first;
+    }
+    auto c = it->second.find(Mayusculas(columna));
+    return c == it->second.end() ? std::string() : c->second;
+}
+
 ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
     ResultadoConsulta res;
     SQLSMALLINT n = 0;
     Comprobar(SQLNumResultCols(st, &n), SQL_HANDLE_STMT, st);
-    res.Columnas.resize(static_cast<size_t>(n));
-    std::vector<char> inferir(static_cast<size_t>(n), 0), tipoVisto(static_cast<size_t>(n), 0);
+    const size_t nc = static_cast<size_t>(n);
+    res.Columnas.resize(nc);
+    const bool sqlite = dialecto_ == Dialecto::Sqlite;
+    std::vector<char> conocido(nc, 1), tipoVisto(nc, 0);
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
         char nombre[512] = {};
         SQLSMALLINT largoNombre = 0, tipoSql = 0, decimales = 0, nulos = SQL_NULLABLE_UNKNOWN;
@@ -479,117 +660,159 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
         col.Nombre = nombre;
         col.Tabla = atributo(SQL_DESC_BASE_TABLE_NAME);
         col.ColumnaBase = atributo(SQL_DESC_BASE_COLUMN_NAME);
+        col.AdmiteNulos = nulos != SQL_NO_NULLS;
         int64_t t = static_cast<int64_t>(tamano);
-        if (dialecto_ == Dialecto::Sqlite) {
-            // The SQLite driver names the declared type without its length
-            // ("varchar" for varchar(10)) and gives the length as column size.
-            if (nombreTipo.find('(') == std::string::npos && !nombreTipo.empty()) {
-                std::string conLargo = nombreTipo + "(" + std::to_string(t) + ")";
-                bool conTamano = TiposOdbc::EsTexto(TiposOdbc::TipoAdoDeDeclarado(conLargo)) ||
-                                 TiposOdbc::EsBinario(TiposOdbc::TipoAdoDeDeclarado(conLargo));
-                col.Tipo = TiposOdbc::TipoAdoDeDeclarado(conTamano && tipoSql != SQL_LONGVARBINARY ? conLargo : nombreTipo);
-            } else {
-                col.Tipo = TiposOdbc::TipoAdoDeDeclarado(nombreTipo);
+        if (sqlite) {
+            // The driver gives the declared type without its length ("varchar"
+            // for varchar(10)), the length as column size, and nothing for an
+            // expression. The table's own declaration wins when it can be found.
+            std::string declarado;
+            if (!col.Tabla.empty()) {
+                declarado = DeclaradoSqlite(col.Tabla, col.ColumnaBase);
+                if (declarado.empty() && !nombreTipo.empty()) {
+                    declarado = nombreTipo;
+                    TipoDeclarado sinLargo = TiposSqlite::Interpretar(nombreTipo);
+                    bool conLargo = TiposOdbc::EsTexto(sinLargo.TipoAdo) || TiposOdbc::EsBinario(sinLargo.TipoAdo);
+                    if (conLargo && nombreTipo.find('(') == std::string::npos && TiposOdbc::EsLargo(sinLargo.TipoAdo) &&
+                        Mayusculas(nombreTipo) != "TEXT" && Mayusculas(nombreTipo) != "BLOB" && t > 0)
+                        declarado += "(" + std::to_string(t) + ")";
+                }
             }
-            // An expression has no declared type: its values say what it is.
-            inferir[c - 1] = col.Tabla.empty();
+            TipoDeclarado td = TiposSqlite::Interpretar(declarado);
+            col.Tipo = td.TipoAdo;
+            col.TamanoDefinido = td.TamanoDefinido;
+            conocido[c - 1] = td.Conocido;
         } else {
             col.Tipo = TiposOdbc::TipoAdoDeSql(tipoSql, nombreTipo, t);
+            col.TamanoDefinido = TiposOdbc::TamanoDefinido(col.Tipo, t);
         }
-        col.TamanoDefinido = TiposOdbc::TamanoDefinido(col.Tipo, t);
-        col.AdmiteNulos = nulos != SQL_NO_NULLS;
     }
     if (n == 0) return res;
-    res.Valores.reserve(static_cast<size_t>(n) * 64);
+    res.Valores.reserve(nc * 64);
     for (;;) {
         SQLRETURN r = SQLFetch(st);
         if (r == SQL_NO_DATA) break;
         Comprobar(r, SQL_HANDLE_STMT, st);
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
-            if (!inferir[c - 1]) {
-                res.Valores.push_back(LeerValor(st, c, res.Columnas[c - 1]));
-                continue;
-            }
-            bool nulo = false;
-            std::string texto = LeerTexto(st, c, SQL_C_CHAR, nulo, 64);
-            if (nulo) {
-                res.Valores.push_back(Nulo{});
-                continue;
-            }
-            Valor v = DesdeTextoSinTipo(std::move(texto));
             auto& col = res.Columnas[c - 1];
-            if (!tipoVisto[c - 1]) {
-                // The first value decides the field's type, as SQLite's own column type would.
-                tipoVisto[c - 1] = true;
-                col.Tipo = std::holds_alternative<int64_t>(v)  ? TipoAdo::BigInt
-                           : std::holds_alternative<double>(v) ? TipoAdo::Double
-                                                               : TipoAdo::VarChar;
-                col.TamanoDefinido = TiposOdbc::TamanoDefinido(col.Tipo, col.TamanoDefinido);
+            if (!sqlite) {
+                res.Valores.push_back(LeerValor(st, c, col));
+                continue;
+            }
+            Valor v = LeerValorSqlite(st, c, col, conocido[c - 1]);
+            if (!conocido[c - 1] && !tipoVisto[c - 1] && !EsNulo(v)) {
+                // An expression: its first value decides the field's type, as the
+                // native engine decides it.
+                tipoVisto[c - 1] = 1;
+                if (auto e = std::get_if<int64_t>(&v)) {
+                    bool cabe = *e >= INT32_MIN && *e <= INT32_MAX;
+                    col.Tipo = cabe ? TipoAdo::Integer : TipoAdo::BigInt;
+                    col.TamanoDefinido = cabe ? 4 : 8;
+                } else if (std::holds_alternative<double>(v)) {
+                    col.Tipo = TipoAdo::Double;
+                    col.TamanoDefinido = 8;
+                }
             }
             res.Valores.push_back(std::move(v));
         }
     }
+    if (sqlite)
+        for (size_t c = 0; c < nc; ++c)
+            if (!conocido[c] && !tipoVisto[c]) {
+                res.Columnas[c].Tipo = TipoAdo::VarChar;
+                res.Columnas[c].TamanoDefinido = 255;
+            }
     return res;
 }
 
-ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
-    ExigirAbierto();
-    ManejadorOdbc st = NuevaSentencia();
-    SQLHSTMT h = st.Get();
-
-    std::vector<Parametro> ps(parametros.size());
+void MotorOdbc::EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps) {
+    ps.resize(parametros.size());
+    const bool sqlite = dialecto_ == Dialecto::Sqlite;
     for (size_t i = 0; i < parametros.size(); ++i) {
         const Valor& v = parametros[i];
-        Parametro& p = ps[i];
+        ParametroOdbc& p = ps[i];
         auto numero = static_cast<SQLUSMALLINT>(i + 1);
+        auto entero = [&](int64_t n) {
+            p.entero = n;
+            return SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &p.entero, 0,
+                                    &p.indicador);
+        };
+        auto real = [&](double d) {
+            p.real = d;
+            return SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &p.real, 0,
+                                    &p.indicador);
+        };
+        auto texto = [&](SQLSMALLINT tipoSql, SQLULEN tamano, SQLSMALLINT escala) {
+            p.indicador = static_cast<SQLLEN>(p.texto.size());
+            return SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_CHAR, tipoSql,
+                                    tamano ? tamano : std::max<SQLULEN>(1, p.texto.size()), escala, p.texto.data(),
+                                    static_cast<SQLLEN>(p.texto.size() + 1), &p.indicador);
+        };
         SQLRETURN r;
         if (EsNulo(v) || EsVacio(v)) {
             p.indicador = SQL_NULL_DATA;
             r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &p.indicador);
         } else if (auto b = std::get_if<bool>(&v)) {
-            p.bit = *b ? 1 : 0;
-            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 1, 0, &p.bit, 0, &p.indicador);
-        } else if (auto n = std::get_if<int64_t>(&v)) {
-            p.entero = *n;
-            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &p.entero, 0,
-                                 &p.indicador);
-        } else if (auto d = std::get_if<double>(&v)) {
-            p.real = *d;
-            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &p.real, 0,
-                                 &p.indicador);
-        } else if (auto f = std::get_if<FechaHora>(&v); f && dialecto_ != Dialecto::Sqlite) {
-            p.fecha.year = static_cast<SQLSMALLINT>(f->Anio);
-            p.fecha.month = static_cast<SQLUSMALLINT>(f->Mes);
-            p.fecha.day = static_cast<SQLUSMALLINT>(f->Dia);
-            p.fecha.hour = static_cast<SQLUSMALLINT>(f->Hora);
-            p.fecha.minute = static_cast<SQLUSMALLINT>(f->Minuto);
-            p.fecha.second = static_cast<SQLUSMALLINT>(f->Segundo);
-            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &p.fecha,
-                                 sizeof p.fecha, &p.indicador);
-        } else {
-            // Text, money (exact decimal text) and, for SQLite, dates as ISO text.
-            SQLSMALLINT tipoSql = SQL_VARCHAR;
-            SQLSMALLINT escala = 0;
-            if (auto m = std::get_if<Moneda>(&v)) {
-                p.texto = m->ATexto();
-                tipoSql = SQL_DECIMAL;
-                escala = 4;
-            } else if (auto fe = std::get_if<FechaHora>(&v)) {
-                char t[32];
-                std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d", fe->Anio, fe->Mes, fe->Dia, fe->Hora,
-                              fe->Minuto, fe->Segundo);
-                p.texto = t;
+            if (sqlite) {
+                r = entero(*b ? 1 : 0);
             } else {
-                p.texto = TextoDe(v);
-                if (p.texto.size() > 8000) tipoSql = SQL_LONGVARCHAR;
+                p.bit = *b ? 1 : 0;
+                r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 1, 0, &p.bit, 0, &p.indicador);
             }
-            p.indicador = static_cast<SQLLEN>(p.texto.size());
-            SQLULEN tamano = tipoSql == SQL_DECIMAL ? 19 : std::max<SQLULEN>(1, p.texto.size());
-            r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_CHAR, tipoSql, tamano, escala, p.texto.data(),
-                                 static_cast<SQLLEN>(p.texto.size() + 1), &p.indicador);
+        } else if (auto n = std::get_if<int64_t>(&v)) {
+            r = entero(*n);
+        } else if (auto d = std::get_if<double>(&v)) {
+            r = real(*d);
+        } else if (auto m = std::get_if<Moneda>(&v)) {
+            if (sqlite) {
+                // Stored as the native engine stores money: whole numbers as integers.
+                r = m->Diezmilesimos() % 10000 == 0 ? entero(m->Diezmilesimos() / 10000)
+                                                    : real(static_cast<double>(m->Diezmilesimos()) / 10000.0);
+            } else {
+                p.texto = m->ATexto();  // exact decimal text
+                r = texto(SQL_DECIMAL, 19, 4);
+            }
+        } else if (auto f = std::get_if<FechaHora>(&v)) {
+            if (sqlite) {
+                p.texto = ConversionValor::FechaATexto(*f);
+                r = texto(SQL_VARCHAR, 0, 0);
+            } else {
+                p.fecha.year = static_cast<SQLSMALLINT>(f->Anio);
+                p.fecha.month = static_cast<SQLUSMALLINT>(f->Mes);
+                p.fecha.day = static_cast<SQLUSMALLINT>(f->Dia);
+                p.fecha.hour = static_cast<SQLUSMALLINT>(f->Hora);
+                p.fecha.minute = static_cast<SQLUSMALLINT>(f->Minuto);
+                p.fecha.second = static_cast<SQLUSMALLINT>(f->Segundo);
+                r = SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                                     &p.fecha, sizeof p.fecha, &p.indicador);
+            }
+        } else {
+            p.texto = TextoDe(v);
+            r = texto(p.texto.size() > 8000 ? SQL_LONGVARCHAR : SQL_VARCHAR, 0, 0);
         }
         Comprobar(r, SQL_HANDLE_STMT, h);
     }
+}
+
+ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
+    ExigirAbierto();
+    if (dialecto_ == Dialecto::Sqlite) VigilarLongitudes(sentencia);
+    try {
+        return EjecutarDirecto(sentencia, parametros);
+    } catch (const ErrorMotor&) {
+        // SQLite may have rolled back on its own, taking triggers made inside with it.
+        if (dialecto_ == Dialecto::Sqlite && EnTransaccion()) vigiladas_.clear();
+        throw;
+    }
+}
+
+ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros) {
+    ExigirAbierto();
+    ManejadorOdbc st = NuevaSentencia();
+    SQLHSTMT h = st.Get();
+    std::vector<ParametroOdbc> ps;
+    EnlazarParametros(h, parametros, ps);
+    declarados_.clear();
 
     ResultadoEjecucion res;
     std::vector<DiagnosticoOdbc> registros;
@@ -648,11 +871,9 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
     }
 
     if (dialecto_ == Dialecto::Sqlite) {
-        // The driver counts changes for any statement; ADO reports none for
-        // anything but INSERT, UPDATE and DELETE.
+        // The driver counts changes for any statement; only writes have them.
         std::string primera = PrimeraPalabra(sentencia);
-        if (primera != "INSERT" && primera != "UPDATE" && primera != "DELETE" && primera != "REPLACE" &&
-            primera != "WITH")
+        if (primera != "INSERT" && primera != "UPDATE" && primera != "DELETE" && primera != "REPLACE")
             res.FilasAfectadas = -1;
     }
 
@@ -660,6 +881,68 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
     if (fallo) throw ClasificadorErroresOdbc::Fallo(registros, dialecto_, false, fuente_);
     res.Avisos = ClasificadorErroresOdbc::Avisos(registros, dialecto_, fuente_);
     return res;
+}
+
+void MotorOdbc::VigilarLongitudes(const std::string& sentencia) {
+    // SQLite does not hold text to VARCHAR(n); the native engine adds temporary
+    // triggers that raise 8152, and so does this path, with the same triggers.
+    Escritura e = AnalizarEscritura(sentencia);
+    if (e.Altera) QuitarDisparadores(e.Tabla);
+    else if (e.Escribe && !vigiladas_.count(Mayusculas(e.Tabla))) AsegurarDisparadores(e.Tabla);
+}
+
+void MotorOdbc::QuitarDisparadores(const std::string& tabla) {
+    for (const char* tipo : {"ins_", "upd_"}) {
+        try {
+            EjecutarDirecto("DROP TRIGGER IF EXISTS temp." + CitarNombre(kPrefijoDisparador + std::string(tipo) + tabla), {});
+        } catch (const ErrorMotor&) {
+            // Nothing to drop.
+        }
+    }
+    vigiladas_.erase(Mayusculas(tabla));
+}
+
+void MotorOdbc::AsegurarDisparadores(const std::string& tabla) {
+    // Never fails the caller's statement: a table that cannot have them (a
+    // view, a virtual table, one that does not exist) goes unchecked.
+    vigiladas_.insert(Mayusculas(tabla));
+    try {
+        Valor nombre = tabla;
+        ResultadoEjecucion real = EjecutarDirecto(
+            "SELECT name FROM main.sqlite_schema WHERE type='table' AND name=? COLLATE NOCASE "
+            "AND sql NOT LIKE 'CREATE VIRTUAL%'",
+            std::span<const Valor>(&nombre, 1));
+        if (!real.Filas || real.Filas->NumFilas() == 0) return;
+        std::string nombreReal = TextoDe(real.Filas->En(0, 0));
+        Valor nr = nombreReal;
+        ResultadoEjecucion cols =
+            EjecutarDirecto("SELECT name, type FROM main.pragma_table_info(?)", std::span<const Valor>(&nr, 1));
+        std::string condicion, columnas;
+        for (size_t i = 0; cols.Filas && i < cols.Filas->NumFilas(); ++i) {
+            std::string col = TextoDe(cols.Filas->En(i, 0));
+            TipoDeclarado t = TiposSqlite::Interpretar(TextoDe(cols.Filas->En(i, 1)));
+            if (!ConversionValor::EsTextoConLongitud(t.TipoAdo) || !t.Longitud) continue;
+            if (!condicion.empty()) {
+                condicion += " OR ";
+                columnas += ",";
+            }
+            condicion += "length(rtrim(NEW." + CitarNombre(col) + ",' '))>" + std::to_string(*t.Longitud);
+            columnas += CitarNombre(col);
+        }
+        if (condicion.empty()) return;
+        std::string cuerpo = " WHEN " + condicion + " BEGIN SELECT RAISE(ABORT,'" + kTextoTruncado + "'); END";
+        std::string ins = kPrefijoDisparador + std::string("ins_") + nombreReal;
+        std::string upd = kPrefijoDisparador + std::string("upd_") + nombreReal;
+        // The driver runs one statement per call.
+        EjecutarDirecto("DROP TRIGGER IF EXISTS temp." + CitarNombre(ins), {});
+        EjecutarDirecto("DROP TRIGGER IF EXISTS temp." + CitarNombre(upd), {});
+        EjecutarDirecto("CREATE TEMP TRIGGER " + CitarNombre(ins) + " BEFORE INSERT ON main." + CitarNombre(nombreReal) +
+                            cuerpo, {});
+        EjecutarDirecto("CREATE TEMP TRIGGER " + CitarNombre(upd) + " BEFORE UPDATE OF " + columnas + " ON main." +
+                            CitarNombre(nombreReal) + cuerpo, {});
+    } catch (const ErrorMotor&) {
+        // Unchecked, as the native engine leaves such a table.
+    }
 }
 
 void MotorOdbc::SeguirTransaccionDeTexto(const std::string& sentencia) {
@@ -684,12 +967,14 @@ void MotorOdbc::SeguirTransaccionDeTexto(const std::string& sentencia) {
         return;
     }
     std::string p = PrimeraPalabra(sentencia);
-    if (p == "BEGIN" || (p == "SET" && ContieneSinCaso(sentencia, "TRANSACTION")))
+    if (p == "BEGIN" || (p == "SET" && ContieneSinCaso(sentencia, "TRANSACTION"))) {
         transaccionTexto_ = true;
-    else if (p == "COMMIT" || p == "END")
+    } else if (p == "COMMIT" || p == "END") {
         transaccionTexto_ = false;
-    else if (p == "ROLLBACK" && !ContieneSinCaso(sentencia, " TO "))
+    } else if (p == "ROLLBACK" && !ContieneSinCaso(sentencia, " TO ")) {
         transaccionTexto_ = false;
+        vigiladas_.clear();  // triggers made inside are gone
+    }
 }
 
 void MotorOdbc::ComenzarTransaccion() {
@@ -717,6 +1002,7 @@ void MotorOdbc::DeshacerTransaccion() {
     if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
     Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK), SQL_HANDLE_DBC, conexion_.Get());
     transaccionApi_ = false;
+    vigiladas_.clear();
     Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_AUTOCOMMIT,
                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), SQL_IS_UINTEGER),
               SQL_HANDLE_DBC, conexion_.Get());
@@ -738,9 +1024,47 @@ void MotorOdbc::BaseDatosPredeterminada(const std::string& nombre) {
         Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_CURRENT_CATALOG,
                                     reinterpret_cast<SQLPOINTER>(const_cast<char*>(nombre.c_str())), SQL_NTS),
                   SQL_HANDLE_DBC, conexion_.Get());
+        baseDatos_ = nombre;
+        return;
     }
-    // SQLite and Oracle have one database per connection: the name is only kept.
-    baseDatos_ = nombre;
+    if (dialecto_ != Dialecto::Sqlite || IgualSinCaso(nombre, baseDatos_)) {
+        baseDatos_ = nombre;  // Oracle: one database per connection
+        return;
+    }
+    // SQLite: another file of the same folder, as the native engine does (USE).
+    auto noExiste = [&] {
+        return ErrorMotor(CodigoError::ErrorEnComando,
+                          "Database '" + nombre + "' does not exist. Make sure that the name is entered correctly.",
+                          fuente_, "42000", 911);
+    };
+    if (nombre.empty() || nombre.find('/') != std::string::npos || nombre.find('\\') != std::string::npos ||
+        nombre.front() == '.' || nombre.find(';') != std::string::npos)
+        throw noExiste();
+    if (EnTransaccion())
+        throw ErrorMotor(CodigoError::OperacionNoPermitida, "Operation is not allowed in this context.", fuente_);
+    // The driver's string names the file as Database=path (it reads no braces).
+    std::string cadena = descripcion_.CadenaOdbc;
+    std::string actual;
+    for (const auto& [k, v] : CadenaOdbc::Analizar(cadena))
+        if (IgualSinCaso(k, "Database")) actual = v;
+    size_t pos = actual.empty() ? std::string::npos : cadena.find(actual);
+    if (pos == std::string::npos) throw noExiste();
+    std::filesystem::path archivo = std::filesystem::path(actual).parent_path() / (nombre + ".db");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(archivo, ec)) throw noExiste();
+    DescripcionConexion d = descripcion_;
+    d.CadenaOdbc = cadena.substr(0, pos) + archivo.string() + cadena.substr(pos + actual.size());
+    d.BaseDatos = nombre;
+    d.TiempoEsperaComando = tiempoEspera_;
+    MotorOdbc otro;
+    try {
+        otro.Abrir(d);
+    } catch (const ErrorMotor&) {
+        throw noExiste();
+    }
+    otro.Cerrar();
+    Cerrar();
+    Abrir(d);
 }
 
 std::string MotorOdbc::EscaparPatron(const std::string& nombre) const {
@@ -760,8 +1084,21 @@ std::vector<TablaCatalogo> MotorOdbc::Tablas() {
     Comprobar(SQLTables(st.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, st.Get());
     ResultadoConsulta f = LeerFilas(st.Get());
     std::vector<TablaCatalogo> tablas;
-    for (size_t i = 0; i < f.NumFilas(); ++i)
-        tablas.push_back({TextoDe(f.En(i, 2)), TextoDe(f.En(i, 3))});
+    for (size_t i = 0; i < f.NumFilas(); ++i) tablas.push_back({TextoDe(f.En(i, 2)), TextoDe(f.En(i, 3))});
+    if (dialecto_ == Dialecto::Sqlite) {
+        // As the native engine lists them: SQLite's own tables as system tables,
+        // then by type and name, letter case aside.
+        for (auto& t : tablas)
+            if (Mayusculas(t.Nombre).rfind("SQLITE_", 0) == 0) t.Tipo = "SYSTEM TABLE";
+        auto minusculas = [](std::string s) {
+            for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return s;
+        };
+        std::stable_sort(tablas.begin(), tablas.end(), [&](const TablaCatalogo& a, const TablaCatalogo& b) {
+            if (a.Tipo != b.Tipo) return a.Tipo < b.Tipo;
+            return minusculas(a.Nombre) < minusculas(b.Nombre);
+        });
+    }
     return tablas;
 }
 
@@ -794,16 +1131,23 @@ std::vector<ColumnaCatalogo> MotorOdbc::Columnas(const std::string& tabla) {
         std::string nombreTipo = TextoDe(f.En(i, 5));
         auto tamano = entero(f.En(i, 6));
         auto decimales = entero(f.En(i, 8));
-        c.Tipo = dialecto_ == Dialecto::Sqlite
-                     ? TiposOdbc::TipoAdoDeDeclarado(nombreTipo)
-                     : TiposOdbc::TipoAdoDeSql(static_cast<SQLSMALLINT>(tipoSql), nombreTipo, tamano.value_or(0));
-        if (TiposOdbc::EsTexto(c.Tipo) || TiposOdbc::EsBinario(c.Tipo))
-            c.LongitudMaxima = TiposOdbc::TamanoDefinido(c.Tipo, tamano.value_or(0));
-        else if (c.Tipo != TipoAdo::Boolean && c.Tipo != TipoAdo::DBDate && c.Tipo != TipoAdo::DBTime &&
-                 c.Tipo != TipoAdo::DBTimeStamp && c.Tipo != TipoAdo::Guid) {
-            if (tamano && *tamano > 0) c.Precision = static_cast<int>(*tamano);
-            if (c.Tipo == TipoAdo::Numeric || c.Tipo == TipoAdo::Decimal || c.Tipo == TipoAdo::Currency)
-                c.Escala = static_cast<int>(decimales.value_or(c.Tipo == TipoAdo::Currency ? 4 : 0));
+        if (dialecto_ == Dialecto::Sqlite) {
+            // The driver's TYPE_NAME is the declared type, length included.
+            TipoDeclarado t = TiposSqlite::Interpretar(nombreTipo);
+            c.Tabla = tabla;
+            c.Tipo = t.TipoEsquema;
+            c.LongitudMaxima = t.Longitud;
+            c.Precision = t.Precision;
+            c.Escala = t.Escala;
+        } else {
+            int tipoCampo = TiposOdbc::TipoAdoDeSql(static_cast<SQLSMALLINT>(tipoSql), nombreTipo, tamano.value_or(0));
+            c.Tipo = TiposOdbc::TipoEsquema(tipoCampo);
+            if (TiposOdbc::EsTexto(tipoCampo) || TiposOdbc::EsBinario(tipoCampo)) {
+                c.LongitudMaxima = TiposOdbc::TamanoDefinido(tipoCampo, tamano.value_or(0));
+            } else if (tipoCampo == TipoAdo::Numeric || tipoCampo == TipoAdo::Decimal) {
+                if (tamano && *tamano > 0) c.Precision = static_cast<int>(*tamano);
+                c.Escala = static_cast<int>(decimales.value_or(0));
+            }
         }
         c.AdmiteNulos = entero(f.En(i, 10)).value_or(SQL_NULLABLE) != SQL_NO_NULLS;
         if (nCol > 12 && !EsNulo(f.En(i, 12))) c.ValorPredeterminado = TextoDe(f.En(i, 12));
@@ -823,8 +1167,8 @@ std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
     if (dialecto_ == Dialecto::Sqlite) {
         // The SQLite driver numbers key columns in table order, not key order.
         Valor nombreTabla = tabla;
-        ResultadoEjecucion r = Ejecutar("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk",
-                                        std::span<const Valor>(&nombreTabla, 1));
+        ResultadoEjecucion r = EjecutarDirecto("SELECT name FROM main.pragma_table_info(?) WHERE pk > 0 ORDER BY pk",
+                                               std::span<const Valor>(&nombreTabla, 1));
         std::vector<std::string> claves;
         for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i) claves.push_back(TextoDe(r.Filas->En(i, 0)));
         return claves;
@@ -850,12 +1194,12 @@ std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
 }
 
 Valor MotorOdbc::UltimaIdentidad() {
-    ExigirAbierto();
+    if (!conexion_) return Vacio{};
     const char* consulta = dialecto_ == Dialecto::SqlServer ? "SELECT @@IDENTITY"
                            : dialecto_ == Dialecto::Sqlite  ? "SELECT last_insert_rowid()"
                                                             : nullptr;
     if (!consulta) return Vacio{};
-    ResultadoEjecucion r = Ejecutar(consulta);
+    ResultadoEjecucion r = EjecutarDirecto(consulta, {});
     if (!r.Filas || r.Filas->NumFilas() == 0) return Vacio{};
     const Valor& v = r.Filas->En(0, 0);
     if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);

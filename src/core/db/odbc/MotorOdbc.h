@@ -7,7 +7,9 @@
 
 #include <sql.h>
 
+#include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "db/ado/Motor.h"
@@ -15,6 +17,8 @@
 #include "db/odbc/ManejadorOdbc.h"
 
 namespace holdara {
+
+struct ParametroOdbc;
 
 class MotorOdbc final : public Motor {
 public:
@@ -33,7 +37,7 @@ public:
     void DeshacerTransaccion() override;
     bool EnTransaccion() const override { return transaccionApi_ || transaccionTexto_; }
 
-    void TiempoEsperaComando(int segundos) override { tiempoEspera_ = segundos < 0 ? 0 : segundos; }
+    void TiempoEsperaComando(int segundos) override;
     std::string BaseDatosPredeterminada() const override;
     void BaseDatosPredeterminada(const std::string& nombre) override;
 
@@ -51,14 +55,25 @@ private:
     // Reads the handle's records when `r` is not SQL_SUCCESS; throws the
     // classified failure when `r` is an error, else returns the warnings.
     std::vector<DiagnosticoOdbc> Comprobar(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE h, bool alConectar = false);
+    // Ejecutar without the length checks of the SQLite path (used by them).
+    ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros);
+    void EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps);
     ResultadoConsulta LeerFilas(SQLHSTMT st);
     Valor LeerValor(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col);
+    Valor LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col, bool conocido);
     // A character or binary value of any length, read in pieces.
     std::string LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo,
                           size_t primeraLectura = 4096);
     std::string EscaparPatron(const std::string& nombre) const;
     void SeguirTransaccionDeTexto(const std::string& sentencia);
     std::string Ocultar(std::string texto) const;
+
+    // SQLite behind its driver, made to behave as the native engine.
+    std::string DeclaradoSqlite(const std::string& tabla, const std::string& columna);
+    void AplicarEsperaSqlite();
+    void VigilarLongitudes(const std::string& sentencia);
+    void AsegurarDisparadores(const std::string& tabla);
+    void QuitarDisparadores(const std::string& tabla);
 
     ManejadorOdbc entorno_;
     ManejadorOdbc conexion_;
@@ -72,6 +87,11 @@ private:
     bool transaccionApi_ = false;    // autocommit off by ComenzarTransaccion
     bool transaccionTexto_ = false;  // BEGIN TRANSACTION sent as a statement
     std::string bufer_;
+
+    DescripcionConexion descripcion_;  // as opened, to reopen on another database
+    bool esperaEnCadena_ = false;      // the SQLite driver's Timeout= was given
+    std::unordered_set<std::string> vigiladas_;  // tables (upper case) with length triggers
+    std::map<std::string, std::map<std::string, std::string>> declarados_;  // per statement: table -> column -> type
 };
 
 }  // namespace holdara

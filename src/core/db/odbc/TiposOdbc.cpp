@@ -56,46 +56,6 @@ int TiposOdbc::TipoAdoDeSql(SQLSMALLINT tipoSql, std::string_view nombreTipo, in
     }
 }
 
-int TiposOdbc::TipoAdoDeDeclarado(std::string_view declarado) {
-    std::string d = Minusculas(declarado);
-    size_t abre = d.find('(');
-    std::string base = d.substr(0, abre);
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    while (!base.empty() && base.front() == ' ') base.erase(base.begin());
-    bool conLargo = abre != std::string::npos;
-    if (base == "money" || base == "smallmoney" || base == "currency") return TipoAdo::Currency;
-    if (base == "bit" || base == "boolean") return TipoAdo::Boolean;
-    if (base == "tinyint") return TipoAdo::UnsignedTinyInt;
-    if (base == "smallint") return TipoAdo::SmallInt;
-    if (base == "int" || base == "integer" || base == "mediumint") return TipoAdo::Integer;
-    if (base == "bigint") return TipoAdo::BigInt;
-    if (base == "real") return TipoAdo::Single;
-    if (base == "float" || base == "double" || base == "double precision") return TipoAdo::Double;
-    if (base == "decimal" || base == "numeric") return TipoAdo::Numeric;
-    if (base == "datetime" || base == "smalldatetime" || base == "timestamp" || base == "datetime2")
-        return TipoAdo::DBTimeStamp;
-    if (base == "date") return TipoAdo::DBDate;
-    if (base == "time") return TipoAdo::DBTime;
-    if (base == "uniqueidentifier") return TipoAdo::Guid;
-    if (base == "char" || base == "character") return TipoAdo::Char;
-    if (base == "nchar") return TipoAdo::WChar;
-    if (base == "nvarchar") return conLargo && d.find("max") == std::string::npos ? TipoAdo::VarWChar : TipoAdo::LongVarWChar;
-    if (base == "varchar") return conLargo && d.find("max") == std::string::npos ? TipoAdo::VarChar : TipoAdo::LongVarChar;
-    if (base == "text") return TipoAdo::LongVarChar;
-    if (base == "ntext") return TipoAdo::LongVarWChar;
-    if (base == "binary") return TipoAdo::Binary;
-    if (base == "varbinary") return conLargo && d.find("max") == std::string::npos ? TipoAdo::VarBinary : TipoAdo::LongVarBinary;
-    if (base == "image" || base == "blob") return TipoAdo::LongVarBinary;
-    // SQLite's affinity rules for anything else.
-    if (d.find("int") != std::string::npos) return TipoAdo::BigInt;
-    if (d.find("char") != std::string::npos || d.find("clob") != std::string::npos || d.find("text") != std::string::npos)
-        return TipoAdo::VarChar;
-    if (d.find("real") != std::string::npos || d.find("floa") != std::string::npos || d.find("doub") != std::string::npos)
-        return TipoAdo::Double;
-    if (d.empty()) return TipoAdo::VarChar;
-    return TipoAdo::Numeric;
-}
-
 int64_t TiposOdbc::TamanoDefinido(int tipoAdo, int64_t tamano) {
     switch (tipoAdo) {
     case TipoAdo::Boolean:
@@ -118,6 +78,21 @@ int64_t TiposOdbc::TamanoDefinido(int tipoAdo, int64_t tamano) {
     case TipoAdo::LongVarWChar:
     case TipoAdo::LongVarBinary: return kLargo;
     default: return tamano > 0 ? tamano : kLargo;
+    }
+}
+
+int TiposOdbc::TipoEsquema(int t) {
+    switch (t) {
+    case TipoAdo::Char:
+    case TipoAdo::VarChar:
+    case TipoAdo::LongVarChar: return TipoAdo::Char;
+    case TipoAdo::WChar:
+    case TipoAdo::VarWChar:
+    case TipoAdo::LongVarWChar: return TipoAdo::WChar;
+    case TipoAdo::Binary:
+    case TipoAdo::VarBinary:
+    case TipoAdo::LongVarBinary: return TipoAdo::Binary;
+    default: return t;
     }
 }
 

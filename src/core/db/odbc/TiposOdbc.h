@@ -23,13 +23,14 @@ public:
     // and column size `tamano` (0 for varchar(max) and the like).
     static int TipoAdoDeSql(SQLSMALLINT tipoSql, std::string_view nombreTipo, int64_t tamano);
 
-    // ADO type of a column declared in SQLite as `declarado` ("varchar(10)",
-    // "money", "datetime"...): the SQLite driver reports most of them as text.
-    static int TipoAdoDeDeclarado(std::string_view declarado);
-
     // ADO's DefinedSize: the declared length for text and binary columns, the
     // storage size for the others.
     static int64_t TamanoDefinido(int tipoAdo, int64_t tamano);
+
+    // DATA_TYPE of the columns rowset for a field type: the providers report
+    // every char/varchar/text as 129, nchar/nvarchar/ntext as 130 and binary
+    // kinds as 128; other types as the field does.
+    static int TipoEsquema(int tipoAdo);
 
     static bool EsTexto(int tipoAdo);
     static bool EsBinario(int tipoAdo);
