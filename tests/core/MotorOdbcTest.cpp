@@ -238,7 +238,7 @@ TEST_F(MotorOdbcSqlite, TextoMasLargoQueSuColumnaDa8152) {
     auto truncado = [&](const std::string& sql) {
         ErrorMotor e = Fallo([&] { motor.Ejecutar(sql); });
         EXPECT_EQ(e.Errores[0].NativeError, 8152) << sql;
-        EXPECT_EQ(e.Registro.Numero, CodigoErrorOdbc::DatoDesbordado) << sql;
+        EXPECT_EQ(e.Registro.Numero, CodigoAdo::DatosTruncados) << sql;
     };
     truncado("INSERT INTO T (id, c) VALUES (1, 'abcd')");
     EXPECT_EQ(motor.Ejecutar("INSERT INTO \"T\" VALUES (1, 'abc   ', 'largo de verdad')").FilasAfectadas, 1);
@@ -310,7 +310,7 @@ TEST_F(MotorOdbcSqlite, ArchivoBloqueadoAgotaElTiempoDeTimeout) {
     MotorOdbc otro;
     otro.Abrir(Descripcion(CadenaSqlite(carpeta.Ruta("e.db"), "Timeout=200;")));
     ErrorMotor e = Fallo([&] { otro.Ejecutar("INSERT INTO T VALUES (1)"); });
-    EXPECT_EQ(e.Registro.Numero, CodigoErrorOdbc::TiempoAgotado);
+    EXPECT_EQ(e.Registro.Numero, CodigoAdo::TiempoAgotado);
     motor.Ejecutar("COMMIT");
     EXPECT_EQ(otro.Ejecutar("INSERT INTO T VALUES (1)").FilasAfectadas, 1);
 }
@@ -365,7 +365,7 @@ TEST(MotorOdbcSqlServer, RestriccionYTiempoDeEspera) {
     m.Ejecutar("CREATE TABLE #c (a INT CHECK (a > 0))");
     EXPECT_EQ(Fallo([&] { m.Ejecutar("INSERT INTO #c VALUES (-1)"); }).Errores[0].NativeError, 547);
     m.TiempoEsperaComando(1);
-    EXPECT_EQ(Fallo([&] { m.Ejecutar("WAITFOR DELAY '00:00:05'"); }).Registro.Numero, CodigoErrorOdbc::TiempoAgotado);
+    EXPECT_EQ(Fallo([&] { m.Ejecutar("WAITFOR DELAY '00:00:05'"); }).Registro.Numero, CodigoAdo::TiempoAgotado);
 }
 
 TEST(MotorOdbcOracle, AbreYConsulta) {

@@ -49,18 +49,18 @@ ErrorProveedor ClasificarSqlite(const DiagnosticoOdbc& d, std::string_view fuent
                  "Cannot insert the value NULL into column " + Detalle(m, "failed: ") +
                      "; column does not allow nulls.");
     if (m == "String or binary data would be truncated.")  // the length triggers' RAISE
-        return e(CodigoErrorOdbc::DatoDesbordado, "22001", 8152, m);
+        return e(CodigoAdo::DatosTruncados, "22001", 8152, m);
     if (codigo == 19) return e(CodigoError::IntegridadViolada, "23000", 547, m);
-    if (codigo == 9 || tiene("interrupted")) return e(CodigoErrorOdbc::TiempoAgotado, "HYT00", 0, "Query timeout expired");
+    if (codigo == 9 || tiene("interrupted")) return e(CodigoAdo::TiempoAgotado, "HYT00", 0, "Query timeout expired");
     if (codigo == 5 || codigo == 6 || tiene("database is locked") || tiene("table is locked"))
-        return e(CodigoErrorOdbc::TiempoAgotado, "HYT00", 1222, "Lock request time out period exceeded (" + m + ").");
+        return e(CodigoAdo::TiempoAgotado, "HYT00", 1222, "Lock request time out period exceeded (" + m + ").");
     if (codigo == 8 || codigo == 23 || codigo == 3 || tiene("readonly database"))
-        return e(-2147217911, "42000", 229, "Permission denied: " + m);  // 80040E09
+        return e(CodigoAdo::PermisoDenegado, "42000", 229, "Permission denied: " + m);
     switch (codigo) {
     case 7: case 10: case 11: case 13: case 14: case 15: case 21: case 26:
         // The file is gone or broken: as a lost server connection.
         return e(CodigoError::FalloNoEspecificado, "08S01", 0, "Communication link failure (" + m + ").");
-    case 18: return e(CodigoErrorOdbc::DatoDesbordado, "22001", 8152, m);
+    case 18: return e(CodigoAdo::DatosTruncados, "22001", 8152, m);
     default: break;
     }
     if (Empieza(m, "no such table: "))
@@ -78,8 +78,8 @@ int32_t NumeroPorSqlState(std::string_view estado, int32_t nativo) {
     if (Empieza(estado, "08")) return CodigoError::FalloNoEspecificado;     // lost or refused connection
     if (Empieza(estado, "23")) return CodigoError::IntegridadViolada;
     if (estado == "42S02" || estado == "S0002") return CodigoError::TablaNoEncontrada;
-    if (estado == "HYT00" || estado == "HYT01" || estado == "S1T00") return CodigoErrorOdbc::TiempoAgotado;
-    if (estado == "22001" || estado == "22003") return CodigoErrorOdbc::DatoDesbordado;
+    if (estado == "HYT00" || estado == "HYT01" || estado == "S1T00") return CodigoAdo::TiempoAgotado;
+    if (estado == "22001" || estado == "22003") return CodigoAdo::DatosTruncados;
     if (estado == "22005" || estado == "22007" || estado == "22008" || estado == "22018")
         return CodigoErrorOdbc::ConversionFallida;
     if (Empieza(estado, "42") || Empieza(estado, "37") || Empieza(estado, "S0")) return CodigoError::ErrorEnComando;

@@ -11,15 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "db/ado/Ado.h"
 #include "db/ado/Motor.h"
 #include "db/odbc/DiagnosticoOdbc.h"
 
 namespace holdara {
 
 namespace CodigoErrorOdbc {
-constexpr int32_t TiempoAgotado = -2147217871;     // 80040E31, query time-out expired
-constexpr int32_t DatoDesbordado = -2147217833;    // 80040E57, string truncated / numeric overflow
-constexpr int32_t ConversionFallida = -2147217913; // 80040E07, value cannot be converted
+constexpr int32_t ConversionFallida = -2147217913;  // 80040E07, value cannot be converted
 }  // namespace CodigoErrorOdbc
 
 class ClasificadorErroresOdbc {

@@ -253,7 +253,7 @@ std::optional<Moneda> AMoneda(std::string_view s) {
 
 // Decimal, numeric and money values that a server driver hands over as text.
 Valor DesdeTexto(std::string texto, int tipoAdo) {
-    if (tipoAdo == TipoAdo::Currency) {
+    if (tipoAdo == adCurrency) {
         if (auto m = AMoneda(texto)) return *m;
     } else if (auto d = AReal(texto)) {
         return *d;
@@ -496,49 +496,49 @@ Valor MotorOdbc::LeerValor(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& 
     SQLLEN ind = 0;
     SQLRETURN r;
     switch (tipo) {
-    case TipoAdo::SmallInt:
-    case TipoAdo::Integer:
-    case TipoAdo::TinyInt:
-    case TipoAdo::UnsignedTinyInt:
-    case TipoAdo::BigInt: {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adBigInt: {
         SQLBIGINT n = 0;
         r = SQLGetData(st, c, SQL_C_SBIGINT, &n, sizeof n, &ind);
         Comprobar(r, SQL_HANDLE_STMT, st);
         if (ind == SQL_NULL_DATA) return Nulo{};
         return static_cast<int64_t>(n);
     }
-    case TipoAdo::Boolean: {
+    case adBoolean: {
         unsigned char b = 0;
         r = SQLGetData(st, c, SQL_C_BIT, &b, sizeof b, &ind);
         Comprobar(r, SQL_HANDLE_STMT, st);
         if (ind == SQL_NULL_DATA) return Nulo{};
         return b != 0;
     }
-    case TipoAdo::Single:
-    case TipoAdo::Double: {
+    case adSingle:
+    case adDouble: {
         double d = 0;
         r = SQLGetData(st, c, SQL_C_DOUBLE, &d, sizeof d, &ind);
         Comprobar(r, SQL_HANDLE_STMT, st);
         if (ind == SQL_NULL_DATA) return Nulo{};
         return d;
     }
-    case TipoAdo::DBDate:
-    case TipoAdo::DBTimeStamp:
-    case TipoAdo::Date: {
+    case adDBDate:
+    case adDBTimeStamp:
+    case adDate: {
         SQL_TIMESTAMP_STRUCT ts{};
         r = SQLGetData(st, c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
         Comprobar(r, SQL_HANDLE_STMT, st);
         if (ind == SQL_NULL_DATA) return Nulo{};
         return FechaHora{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second};
     }
-    case TipoAdo::DBTime: {
+    case adDBTime: {
         SQL_TIME_STRUCT t{};
         r = SQLGetData(st, c, SQL_C_TYPE_TIME, &t, sizeof t, &ind);
         Comprobar(r, SQL_HANDLE_STMT, st);
         if (ind == SQL_NULL_DATA) return Nulo{};
         return FechaHora{1899, 12, 30, t.hour, t.minute, t.second};
     }
-    case TipoAdo::Guid: {
+    case adGUID: {
         std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo, 64);
         if (nulo) return Nulo{};
         for (auto& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -571,37 +571,37 @@ Valor MotorOdbc::LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResul
     if (nulo) return Nulo{};
     if (!conocido) return DesdeTextoSinTipo(std::move(t));
     switch (tipo) {
-    case TipoAdo::SmallInt:
-    case TipoAdo::Integer:
-    case TipoAdo::TinyInt:
-    case TipoAdo::UnsignedTinyInt:
-    case TipoAdo::BigInt:
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adBigInt:
         if (auto n = AEntero(t)) return *n;
         if (auto d = AReal(t)) return static_cast<int64_t>(std::nearbyint(*d));
         break;
-    case TipoAdo::Boolean:
+    case adBoolean:
         if (auto n = AEntero(t)) return *n != 0;
         if (auto d = AReal(t)) return *d != 0.0;
         if (IgualSinCaso(t, "TRUE")) return true;
         if (IgualSinCaso(t, "FALSE")) return false;
         break;
-    case TipoAdo::Single:
-    case TipoAdo::Double:
-    case TipoAdo::Numeric:
-    case TipoAdo::Decimal:
+    case adSingle:
+    case adDouble:
+    case adNumeric:
+    case adDecimal:
         if (auto d = AReal(t)) return *d;
         break;
-    case TipoAdo::Currency:
+    case adCurrency:
         if (auto n = AEntero(t)) return Moneda::DesdeEntero(*n);
         if (t.find_first_of("eE") != std::string::npos) {
             if (auto d = AReal(t)) return ConversionValor::MonedaDesdeDoble(*d);
         }
         if (auto m = ConversionValor::MonedaDesdeTexto(t)) return *m;
         break;
-    case TipoAdo::DBDate:
-    case TipoAdo::DBTime:
-    case TipoAdo::DBTimeStamp:
-    case TipoAdo::Date:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+    case adDate:
         if (auto f = ConversionValor::FechaDesdeTexto(t)) return *f;
         break;
     default:
@@ -706,10 +706,10 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
                 tipoVisto[c - 1] = 1;
                 if (auto e = std::get_if<int64_t>(&v)) {
                     bool cabe = *e >= INT32_MIN && *e <= INT32_MAX;
-                    col.Tipo = cabe ? TipoAdo::Integer : TipoAdo::BigInt;
+                    col.Tipo = cabe ? adInteger : adBigInt;
                     col.TamanoDefinido = cabe ? 4 : 8;
                 } else if (std::holds_alternative<double>(v)) {
-                    col.Tipo = TipoAdo::Double;
+                    col.Tipo = adDouble;
                     col.TamanoDefinido = 8;
                 }
             }
@@ -719,7 +719,7 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
     if (sqlite)
         for (size_t c = 0; c < nc; ++c)
             if (!conocido[c] && !tipoVisto[c]) {
-                res.Columnas[c].Tipo = TipoAdo::VarChar;
+                res.Columnas[c].Tipo = adVarChar;
                 res.Columnas[c].TamanoDefinido = 255;
             }
     return res;
@@ -1144,7 +1144,7 @@ std::vector<ColumnaCatalogo> MotorOdbc::Columnas(const std::string& tabla) {
             c.Tipo = TiposOdbc::TipoEsquema(tipoCampo);
             if (TiposOdbc::EsTexto(tipoCampo) || TiposOdbc::EsBinario(tipoCampo)) {
                 c.LongitudMaxima = TiposOdbc::TamanoDefinido(tipoCampo, tamano.value_or(0));
-            } else if (tipoCampo == TipoAdo::Numeric || tipoCampo == TipoAdo::Decimal) {
+            } else if (tipoCampo == adNumeric || tipoCampo == adDecimal) {
                 if (tamano && *tamano > 0) c.Precision = static_cast<int>(*tamano);
                 c.Escala = static_cast<int>(decimales.value_or(0));
             }

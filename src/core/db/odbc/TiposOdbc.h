@@ -7,14 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace holdara {
+#include "db/ado/Ado.h"
 
-namespace TipoAdo {
-constexpr int SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7, Boolean = 11,
-              Decimal = 14, TinyInt = 16, UnsignedTinyInt = 17, BigInt = 20, Guid = 72, Binary = 128, Char = 129,
-              WChar = 130, Numeric = 131, DBDate = 133, DBTime = 134, DBTimeStamp = 135, VarChar = 200,
-              LongVarChar = 201, VarWChar = 202, LongVarWChar = 203, VarBinary = 204, LongVarBinary = 205;
-}  // namespace TipoAdo
+namespace holdara {
 
 class TiposOdbc {
 public:
