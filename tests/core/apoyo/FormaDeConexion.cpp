@@ -29,7 +29,7 @@ void CrearBaseSqlite(const std::string& archivo, const std::string& script) {
     }
     MotorSqlite::RegistrarColacion(db);
     char* error = nullptr;
-    int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
+    int rc = sqlite3_exec(db, ("BEGIN;" + script + ";COMMIT;").c_str(), nullptr, nullptr, &error);
     std::string mensaje = error ? error : "";
     sqlite3_free(error);
     sqlite3_close(db);

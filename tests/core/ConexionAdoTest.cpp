@@ -1,0 +1,603 @@
+// The ADO-shaped layer against a real database, once per backend of
+// FormasDeConexion(): connecting, reading and editing recordsets, scripts in
+// one transaction, the error list and its numbers, the catalogue rowsets, text
+// keys compared as on SQL Server, and every rewritten statement shape run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apoyo/CarpetaPrueba.h"
+#include "apoyo/FormaDeConexion.h"
+#include "db/ado/Ado.h"
+#include "db/ado/Connection.h"
+
+using namespace holdara;
+using holdara::pruebas::CarpetaPrueba;
+using holdara::pruebas::FormaDeConexion;
+
+namespace {
+
+const char* kEsquema = R"(
+CREATE TABLE TA_CONFIGURACION (Clave VARCHAR(50) COLLATE HOLDARA_CI NOT NULL PRIMARY KEY,
+  Valor VARCHAR(255) COLLATE HOLDARA_CI NULL, ValorAux TEXT NULL, Grupo VARCHAR(50) NULL, PoliticaNegocio BIT NULL);
+INSERT INTO TA_CONFIGURACION VALUES ('GRP_EMPRESA', 'Empresa 2', 'aux', 'DATOS', 0);
+CREATE TABLE TA_TAREAS (USUARIO VARCHAR(50) COLLATE HOLDARA_CI NOT NULL, TAREA VARCHAR(20) NOT NULL);
+INSERT INTO TA_TAREAS VALUES ('ana', 'T1');
+CREATE TABLE OTRA_HERRAMIENTA (Clave VARCHAR(10) COLLATE NOCASE PRIMARY KEY, Nombre TEXT);
+INSERT INTO OTRA_HERRAMIENTA VALUES ('abc', 'x');
+CREATE TABLE MA_GRUPOS (Codigo VARCHAR(10) COLLATE HOLDARA_CI PRIMARY KEY, Descripcion VARCHAR(30));
+INSERT INTO MA_GRUPOS VALUES ('G1', 'Grupo uno');
+CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) COLLATE HOLDARA_CI NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(40) COLLATE HOLDARA_CI, Grupo VARCHAR(10) REFERENCES MA_GRUPOS(Codigo), Precio MONEY,
+  Alta DATETIME, Stock INT CHECK (Stock >= 0), Activo BIT, Peso FLOAT, Codigo2 VARCHAR(15) UNIQUE);
+INSERT INTO MA_ARTICULOS VALUES ('A1', 'Clavo  ', 'G1', 12.5, '2024-01-31', 10, 1, 0.25, 'X1');
+INSERT INTO MA_ARTICULOS VALUES ('A2', 'Árbol', 'G1', 0.0001, '2024-02-01 10:30:00', 0, 0, NULL, 'X2');
+INSERT INTO MA_ARTICULOS VALUES ('a3', 'tornillo', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+CREATE VIEW V_MA_ARTICULOS AS SELECT Codigo, Descripcion FROM MA_ARTICULOS;
+CREATE TABLE AUX_ERR (Proceso VARCHAR(50), Fecha VARCHAR(20), Error INT, Descripcion VARCHAR(250), sql TEXT,
+  PC VARCHAR(50), Usuario VARCHAR(50));
+CREATE TABLE Control_Acceso (Id INTEGER PRIMARY KEY AUTOINCREMENT, Maquina VARCHAR(50), Usuario VARCHAR(50),
+  NombreUsuario VARCHAR(50));
+)";
+
+// The error a step raised; a failure of the test when it raised none.
+#define ERROR_DE(...)                                          \
+    ([&]() -> ErrorRegistro {                                  \
+        try {                                                  \
+            __VA_ARGS__;                                       \
+        } catch (const ErrorEjecucion& e) {                    \
+            return e.Registro;                                 \
+        }                                                      \
+        ADD_FAILURE() << "no error from: " #__VA_ARGS__;       \
+        return ErrorRegistro{};                                \
+    }())
+
+class BaseDatosAdo : public ::testing::TestWithParam<FormaDeConexion> {
+protected:
+    void SetUp() override {
+        if (std::string falta = GetParam().Falta(); !falta.empty()) GTEST_SKIP() << falta;
+        datos_ = carpeta_.Ruta("datos");
+        std::filesystem::create_directory(datos_);
+        pruebas::CrearBaseSqlite(datos_ + "/prueba.db", kEsquema);
+        cn.Opciones(Opciones());
+    }
+
+    OpcionesConexion Opciones() const {
+        OpcionesConexion o;
+        o.CarpetaDatos = datos_;
+        return o;
+    }
+    std::string Cadena(const std::string& base = "prueba") const { return GetParam().Cadena(datos_, base); }
+    void Abrir() { cn.Open(Cadena()); }
+
+    // First value of the first row of a query, on `c` (a second connection sees
+    // only what was committed).
+    Valor Uno(const std::string& sql, Connection* c = nullptr) {
+        Recordset rs = (c ? *c : cn).Execute(sql);
+        EXPECT_EQ(rs.State(), adStateOpen) << sql;
+        if (rs.State() != adStateOpen || rs.Eof()) return Vacio{};
+        return rs.Fields(0L).Value();
+    }
+    int64_t Contar(const std::string& tabla, Connection* c = nullptr) {
+        Valor v = Uno("SELECT COUNT(*) FROM " + tabla, c);
+        return std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : -1;
+    }
+    std::unique_ptr<Connection> Otra() {
+        auto c = std::make_unique<Connection>(Opciones());
+        c->Open(Cadena());
+        return c;
+    }
+
+    CarpetaPrueba carpeta_;
+    std::string datos_;
+    Connection cn;
+};
+
+// ---- connecting ----
+
+TEST_P(BaseDatosAdo, AbreYCierra) {
+    Abrir();
+    EXPECT_EQ(cn.State(), adStateOpen);
+    EXPECT_EQ(ERROR_DE(cn.Open(Cadena())).Numero, CodigoError::ObjetoAbierto);
+    cn.Close();
+    EXPECT_EQ(cn.State(), adStateClosed);
+    EXPECT_EQ(ERROR_DE(cn.Close()).Numero, CodigoError::ObjetoCerrado);
+    cn.Open();  // the string it kept
+    EXPECT_EQ(Contar("MA_ARTICULOS"), 3);
+}
+
+TEST_P(BaseDatosAdo, BaseInexistenteFallaSinCrearla) {
+    ErrorRegistro e = ERROR_DE(cn.Open(Cadena("NOEXISTE")));
+    EXPECT_EQ(e.Numero, CodigoError::FalloNoEspecificado);
+    EXPECT_FALSE(e.Descripcion.empty());
+    EXPECT_GE(cn.Errors().Count(), 1);
+    EXPECT_EQ(cn.State(), adStateClosed);
+    EXPECT_FALSE(std::filesystem::exists(datos_ + "/NOEXISTE.db"));
+    EXPECT_EQ(e.Descripcion.find("secreto"), std::string::npos) << "the password reached the message";
+}
+
+TEST_P(BaseDatosAdo, ConexionCerradaNoHaceNada) {
+    EXPECT_EQ(ERROR_DE(cn.Execute("SELECT 1")).Numero, CodigoError::ObjetoCerrado);
+    EXPECT_EQ(cn.Errors().Count(), 1);
+    EXPECT_EQ(cn.Errors().Item(0).Number, CodigoError::ObjetoCerrado);
+    EXPECT_EQ(ERROR_DE(cn.BeginTrans()).Numero, CodigoError::ObjetoCerrado);
+    EXPECT_EQ(ERROR_DE(cn.OpenSchema(adSchemaTables)).Numero, CodigoError::ObjetoCerrado);
+    Recordset rs;
+    EXPECT_EQ(ERROR_DE(rs.Open("SELECT 1", cn)).Numero, CodigoError::ConexionInvalida);
+    EXPECT_EQ(ERROR_DE(rs.MoveNext()).Numero, CodigoError::ObjetoCerrado);
+}
+
+// ---- reading ----
+
+TEST_P(BaseDatosAdo, LeeTiposYValores) {
+    Abrir();
+    Recordset rs;
+    rs.Open("SELECT Codigo, Descripcion, Precio, Alta, Stock, Activo, Peso FROM MA_ARTICULOS with(nolock) ORDER BY Codigo",
+            cn, adOpenStatic, adLockReadOnly);
+    struct Campo {
+        const char* nombre;
+        int tipo;
+        int64_t tamano;
+        Valor primero;
+    };
+    const Campo campos[] = {
+        {"codigo", adVarChar, 15, std::string("A1")},
+        {"DESCRIPCION", adVarChar, 40, std::string("Clavo  ")},
+        {"Precio", adCurrency, 8, Moneda::DesdeDiezmilesimos(125000)},
+        {"Alta", adDBTimeStamp, 16, FechaHora{2024, 1, 31, 0, 0, 0}},
+        {"Stock", adInteger, 4, int64_t{10}},
+        {"Activo", adBoolean, 2, true},
+        {"Peso", adDouble, 8, 0.25},
+    };
+    ASSERT_EQ(rs.Fields().Count(), 7);
+    for (const auto& c : campos) {
+        Field& f = rs.Fields(c.nombre);
+        EXPECT_EQ(f.Type(), c.tipo) << c.nombre;
+        EXPECT_EQ(f.DefinedSize(), c.tamano) << c.nombre;
+        EXPECT_EQ(f.Value(), c.primero) << c.nombre;
+    }
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields("Alta").Value(), (Valor{FechaHora{2024, 2, 1, 10, 30, 0}}));
+    EXPECT_EQ(rs.Fields("Precio").Value(), Valor{Moneda::DesdeDiezmilesimos(1)});
+    rs.MoveNext();
+    for (const char* nulo : {"Precio", "Alta", "Stock", "Activo", "Peso"}) EXPECT_TRUE(EsNulo(rs.Fields(nulo).Value())) << nulo;
+    EXPECT_EQ(ERROR_DE(rs.Fields("NoEsta")).Numero, CodigoError::ElementoNoEncontrado);
+    EXPECT_EQ(ERROR_DE(rs.Fields(7L)).Numero, CodigoError::ElementoNoEncontrado);
+}
+
+TEST_P(BaseDatosAdo, CursorYMarcas) {
+    Abrir();
+    Recordset rs;
+    rs.Open("SELECT Codigo FROM MA_ARTICULOS ORDER BY Codigo", cn, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_FALSE(rs.BOF());
+    EXPECT_FALSE(rs.Eof());
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields("Codigo").Value(), Valor{std::string("a3")});
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(ERROR_DE(rs.Fields("Codigo").Value()).Numero, CodigoAdo::SinFilaActual);
+    EXPECT_EQ(ERROR_DE(rs.MoveNext()).Numero, CodigoAdo::SinFilaActual);
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.BOF());
+    EXPECT_EQ(ERROR_DE(rs.MovePrevious()).Numero, CodigoAdo::SinFilaActual);
+    rs.Close();
+
+    // Forward-only on the server side: no count, no going back.
+    rs.Open("SELECT Codigo FROM MA_ARTICULOS", cn, adOpenForwardOnly, adLockReadOnly);
+    EXPECT_EQ(rs.RecordCount(), -1);
+    EXPECT_EQ(ERROR_DE(rs.MovePrevious()).Numero, CodigoAdo::SinRetroceso);
+    rs.Close();
+    // Client-side cursors are static whatever was asked.
+    cn.CursorLocation(adUseClient);
+    Recordset cliente;
+    cliente.Open("SELECT Codigo FROM MA_ARTICULOS", cn, adOpenForwardOnly, adLockReadOnly);
+    EXPECT_EQ(cliente.CursorType(), adOpenStatic);
+    EXPECT_EQ(cliente.RecordCount(), 3);
+}
+
+TEST_P(BaseDatosAdo, SinFilasBofYEof) {
+    Abrir();
+    Recordset rs;
+    rs.Open("SELECT * FROM MA_ARTICULOS WHERE 1 = 0", cn, adOpenStatic, adLockReadOnly);
+    EXPECT_TRUE(rs.BOF());
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.Fields().Count(), 9);
+    EXPECT_EQ(ERROR_DE(rs.MoveFirst()).Numero, CodigoAdo::SinFilaActual);
+    EXPECT_EQ(ERROR_DE(rs.Fields("Codigo").Value()).Numero, CodigoAdo::SinFilaActual);
+}
+
+TEST_P(BaseDatosAdo, TodasLasFilasDeUnaVez) {
+    Abrir();
+    Recordset rs;
+    rs.Open("SELECT Codigo, Stock FROM MA_ARTICULOS ORDER BY Codigo", cn, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(rs.Filas().NumFilas(), 3u);
+    auto dos = rs.GetRows(2);
+    ASSERT_EQ(dos.size(), 2u);
+    EXPECT_EQ(dos[1][0], Valor{std::string("A2")});
+    auto resto = rs.GetRows();
+    ASSERT_EQ(resto.size(), 1u);
+    EXPECT_EQ(resto[0][0], Valor{std::string("a3")});
+    EXPECT_TRUE(rs.Eof());
+}
+
+TEST_P(BaseDatosAdo, ExecuteDevuelveFilasOCuentaLasAfectadas) {
+    Abrir();
+    int64_t afectadas = 99;
+    Recordset rs = cn.Execute("SELECT Codigo FROM MA_ARTICULOS", &afectadas);
+    EXPECT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(afectadas, -1);
+    Recordset nada = cn.Execute("UPDATE MA_ARTICULOS SET Peso = 1", &afectadas);
+    EXPECT_EQ(nada.State(), adStateClosed);
+    EXPECT_EQ(afectadas, 3);
+    cn.Execute("DELETE FROM MA_ARTICULOS WHERE Codigo = 'zz'", &afectadas);
+    EXPECT_EQ(afectadas, 0);
+}
+
+// ---- editing ----
+
+// As the configuration store writes a key: open the row by key, add it when
+// missing, set the fields (a flag arrives as "False"), save.
+void GrabarClave(Connection& cn, const std::string& clave, const std::string& valor, const std::string& aux) {
+    Recordset rs;
+    rs.Open("SELECT * FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = '" + clave + "'", cn, adOpenDynamic,
+            adLockOptimistic);
+    if (rs.Eof()) rs.AddNew();
+    else rs.MoveFirst();
+    std::string mayusculas = clave;
+    for (auto& ch : mayusculas) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    rs.Fields("Grupo") = std::string("DATOS");
+    rs.Fields("Clave") = mayusculas;
+    rs.Fields("Valor") = valor;
+    rs.Fields("PoliticaNegocio") = std::string("False");
+    if (!aux.empty()) rs.Fields("ValorAux") = aux;
+    rs.Update();
+    rs.Close();
+}
+
+TEST_P(BaseDatosAdo, AgregaYActualizaComoElAlmacenDeConfiguracion) {
+    Abrir();
+    GrabarClave(cn, "GRP_Tipos", "IU", "");
+    GrabarClave(cn, "GRP_Tipos", "D", "");
+    GrabarClave(cn, "GRP_Empresa", "Empresa 3", "");  // existing row, other case
+    auto otra = Otra();
+    Recordset rs;
+    rs.Open("SELECT * FROM TA_CONFIGURACION ORDER BY Clave", *otra, adOpenStatic, adLockReadOnly);
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Fields("Clave").Value(), Valor{std::string("GRP_EMPRESA")});
+    EXPECT_EQ(rs.Fields("Valor").Value(), Valor{std::string("Empresa 3")});
+    EXPECT_EQ(rs.Fields("ValorAux").Value(), Valor{std::string("aux")}) << "an untouched column keeps its value";
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields("Clave").Value(), Valor{std::string("GRP_TIPOS")});
+    EXPECT_EQ(rs.Fields("Valor").Value(), Valor{std::string("D")});
+    EXPECT_EQ(rs.Fields("PoliticaNegocio").Value(), Valor{false});
+    EXPECT_TRUE(EsNulo(rs.Fields("ValorAux").Value()));
+}
+
+TEST_P(BaseDatosAdo, CancelarYCerrarDuranteLaEdicion) {
+    Abrir();
+    Recordset rs;
+    rs.Open("SELECT * FROM MA_ARTICULOS WHERE Codigo = 'A1'", cn, adOpenDynamic, adLockOptimistic);
+    rs.Fields("Descripcion") = std::string("cambiada");
+    EXPECT_EQ(rs.EditMode(), adEditInProgress);
+    EXPECT_EQ(ERROR_DE(rs.Close()).Numero, CodigoError::OperacionNoPermitida);
+    EXPECT_EQ(rs.State(), adStateOpen);
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.Fields("Descripcion").Value(), Valor{std::string("Clavo  ")});
+    rs.AddNew();
+    rs.Fields("Codigo") = std::string("NUEVO");
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.Fields("Codigo").Value(), Valor{std::string("A1")});
+    rs.Close();
+    EXPECT_EQ(Contar("MA_ARTICULOS WHERE Descripcion = 'cambiada' OR Codigo = 'NUEVO'"), 0);
+}
+
+TEST_P(BaseDatosAdo, LoQueNoSePuedeEditar) {
+    Abrir();
+    Recordset soloLectura;
+    soloLectura.Open("SELECT * FROM MA_ARTICULOS", cn, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(ERROR_DE(soloLectura.Fields("Stock") = int64_t{1}).Numero, CodigoAdo::NoActualizable);
+    EXPECT_EQ(ERROR_DE(soloLectura.AddNew()).Numero, CodigoAdo::NoActualizable);
+    Recordset junta;
+    junta.Open("SELECT a.Codigo, g.Descripcion FROM MA_ARTICULOS a INNER JOIN MA_GRUPOS g ON a.Grupo = g.Codigo", cn,
+               adOpenDynamic, adLockOptimistic);
+    EXPECT_EQ(ERROR_DE(junta.AddNew()).Numero, CodigoAdo::NoActualizable);
+    Recordset rs;
+    rs.Open("SELECT * FROM MA_ARTICULOS", cn, adOpenDynamic, adLockOptimistic);
+    EXPECT_EQ(ERROR_DE(rs.Fields("Stock") = std::string("muchos")).Numero, CodigoAdo::TipoIncorrecto);
+    rs.Fields("Precio") = std::string("7,25");
+    rs.Update();
+    EXPECT_EQ(Uno("SELECT Precio FROM MA_ARTICULOS WHERE Codigo = 'A1'"), Valor{Moneda::DesdeDiezmilesimos(72500)});
+}
+
+TEST_P(BaseDatosAdo, TablaSinClaveEIdentidad) {
+    Abrir();
+    for (int i = 0; i < 2; ++i) {
+        Recordset rs;
+        rs.Open("select  top 1 * from AUX_ERR  with(nolock) ", cn, adOpenDynamic, adLockOptimistic);
+        rs.AddNew();
+        rs.Fields("Proceso") = std::string("holdara");
+        rs.Fields("Error") = int64_t{2627};
+        rs.Fields("Descripcion") = std::string("igual");
+        rs.Fields("sql") = std::string(5000, 'x');
+        rs.Update();
+        rs.Close();
+    }
+    // Two identical rows: changing one changes one.
+    Recordset rs;
+    rs.Open("SELECT * FROM AUX_ERR", cn, adOpenDynamic, adLockOptimistic);
+    rs.Fields("Descripcion") = std::string("otra");
+    rs.Update();
+    EXPECT_EQ(Contar("AUX_ERR WHERE Descripcion = 'otra'"), 1);
+    EXPECT_EQ(Contar("AUX_ERR"), 2);
+
+    Recordset acceso;
+    acceso.Open("SELECT * FROM Control_Acceso", cn, adOpenDynamic, adLockOptimistic);
+    acceso.AddNew();
+    acceso.Fields("Maquina") = std::string("PC1");
+    acceso.Update();
+    EXPECT_EQ(acceso.Fields("Id").Value(), Valor{int64_t{1}}) << "the key the database gave shows";
+    acceso.Fields("Usuario") = std::string("ANA");
+    acceso.Update();
+    EXPECT_EQ(Uno("SELECT Usuario FROM Control_Acceso WHERE Id = 1"), Valor{std::string("ANA")});
+}
+
+TEST_P(BaseDatosAdo, FilaCambiadaPorOtroYBorrado) {
+    Abrir();
+    Recordset rs;
+    rs.Open("SELECT * FROM MA_GRUPOS", cn, adOpenDynamic, adLockOptimistic);
+    auto otra = Otra();
+    otra->Execute("UPDATE MA_ARTICULOS SET Grupo = NULL");
+    otra->Execute("DELETE FROM MA_GRUPOS");
+    rs.Fields("Descripcion") = std::string("x");
+    EXPECT_EQ(ERROR_DE(rs.Update()).Numero, CodigoAdo::FilaNoLocalizada);
+    rs.CancelUpdate();
+    rs.Close();
+
+    otra->Execute("INSERT INTO MA_GRUPOS VALUES ('G7', 'siete')");
+    rs.Open("SELECT * FROM MA_GRUPOS", cn, adOpenDynamic, adLockOptimistic);
+    rs.Delete();
+    EXPECT_EQ(Contar("MA_GRUPOS"), 0);
+    EXPECT_TRUE(rs.Eof());
+}
+
+// ---- scripts and transactions ----
+
+TEST_P(BaseDatosAdo, GuionEnUnaTransaccionConfirmado) {
+    Abrir();
+    // As the access log runs its statements: lines after CR, no semicolons.
+    cn.Execute("BEGIN TRANSACTION \r\r\rINSERT INTO Control_Acceso (Maquina,Usuario) VALUES ('PC1','ANA')"
+               "\rINSERT INTO Control_Acceso (Maquina,Usuario) VALUES ('PC2','LUIS')\r");
+    auto otra = Otra();
+    cn.Execute("COMMIT TRANSACTION");
+    EXPECT_EQ(Contar("Control_Acceso", otra.get()), 2);
+}
+
+TEST_P(BaseDatosAdo, GuionFallidoNoDejaNada) {
+    Abrir();
+    ErrorRegistro e = ERROR_DE(cn.Execute("BEGIN TRANSACTION \r\r\rINSERT INTO MA_GRUPOS VALUES ('G2', 'dos')"
+                                          "\rINSERT INTO TA_CONFIGURACION (Clave) VALUES ('grp_empresa')\r"));
+    EXPECT_EQ(e.Numero, CodigoError::IntegridadViolada);
+    ASSERT_GE(cn.Errors().Count(), 1);
+    EXPECT_EQ(cn.Errors().Item(0).NativeError, CodigoNativo::ClaveDuplicada);
+    cn.Execute("ROLLBACK TRANSACTION");  // what the script runner sends next
+    EXPECT_EQ(Contar("MA_GRUPOS"), 1);
+
+    // A batch that fails before its own COMMIT leaves nothing half-done and no
+    // transaction pending, even when nobody sends ROLLBACK.
+    ERROR_DE(cn.Execute("BEGIN TRANSACTION\nINSERT INTO MA_GRUPOS VALUES ('G2', 'dos')\n"
+                        "INSERT INTO MA_GRUPOS VALUES ('g1', 'otra vez')\nCOMMIT TRANSACTION"));
+    cn.Execute("INSERT INTO MA_GRUPOS VALUES ('G3', 'tres')");
+    auto otra = Otra();
+    EXPECT_EQ(Contar("MA_GRUPOS", otra.get()), 2);
+    EXPECT_EQ(Contar("MA_GRUPOS WHERE Codigo = 'G2'", otra.get()), 0);
+}
+
+TEST_P(BaseDatosAdo, TransaccionesDeLaConexion) {
+    Abrir();
+    auto otra = Otra();
+    EXPECT_EQ(cn.BeginTrans(), 1);
+    cn.Execute("INSERT INTO MA_GRUPOS VALUES ('G2', 'dos')");
+    EXPECT_EQ(cn.BeginTrans(), 2);
+    cn.CommitTrans();  // inner level: nothing committed yet
+    cn.RollbackTrans();
+    EXPECT_EQ(Contar("MA_GRUPOS"), 1);
+    cn.BeginTrans();
+    cn.Execute("INSERT INTO MA_GRUPOS VALUES ('G2', 'dos')");
+    cn.CommitTrans();
+    EXPECT_EQ(Contar("MA_GRUPOS", otra.get()), 2);
+    EXPECT_EQ(ERROR_DE(cn.CommitTrans()).Numero, CodigoAdo::SinTransaccion);
+    EXPECT_EQ(ERROR_DE(cn.Execute("COMMIT TRANSACTION")).Numero, CodigoError::ErrorEnComando);
+}
+
+// ---- errors ----
+
+TEST_P(BaseDatosAdo, ErroresConNumerosDeSqlServer) {
+    Abrir();
+    struct Caso {
+        const char* sql;
+        int32_t numero;
+        int32_t nativo;
+        bool longitud;  // needs the statement-level length check
+    };
+    const Caso casos[] = {
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('A1')", CodigoError::IntegridadViolada, 2627, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('a1 ')", CodigoError::IntegridadViolada, 2627, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo, Codigo2) VALUES ('B1', 'X1')", CodigoError::IntegridadViolada, 2627, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo, Grupo) VALUES ('B1', 'NADA')", CodigoError::IntegridadViolada, 547, false},
+        {"UPDATE MA_ARTICULOS SET Stock = -1 WHERE Codigo = 'A1'", CodigoError::IntegridadViolada, 547, false},
+        {"DELETE FROM MA_GRUPOS", CodigoError::IntegridadViolada, 547, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('ABCDEFGHIJKLMNOP')", CodigoAdo::DatosTruncados, 8152, true},
+        {"UPDATE MA_GRUPOS SET Descripcion = '1234567890123456789012345678901'", CodigoAdo::DatosTruncados, 8152, true},
+        {"SELECT * FROM NO_EXISTE", CodigoError::TablaNoEncontrada, 208, false},
+        {"SELEC * FROM MA_ARTICULOS", CodigoError::ErrorEnComando, 102, false},
+    };
+    for (const auto& c : casos) {
+        if (c.longitud && !GetParam().LongitudEnSentencias) continue;
+        SCOPED_TRACE(c.sql);
+        ErrorRegistro e = ERROR_DE(cn.Execute(c.sql));
+        EXPECT_EQ(e.Numero, c.numero);
+        ASSERT_GE(cn.Errors().Count(), 1);
+        const Error& primero = cn.Errors().Item(0);
+        EXPECT_EQ(primero.Number, c.numero);
+        EXPECT_EQ(primero.NativeError, c.nativo);
+        EXPECT_FALSE(primero.Description.empty());
+        EXPECT_FALSE(primero.SQLState.empty());
+    }
+    EXPECT_EQ(ERROR_DE(cn.Errors().Item(5)).Numero, CodigoError::ElementoNoEncontrado);
+    cn.Errors().Clear();
+    EXPECT_EQ(cn.Errors().Count(), 0);
+    // Trailing blanks beyond the length are dropped, as SQL Server does.
+    if (GetParam().LongitudEnSentencias) cn.Execute("UPDATE MA_GRUPOS SET Descripcion = 'corto                                 '");
+    EXPECT_EQ(Contar("MA_ARTICULOS"), 3);
+}
+
+TEST_P(BaseDatosAdo, LongitudDeclaradaAlGrabarUnaFila) {
+    Abrir();
+    Recordset rs;
+    rs.Open("SELECT * FROM MA_ARTICULOS WHERE 1 = 0", cn, adOpenDynamic, adLockOptimistic);
+    rs.AddNew();
+    rs.Fields("Codigo") = std::string("ABCDEFGHIJKLMNOP");  // 16 for 15
+    EXPECT_EQ(ERROR_DE(rs.Update()).Numero, CodigoAdo::DatosTruncados);
+    EXPECT_EQ(cn.Errors().Item(0).NativeError, CodigoNativo::Truncado);
+    rs.Fields("Codigo") = std::string("\xC3\x91") + std::string(14, 'x') + "      ";  // 15 characters, 16 bytes, blanks
+    rs.Update();
+    EXPECT_EQ(Contar("MA_ARTICULOS"), 4);
+    EXPECT_EQ(Uno("SELECT LEN(Codigo) FROM MA_ARTICULOS WHERE Codigo > 'Z'"), Valor{int64_t{15}});
+}
+
+TEST_P(BaseDatosAdo, ConexionPerdida) {
+    Abrir();
+    cn.SimularPerdidaConexion(3);
+    ErrorRegistro e = ERROR_DE(cn.Execute("SELECT 1"));
+    EXPECT_EQ(e.Numero, CodigoError::FalloNoEspecificado);
+    ASSERT_EQ(cn.Errors().Count(), 1);
+    EXPECT_EQ(cn.Errors().Item(0).SQLState, "08S01");
+    Recordset rs;
+    EXPECT_EQ(ERROR_DE(rs.Open("SELECT 1", cn)).Numero, CodigoError::FalloNoEspecificado);
+    EXPECT_EQ(cn.State(), adStateOpen);
+    // Reconnecting as the lost-connection loop does: close, open, open again.
+    cn.Close();
+    EXPECT_EQ(ERROR_DE(cn.Open()).Numero, CodigoError::FalloNoEspecificado);
+    EXPECT_GE(cn.Errors().Count(), 1);
+    cn.Open();
+    EXPECT_EQ(Contar("MA_ARTICULOS"), 3);
+}
+
+// ---- catalogue ----
+
+TEST_P(BaseDatosAdo, CatalogoDeTablas) {
+    Abrir();
+    Recordset rs = cn.OpenSchema(adSchemaTables);
+    std::vector<std::pair<std::string, std::string>> vistas;
+    for (; !rs.Eof(); rs.MoveNext())
+        vistas.emplace_back(ValorATexto(rs.Fields("TABLE_NAME").Value()), ValorATexto(rs.Fields("TABLE_TYPE").Value()));
+    EXPECT_NE(std::find(vistas.begin(), vistas.end(), std::make_pair(std::string("TA_CONFIGURACION"), std::string("TABLE"))),
+              vistas.end());
+    EXPECT_NE(std::find(vistas.begin(), vistas.end(), std::make_pair(std::string("V_MA_ARTICULOS"), std::string("VIEW"))),
+              vistas.end());
+    Recordset una = cn.OpenSchema(adSchemaTables, {Vacio{}, Vacio{}, std::string("ta_configuracion")});
+    EXPECT_EQ(una.RecordCount(), 1);
+    Recordset soloVistas = cn.OpenSchema(adSchemaTables, {Vacio{}, Vacio{}, Vacio{}, std::string("VIEW")});
+    EXPECT_EQ(soloVistas.RecordCount(), 1);
+    EXPECT_EQ(ERROR_DE(cn.OpenSchema(27)).Numero, CodigoAdo::NoActualizable);
+}
+
+TEST_P(BaseDatosAdo, CatalogoDeColumnas) {
+    Abrir();
+    Recordset rs = cn.OpenSchema(adSchemaColumns, {std::string("prueba"), Vacio{}, std::string("ma_articulos"), Vacio{}});
+    struct Columna {
+        const char* nombre;
+        int64_t tipo;
+        Valor largo;
+        bool nulos;
+    };
+    const Columna esperadas[] = {
+        {"Codigo", adChar, int64_t{15}, false},  {"Descripcion", adChar, int64_t{40}, true},
+        {"Grupo", adChar, int64_t{10}, true},    {"Precio", adCurrency, Nulo{}, true},
+        {"Alta", adDBTimeStamp, Nulo{}, true},   {"Stock", adInteger, Nulo{}, true},
+        {"Activo", adBoolean, Nulo{}, true},     {"Peso", adDouble, Nulo{}, true},
+        {"Codigo2", adChar, int64_t{15}, true},
+    };
+    ASSERT_EQ(rs.RecordCount(), 9);
+    int64_t posicion = 1;
+    for (const auto& c : esperadas) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(rs.Fields("COLUMN_NAME").Value(), Valor{std::string(c.nombre)});
+        EXPECT_EQ(rs.Fields("DATA_TYPE").Value(), Valor{c.tipo});
+        EXPECT_EQ(rs.Fields("CHARACTER_MAXIMUM_LENGTH").Value(), c.largo);
+        EXPECT_EQ(rs.Fields("IS_NULLABLE").Value(), Valor{c.nulos});
+        EXPECT_EQ(rs.Fields("ORDINAL_POSITION").Value(), Valor{posicion++});
+        EXPECT_EQ(ValorATexto(rs.Fields("TABLE_NAME").Value()).size(), 12u);
+        rs.MoveNext();
+    }
+    Recordset ninguna = cn.OpenSchema(adSchemaColumns, {Vacio{}, Vacio{}, std::string("NO_EXISTE"), Vacio{}});
+    EXPECT_TRUE(ninguna.BOF() && ninguna.Eof());
+}
+
+// ---- text keys as on SQL Server ----
+
+TEST_P(BaseDatosAdo, ClavesDeTextoComoEnSqlServer) {
+    Abrir();
+    struct Caso {
+        const char* sql;
+        int64_t filas;
+    };
+    const Caso casos[] = {
+        {"SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'GRP_Empresa'", 1},
+        {"SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'grp_empresa   '", 1},
+        {"SELECT COUNT(*) FROM TA_TAREAS WHERE (TA_TAREAS.USUARIO = 'ANA ')", 1},
+        {"SELECT COUNT(*) FROM OTRA_HERRAMIENTA WHERE Clave = 'ABC '", 1},  // NOCASE of another tool
+        {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = '\xC3\xA1rbol'", 1},
+        {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'arbol'", 0},
+        {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'CLAVO'", 1},
+        {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion LIKE 'clavo%'", 1},
+        {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Codigo IN ('a1 ', 'A3')", 2},
+        {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Codigo > 'a2'", 1},
+    };
+    for (const auto& c : casos) EXPECT_EQ(Uno(c.sql), Valor{c.filas}) << c.sql;
+    Recordset rs = cn.Execute("SELECT Codigo FROM MA_ARTICULOS ORDER BY Codigo DESC");
+    std::string orden;
+    for (; !rs.Eof(); rs.MoveNext()) orden += ValorATexto(rs.Fields(0L).Value()) + " ";
+    EXPECT_EQ(orden, "a3 A2 A1 ");
+}
+
+// ---- every rewritten statement shape, run ----
+
+TEST_P(BaseDatosAdo, FormasDeSentenciaReescritasSeEjecutan) {
+    Abrir();
+    cn.Execute("ALTER TABLE dbo.MA_GRUPOS ADD Activo Bit Null CONSTRAINT DF_MA_GRUPOS_Activo DEFAULT (0)");
+    cn.Execute("INSERT INTO MA_GRUPOS (Codigo, Descripcion) VALUES (N'G2', 'dos')\n"
+               "UPDATE MA_GRUPOS\nSET Descripcion = 'Dos'\nWHERE Codigo = 'g2'\n"
+               "UPDATE [dbo].[MA_ARTICULOS] SET Alta = #02/01/2024 10:30:00 AM# WHERE Codigo = 'a3'");
+    struct Caso {
+        const char* sql;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {"SELECT TOP 1 Codigo FROM dbo.MA_ARTICULOS with(nolock) ORDER BY Codigo DESC", "a3"},
+        {"SELECT [Descripcion] FROM [dbo].[MA_ARTICULOS] WITH (NOLOCK) WHERE Codigo = N'a2'", "\xC3\x81rbol"},
+        {"SELECT LEN(Descripcion) FROM MA_ARTICULOS WHERE Codigo = 'A1'", "5"},
+        {"SELECT ISNULL(Grupo, 'ninguno') FROM MA_ARTICULOS WHERE Codigo = 'a3'", "ninguno"},
+        {"SELECT SUBSTRING(Descripcion, 2, 3) FROM MA_ARTICULOS WHERE Codigo = 'a3'", "orn"},
+        {"SELECT CHARINDEX('r', Descripcion) FROM MA_ARTICULOS WHERE Codigo = 'a3'", "3"},
+        {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Alta >= #01/31/2024# AND Alta < #02/02/2024#", "3"},
+        {"SELECT COUNT(*) FROM (SELECT TOP 100 PERCENT * FROM MA_ARTICULOS ORDER BY Codigo) x", "3"},
+        {"SELECT COUNT(*) FROM MA_GRUPOS WHERE Activo = 0", "2"},
+        {"SELECT Descripcion FROM MA_GRUPOS WHERE Codigo = 'G2'", "Dos"},
+        {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Alta = #02/01/2024 10:30:00 AM#", "2"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ValorATexto(Uno(c.sql)), c.valor) << c.sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formas, BaseDatosAdo, ::testing::ValuesIn(pruebas::FormasDeConexion()),
+                         [](const auto& info) { return info.param.Nombre; });
+
+}  // namespace
