@@ -1,0 +1,160 @@
+// What only the embedded engine does: its length triggers through schema
+// changes and rollbacks, a damaged file seen as a lost connection, the command
+// time-out, switching the default database, and the collation offered to other
+// SQLite clients as a loadable extension.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "apoyo/CarpetaPrueba.h"
+#include "apoyo/FormaDeConexion.h"
+#include "db/ado/Ado.h"
+#include "db/ado/Connection.h"
+#include "db/sqlite/ExtensionSqlite.h"
+#include "db/sqlite/MotorSqlite.h"
+
+using namespace holdara;
+using holdara::pruebas::CarpetaPrueba;
+
+namespace {
+
+#define NUMERO_DE(...)                                    \
+    ([&]() -> int32_t {                                   \
+        try {                                             \
+            __VA_ARGS__;                                  \
+        } catch (const ErrorEjecucion& e) {               \
+            return e.Registro.Numero;                     \
+        }                                                 \
+        ADD_FAILURE() << "no error from: " #__VA_ARGS__;  \
+        return 0;                                         \
+    }())
+
+class MotorSqliteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        datos_ = carpeta_.Ruta("datos");
+        std::filesystem::create_directory(datos_);
+        pruebas::CrearBaseSqlite(datos_ + "/empresa.db",
+                                 "CREATE TABLE T (Clave VARCHAR(5) COLLATE HOLDARA_CI PRIMARY KEY, Nombre CHAR(3), "
+                                 "Nota TEXT, N INT);"
+                                 "INSERT INTO T VALUES ('abc', 'x', 'libre', 1);");
+        OpcionesConexion o;
+        o.CarpetaDatos = datos_;
+        cn.Opciones(o);
+        cn.Open("PROVIDER=SQLOLEDB;Server=(local);Database =empresa;");
+    }
+
+    CarpetaPrueba carpeta_;
+    std::string datos_;
+    Connection cn;
+};
+
+TEST_F(MotorSqliteTest, LongitudesSiguenAlEsquemaYALasTransacciones) {
+    const int32_t truncado = CodigoAdo::DatosTruncados;
+    EXPECT_EQ(NUMERO_DE(cn.Execute("INSERT INTO T (Clave) VALUES ('123456')")), truncado);
+    EXPECT_EQ(NUMERO_DE(cn.Execute("UPDATE T SET Nombre = 'abcd'")), truncado);
+    cn.Execute("UPDATE T SET Nota = '" + std::string(10000, 'n') + "'");  // TEXT has no limit
+
+    // Triggers made inside a transaction that is rolled back come back later.
+    cn.BeginTrans();
+    cn.Execute("CREATE TABLE U (C VARCHAR(2))");
+    cn.Execute("INSERT INTO U VALUES ('ab')");
+    cn.RollbackTrans();
+    EXPECT_EQ(NUMERO_DE(cn.Execute("INSERT INTO T (Clave, Nombre) VALUES ('k', 'long')")), truncado);
+
+    // Columns added, dropped or renamed: the checks follow, and never block the change.
+    cn.Execute("ALTER TABLE T ADD Extra VARCHAR(2) NULL");
+    EXPECT_EQ(NUMERO_DE(cn.Execute("UPDATE T SET Extra = 'xyz'")), truncado);
+    cn.Execute("ALTER TABLE T DROP COLUMN Nombre");
+    cn.Execute("ALTER TABLE T RENAME COLUMN Extra TO Otra");
+    EXPECT_EQ(NUMERO_DE(cn.Execute("UPDATE T SET Otra = 'xyz'")), truncado);
+    cn.Execute("UPDATE T SET Otra = 'xy'");
+    cn.Execute("ALTER TABLE T RENAME TO T2");
+    EXPECT_EQ(NUMERO_DE(cn.Execute("INSERT INTO T2 (Clave) VALUES ('123456')")), truncado);
+    cn.Execute("DROP TABLE T2");
+    cn.Execute("CREATE TABLE T2 (C VARCHAR(1))");
+    EXPECT_EQ(NUMERO_DE(cn.Execute("INSERT INTO T2 VALUES ('12')")), truncado);
+
+    // Nothing of it is stored in the file: another client sees no trigger.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((datos_ + "/empresa.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'trigger'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST_F(MotorSqliteTest, ArchivoDanadoEsConexionPerdida) {
+    {
+        // Another process overwrites the file while the connection is open.
+        std::fstream f(datos_ + "/empresa.db", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0);
+        f << std::string(4096, '\x5A');
+    }
+    EXPECT_EQ(NUMERO_DE(cn.Execute("SELECT * FROM T")), CodigoError::FalloNoEspecificado);
+    ASSERT_GE(cn.Errors().Count(), 1);
+    EXPECT_EQ(cn.Errors().Item(0).SQLState, "08S01");
+    // And reopening it fails the same way, without touching the file further.
+    cn.Close();
+    EXPECT_EQ(NUMERO_DE(cn.Open()), CodigoError::FalloNoEspecificado);
+}
+
+TEST_F(MotorSqliteTest, TiempoDeEsperaDelComando) {
+    cn.CommandTimeout(1);
+    const char* eterna =
+        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT COUNT(*) FROM c";
+    EXPECT_EQ(NUMERO_DE(cn.Execute(eterna)), CodigoAdo::TiempoAgotado);
+    EXPECT_EQ(cn.Errors().Item(0).SQLState, "HYT00");
+    EXPECT_EQ(std::get<int64_t>(cn.Execute("SELECT COUNT(*) FROM T").Fields(0L).Value()), 1);
+}
+
+TEST_F(MotorSqliteTest, BaseDeDatosPredeterminada) {
+    pruebas::CrearBaseSqlite(datos_ + "/otra.db", "CREATE TABLE O (x INT); INSERT INTO O VALUES (7);");
+    EXPECT_EQ(cn.DefaultDatabase(), "empresa");
+    cn.DefaultDatabase("EMPRESA");  // the same one: nothing changes
+    EXPECT_EQ(NUMERO_DE(cn.DefaultDatabase("no_hay")), CodigoError::ErrorEnComando);
+    EXPECT_EQ(NUMERO_DE(cn.DefaultDatabase("../otra")), CodigoError::ErrorEnComando);
+    cn.DefaultDatabase("otra");
+    EXPECT_EQ(std::get<int64_t>(cn.Execute("SELECT x FROM O").Fields(0L).Value()), 7);
+}
+
+TEST(ExtensionSqlite, OtroClienteComparaIgualConLaExtension) {
+    CarpetaPrueba carpeta;
+    std::string archivo = carpeta.Ruta("e.db");
+    pruebas::CrearBaseSqlite(archivo,
+                             "CREATE TABLE K (c VARCHAR(9) COLLATE HOLDARA_CI PRIMARY KEY);"
+                             "INSERT INTO K VALUES ('GRP_EMPRESA'), ('\xC3\x81rbol');");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(archivo.c_str(), &db), SQLITE_OK);
+    auto contar = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        int n = -1;
+        if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return rc == SQLITE_OK ? n : -rc;
+    };
+    // Without it the text key cannot be compared at all: a loud failure.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM K WHERE c = 'grp_empresa'"), -SQLITE_ERROR);
+    sqlite3_enable_load_extension(db, 1);
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_load_extension(db, ExtensionSqlite::Ruta().c_str(), nullptr, &error), SQLITE_OK)
+        << (error ? error : "") << " " << ExtensionSqlite::Ruta();
+    sqlite3_free(error);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM K WHERE c = 'grp_empresa  '"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM K WHERE c = '\xC3\xA1RBOL'"), 1);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+}  // namespace
