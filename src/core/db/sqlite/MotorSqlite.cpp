@@ -214,8 +214,11 @@ Valor LeerValor(sqlite3_stmt* st, int c, Lectura lectura) {
                 if (auto m = ConversionValor::MonedaDesdeTexto(TextoColumna(st, c))) return *m;
             break;
         case Lectura::Fecha:
-            if (tipo == SQLITE_TEXT)
-                if (auto f = ConversionValor::FechaDesdeTexto(TextoColumna(st, c))) return *f;
+            if (tipo == SQLITE_TEXT) {
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                std::string_view t(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0);
+                if (auto f = ConversionValor::FechaDesdeTexto(t)) return *f;
+            }
             if (tipo == SQLITE_INTEGER) {
                 int64_t n = sqlite3_column_int64(st, c);
                 if (n >= 10000101 && n <= 99991231)
