@@ -94,6 +94,18 @@ TEST(MotorOdbc, ConexionFallidaDaLaListaDelGestorSinLaClave) {
     EXPECT_EQ(Fallo([&] { m.Ejecutar("SELECT 1"); }).Registro.Numero, CodigoError::ObjetoCerrado);
 }
 
+TEST(MotorOdbc, LaClaveNoApareceEnLosMensajes) {
+    // A message that happens to hold the password (here a table named after it)
+    // is shown with the password hidden.
+    CarpetaTemporal carpeta;
+    MotorOdbc m;
+    m.Abrir(Descripcion(CadenaSqlite(ArchivoVacio(carpeta.Ruta("c.db")), "PWD={Zq7clave};")));
+    ErrorMotor e = Fallo([&] { m.Ejecutar("SELECT * FROM Zq7clave"); });
+    ASSERT_EQ(e.Errores.size(), 1u);
+    EXPECT_EQ(e.Errores[0].Description, "Invalid object name '****'.");
+    EXPECT_EQ(std::string(e.what()).find("Zq7clave"), std::string::npos);
+}
+
 TEST(MotorOdbc, ArchivoQueNoExisteNiSeCrea) {
     CarpetaTemporal carpeta;
     for (std::string archivo : {carpeta.Ruta("falta.db"), carpeta.Ruta("no/existe/x.db")}) {
