@@ -14,6 +14,7 @@
 
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
+#include "db/sqlite/ExtensionSqlite.h"
 #include "db/sqlite/MotorSqlite.h"
 
 using namespace holdara;
@@ -111,8 +112,20 @@ void Sqlite3Directo(benchmark::State& estado) {
     sqlite3_close(db);
 }
 
+// The same file through the SQLite ODBC driver and the ODBC engine.
+void CapaAdoOdbcSqlite(benchmark::State& estado) {
+    std::string cadena = "DRIVER=SQLite3;Database=" + LosDatos().carpeta + "/bench.db;LoadExt=" +
+                         ExtensionSqlite::Ruta() + ";";
+    try {
+        CapaAdo(estado, cadena);
+    } catch (const std::exception& e) {
+        estado.SkipWithError((std::string("SQLite ODBC driver not usable: ") + e.what()).c_str());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(Sqlite3Directo)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CapaAdo, Nativa, std::string("PROVIDER=SQLOLEDB;Server=(local);Database =bench;"))
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(CapaAdoOdbcSqlite)->Unit(benchmark::kMillisecond);
