@@ -4,7 +4,6 @@
 // UI and a temporary program folder.
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "ui/InterfazUsuario.h"
@@ -12,9 +11,10 @@
 namespace holdara {
 
 // Thrown by the default test ending, so that a test can see the program end.
-class ProgramaTerminado : public std::runtime_error {
+// Deliberately not a std::exception: no step of a procedure may catch it.
+class ProgramaTerminado {
 public:
-    explicit ProgramaTerminado(int codigo) : std::runtime_error("programa terminado"), Codigo(codigo) {}
+    explicit ProgramaTerminado(int codigo) : Codigo(codigo) {}
     int Codigo;
 };
 

@@ -10,6 +10,7 @@
 
 #include "startup/SesionGlobal.h"
 #include "startup/ValoresConfiguracion.h"
+#include "util/Auxiliar.h"
 
 namespace holdara {
 
@@ -45,6 +46,14 @@ public:
     // Prepares each access dialog before it is shown (its "Registrar" and
     // "Crear Acceso Directo" actions); nothing when unset.
     std::function<void(ModeloAcceso&)> AlPrepararAcceso;
+    // The lookup engine's set-up at start-up (given the program folder) and
+    // the access check with its log (given the program name, empty for this
+    // one); each is skipped when unset.
+    std::function<void(const std::string&)> AlPrepararConsultas;
+    std::function<void(const std::string&)> AlVerificarAcceso;
+
+    // The utility library's Auxiliar object: the application folder.
+    Auxiliar& Aux() { return aux_; }
 
 private:
     Aplicacion* app_;
@@ -52,6 +61,7 @@ private:
     std::unique_ptr<Utilidades> util_;
     std::unique_ptr<DB_Dll> db_;
     std::unique_ptr<DB_Dll> dbEstadisticas_;
+    Auxiliar aux_;
 };
 
 }  // namespace holdara

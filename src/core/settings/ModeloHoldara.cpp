@@ -1,0 +1,231 @@
+#include "settings/ModeloHoldara.h"
+
+#include <optional>
+
+#include "access/ArchivoBases.h"
+#include "access/LectorBases.h"
+#include "comun/Procedimiento.h"
+#include "db/DB_Dll.h"
+#include "db/ado/Ado.h"
+#include "db/ado/Connection.h"
+#include "db/ado/Recordset.h"
+#include "startup/AlmacenConfiguracion.h"
+#include "startup/Aplicacion.h"
+#include "startup/ModGlobal.h"
+#include "ui/InterfazUsuario.h"
+#include "util/Utilidades.h"
+
+namespace holdara {
+
+namespace {
+
+using U = Utilidades;
+
+bool Empieza(const std::string& s, const char* prefijo) { return s.rfind(prefijo, 0) == 0; }
+
+template <size_t N>
+bool Alguno(const std::string& s, const char* const (&lista)[N], bool prefijo) {
+    for (const char* p : lista)
+        if (prefijo ? Empieza(s, p) : s == p) return true;
+    return false;
+}
+
+// The number of one character of a saved digit string (0 when it is not a digit).
+int Digito(const std::string& texto, size_t posicion) {
+    if (posicion >= texto.size()) return 0;
+    char c = texto[posicion];
+    return (c >= '0' && c <= '9') ? c - '0' : 0;
+}
+
+constexpr size_t kAnchoNombre = 100;
+
+}  // namespace
+
+void ModeloHoldara::LlenarEmpresas() {
+    cboEmpresas.clear();
+    cboEmpresasIndice = -1;
+    DB_Dll& db = g_->DB();
+    // A missing or unreadable list leaves the box empty; the window still opens.
+    try {
+        LectorBases lector(RutaBases(U::NormalizarRuta(g_->App().CarpetaPrograma())));
+        EntradaBase e;
+        while (lector.Siguiente(e)) {
+            std::string servidor = e.Servidor.substr(0, e.Servidor.find(':'));
+            if (U::IgualesSinMayusculas(servidor, db.gServidor) && U::IgualesSinMayusculas(e.Base, db.gDBName))
+                continue;  // the current company is not offered
+            EmpresaGrupo emp;
+            emp.Nombre = e.Nombre;
+            emp.Base = e.Base;
+            emp.Servidor = servidor;
+            emp.Linea = e.Nombre + std::string(kAnchoNombre, ' ') + e.Base + "|" + servidor;
+            cboEmpresas.push_back(std::move(emp));
+        }
+    } catch (const ErrorEjecucion&) {
+    }
+    Avisar();
+}
+
+void ModeloHoldara::LlenarTablas() {
+    lstTablas.clear();
+    lstTablasActual = -1;
+    static const char* const kPrefijos[] = {"MA_", "V_MA_", "P_MA_", "TA_", "V_TA_", "P_TA_", "S_TA_"};
+    try {
+        Recordset rs = g_->DB().gCnn().OpenSchema(adSchemaTables);
+        for (; rs.State() != adStateClosed && !rs.Eof(); rs.MoveNext()) {
+            if (U::NuloATexto(rs.Fields("TABLE_TYPE").Value()) != "TABLE") continue;
+            std::string nombre = U::Mayusculas(U::Recortar(U::NuloATexto(rs.Fields("TABLE_NAME").Value())));
+            if (nombre == "TA_MENU") continue;
+            if (Alguno(nombre, kPrefijos, true)) lstTablas.push_back({nombre, false});
+        }
+    } catch (const ErrorEjecucion&) {
+        // Without a catalogue the list stays as far as it was read.
+    }
+    Avisar();
+}
+
+bool ModeloHoldara::ReglaIncluye(const std::string& tag, const std::string& t) {
+    static const char* const kClientes[] = {"MA_CUENTAS", "MA_CUENTASADIC", "MA_CUENTASSUC"};
+    static const char* const kArticulos[] = {"V_MA_ARTICULOS", "V_MA_INSUMOS"};
+    static const char* const kCuentas[] = {"MA_CUENTAS", "MA_CUENTASADIC"};
+    static const char* const kMaestros[] = {"MA_", "V_MA_", "P_MA_", "S_MA_"};
+    static const char* const kNoMaestros[] = {"MA_CUENTAS", "MA_CUENTASADIC", "V_MA_ARTICULOS", "V_MA_INSUMOS"};
+    static const char* const kTablas[] = {"TA_", "V_TA_", "P_TA_", "S_TA_"};
+    static const char* const kNoTablas[] = {"TA_USUARIOS", "TA_TAREAS"};
+    if (tag == "Clientes") return Alguno(t, kClientes, false);
+    if (tag == "Articulos") return Alguno(t, kArticulos, false);
+    if (tag == "Proveedores" || tag == "PlanDeCuentas") return Alguno(t, kCuentas, false);
+    if (tag == "Maestros") return Alguno(t, kMaestros, true) && !Alguno(t, kNoMaestros, false);
+    if (tag == "Tablas") return Alguno(t, kTablas, true) && !Alguno(t, kNoTablas, false);
+    return false;
+}
+
+void ModeloHoldara::ChkTablas_Click(int indice) {
+    if (indice < 0 || indice >= static_cast<int>(Grupos.size())) return;
+    const std::string tag = Grupos[static_cast<size_t>(indice)].Tag;
+    const bool marcar = ChkTablas[static_cast<size_t>(indice)] != 0;
+    for (auto& fila : lstTablas)
+        if (ReglaIncluye(tag, U::Mayusculas(U::Recortar(fila.Nombre)))) fila.Seleccionada = marcar;
+    Avisar();
+}
+
+void ModeloHoldara::FijarChkTablas(int indice, int estado) {
+    if (indice < 0 || indice >= static_cast<int>(Grupos.size())) return;
+    int& actual = ChkTablas[static_cast<size_t>(indice)];
+    if (actual == estado) return;
+    actual = estado;
+    ChkTablas_Click(indice);
+}
+
+void ModeloHoldara::CmdMarcar_Click() {
+    int actual = lstTablasActual;
+    for (auto& fila : lstTablas) fila.Seleccionada = true;
+    lstTablasActual = actual;
+    Avisar();
+}
+
+void ModeloHoldara::MostrarConfiguracion() {
+    AlmacenConfiguracion almacen(*g_);
+    std::string aux;
+    const std::string empresa = U::Recortar(almacen.Cfg("GRP_Empresa"));
+    const std::string deshabilitado = almacen.Cfg("GRP_Deshabilitado");
+    std::string tipos = U::Recortar(almacen.Cfg("GRP_Tipos"));
+    std::string checks = U::Recortar(almacen.Cfg("GRP_Checks"));
+    almacen.Cfg("GRP_Tablas", aux);
+
+    // The saved name is the company's whole display name; values saved cut to
+    // their first 100 characters still find their company.
+    cboEmpresasIndice = -1;
+    if (!empresa.empty()) {
+        for (size_t i = 0; i < cboEmpresas.size() && cboEmpresasIndice < 0; ++i)
+            if (U::IgualesSinMayusculas(U::Recortar(cboEmpresas[i].Nombre), empresa))
+                cboEmpresasIndice = static_cast<int>(i);
+        for (size_t i = 0; i < cboEmpresas.size() && cboEmpresasIndice < 0; ++i)
+            if (U::IgualesSinMayusculas(U::Recortar(U::AjustarLargo(cboEmpresas[i].Nombre, kAnchoNombre)), empresa))
+                cboEmpresasIndice = static_cast<int>(i);
+    }
+    if (U::Recortar(deshabilitado) == "1") chkDeshabilitar = true;
+
+    if (tipos.empty()) tipos = "111";
+    ChkInsert = Digito(tipos, 0) != 0;
+    chkUpdate = Digito(tipos, 1) != 0;
+    chkDelete = Digito(tipos, 2) != 0;
+
+    if (checks.empty()) checks = "000000";
+    for (size_t i = 0; i < Grupos.size(); ++i) FijarChkTablas(static_cast<int>(i), Digito(checks, i) != 0 ? 1 : 0);
+
+    // The saved list overrides what the groups selected: whole names, any case.
+    std::vector<std::string> guardadas;
+    size_t desde = 0;
+    while (desde < aux.size()) {
+        size_t barra = aux.find('|', desde);
+        if (barra == std::string::npos) barra = aux.size();
+        std::string nombre = U::Mayusculas(U::Recortar(aux.substr(desde, barra - desde)));
+        if (!nombre.empty()) guardadas.push_back(nombre);
+        desde = barra + 1;
+    }
+    for (auto& fila : lstTablas) {
+        std::string n = U::Mayusculas(U::Recortar(fila.Nombre));
+        fila.Seleccionada = false;
+        for (const auto& gdd : guardadas)
+            if (gdd == n) fila.Seleccionada = true;
+    }
+    Avisar();
+}
+
+bool ModeloHoldara::cmdAplicar_Click() {
+    InterfazUsuario& ui = g_->App().Ui();
+    AlmacenConfiguracion almacen(*g_);
+    std::string nombre, base, servidor, usuario;
+
+    if (!chkDeshabilitar) {
+        if (cboEmpresasIndice < 0 || cboEmpresasIndice >= static_cast<int>(cboEmpresas.size()) ||
+            U::Recortar(cboEmpresas[static_cast<size_t>(cboEmpresasIndice)].Nombre).empty()) {
+            ui.MsgBox("Debe Seleccionar una Empresa", Estilo::Informacion, "Aviso al Usuario");
+            return false;
+        }
+        // Read from the entry itself, not by position in the line, so that a
+        // name of 100 characters or more keeps its database and server.
+        const EmpresaGrupo& e = cboEmpresas[static_cast<size_t>(cboEmpresasIndice)];
+        nombre = U::Recortar(e.Nombre);
+        base = U::Recortar(e.Base);
+        servidor = U::Recortar(e.Servidor);
+        usuario = "dbo";
+    }
+    std::string tipos = std::string(ChkInsert ? "1" : "0") + (chkUpdate ? "1" : "0") + (chkDelete ? "1" : "0");
+    std::string checks;
+    for (int estado : ChkTablas) checks += estado != 0 ? "1" : "0";
+    std::string tablas;
+    for (const auto& fila : lstTablas)
+        if (fila.Seleccionada) tablas += fila.Nombre + "|";
+
+    // A write that did not reach the table is a failure the operator must see,
+    // not a "Proceso Finalizado".
+    auto grabar = [&](const char* clave, const std::string& valor, const std::string& valorAux = {}) {
+        return [&, clave, valor, valorAux] {
+            if (!almacen.GrabaDfg(clave, Valor(valor), valorAux, false, "DATOS", true))
+                throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
+                                     std::string("No se pudo grabar la clave ") + clave + " en la configuración");
+        };
+    };
+    bool completo = Procedimiento(Politica::ReintentarIgnorar, DialogoMostrarError(g_->Util(), "cmdAplicar_Click"))
+                        .Paso(grabar("GRP_Empresa", nombre))
+                        .Paso(grabar("GRP_Deshabilitado", chkDeshabilitar ? "1" : "0"))
+                        .Paso(grabar("GRP_Tipos", tipos))
+                        .Paso(grabar("GRP_Server", servidor))
+                        .Paso(grabar("GRP_Base", base))
+                        .Paso(grabar("GRP_User", usuario))
+                        .Paso(grabar("GRP_Checks", checks))
+                        .Paso(grabar("GRP_Tablas", "", tablas))
+                        .Paso([&] {
+                            // No table chosen: the old list must not survive in the auxiliary value.
+                            if (tablas.empty() && !almacen.BorrarValorAux("GRP_Tablas"))
+                                throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
+                                                     "No se pudo grabar la clave GRP_Tablas en la configuración");
+                        })
+                        .Ejecutar();
+    if (!completo) return false;
+    ui.MsgBox("Proceso Finalizado", Estilo::Informacion, "Aviso al Usuario");
+    return true;
+}
+
+}  // namespace holdara
