@@ -160,6 +160,7 @@ DescripcionConexion CadenaConexion::Interpretar(std::string_view cadena, const s
         d.DialectoEsperado = Dialecto::Sqlite;
         d.Archivo = ruta.string();
         d.BaseDatos = ruta.stem().string();
+        d.ArchivoJet = true;
         return d;
     }
     if (EmpiezaCon(proveedor, "MSDASQL")) {

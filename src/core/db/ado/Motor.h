@@ -65,6 +65,8 @@ struct DescripcionConexion {
     std::string CadenaOdbc;     // ODBC: complete connection string for SQLDriverConnect (user and
                                 // password already inside, values quoted with {})
     std::string BaseDatos;      // database name as the caller gave it ("Database =" / file name)
+    bool ArchivoJet = false;    // named by a Jet provider: a missing file fails with Jet's numbers
+                                // as the SQL state (3044 no such folder, 3024 no such file)
     int TiempoEsperaConexion = 15;  // seconds
     int TiempoEsperaComando = 30;   // seconds, 0 = no limit
 };

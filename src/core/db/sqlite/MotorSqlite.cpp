@@ -485,6 +485,16 @@ void MotorSqlite::Abrir(const DescripcionConexion& d) {
                           kFuente, "42000", CodigoNativo::BaseNoAbierta);
     };
     std::error_code ec;
+    if (d.ArchivoJet && !d.Archivo.empty()) {
+        // What Jet says, so that the caller can let the operator look for the file.
+        std::filesystem::path ruta(d.Archivo);
+        if (!std::filesystem::is_directory(ruta.parent_path(), ec))
+            throw ErrorMotor(CodigoError::FalloNoEspecificado,
+                             "'" + ruta.parent_path().string() + "' is not a valid path.", kFuente, "3044", 0);
+        if (!std::filesystem::exists(ruta, ec))
+            throw ErrorMotor(CodigoError::FalloNoEspecificado, "Could not find file '" + ruta.string() + "'.",
+                             kFuente, "3024", 0);
+    }
     if (d.Archivo.empty() || !std::filesystem::is_regular_file(d.Archivo, ec)) throw noAbre("no such database file");
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(d.Archivo.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
