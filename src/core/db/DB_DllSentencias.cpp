@@ -2,10 +2,9 @@
 // the confidential synonyms, the Oracle rewriting and the recovery of a lost
 // connection on the way.
 
-#include <sstream>
-
 #include "comun/Procedimiento.h"
 #include "db/DB_Dll.h"
+#include "db/ScriptOracle.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
 #include "db/ado/Recordset.h"
@@ -25,22 +24,12 @@ bool ContieneSinCaso(std::string_view texto, std::string_view buscado) {
     return Utilidades::BuscarSinMayusculas(texto, buscado) != std::string::npos;
 }
 
+// One pass, as a replacement by nothing: pieces that meet after a removal
+// are not searched again.
 std::string QuitarSinCaso(std::string texto, std::string_view quitar) {
-    for (size_t p; (p = Utilidades::BuscarSinMayusculas(texto, quitar)) != std::string::npos;)
+    for (size_t p = 0; (p = Utilidades::BuscarSinMayusculas(texto, quitar, p)) != std::string::npos;)
         texto.erase(p, quitar.size());
     return texto;
-}
-
-std::string ReemplazarSinCaso(const std::string& texto, std::string_view viejo, std::string_view nuevo) {
-    std::string r;
-    size_t desde = 0;
-    for (size_t p; (p = Utilidades::BuscarSinMayusculas(texto, viejo, desde)) != std::string::npos;) {
-        r.append(texto, desde, p - desde);
-        r += nuevo;
-        desde = p + viejo.size();
-    }
-    r.append(texto, desde);
-    return r;
 }
 
 }  // namespace
@@ -161,51 +150,22 @@ std::string DB_Dll::FiltrarSentencia(std::string& Sentencia) {
 }
 
 std::string DB_Dll::EjecutarScriptOracle(std::string& Sentencia, int64_t& RecordsAffected) {
-    static const char* const kReemplazos[][2] = {
-        {"SET NOCOUNT ON", ""},           {"SET NOCOUNT OFF", ""},         {" GO ", " "},
-        {"\r\nGO ", " "},                 {"\r\nGO ", " "},                {"\r\nGO\r\n", " "},
-        {"\r", " "},                      {"\r\n", " "},                   {"BEGIN TRANSACTION", "SET TRANSACTION"},
-        {"BEGIN TRANS", "SET TRANSACTION"}, {"COMMIT TRANSACTION", "COMMIT"}, {"COMMIT TRANS", "COMMIT"},
-        {"ROLLBACK TRANSACTION", "ROLLBACK"}, {"ROLLBACK TRANS", "ROLLBACK"}};
-    static const char* const kClaves[] = {"INSERT ", "DELETE ", "UPDATE ", "CREATE ", "DROP ", "ALTER ",
-                                          "SET TRANSACTION", "COMMIT", "ROLLBACK", "IF NOT EXIST", "IF EXIST",
-                                          "GRANT "};
-    constexpr size_t kNinguna = 1999999;
-
-    std::string script = Sentencia;
-    for (const auto& r : kReemplazos) script = ReemplazarSinCaso(script, r[0], r[1]);
-
-    auto proxima = [&](size_t desde) {
-        size_t menor = kNinguna;
-        for (const char* clave : kClaves) {
-            size_t p = Utilidades::BuscarSinMayusculas(script, clave, desde);
-            if (p != std::string::npos && p < menor) menor = p;
-        }
-        return menor;
-    };
-
-    size_t inicio = proxima(0);
-    while (inicio < kNinguna) {
-        size_t siguiente = proxima(inicio + 1);
-        size_t fin = siguiente < kNinguna ? siguiente : script.size();
-        std::string sentencia = Utilidades::Recortar(script.substr(inicio, fin - inicio));
-        std::string mayus = Utilidades::Mayusculas(sentencia);
-        if (mayus.rfind("SET TRANSACTION", 0) == 0) {
-            gCnn().BeginTrans();
-        } else if (mayus.rfind("COMMIT", 0) == 0) {
-            gCnn().CommitTrans();
-        } else if (mayus.rfind("ROLLBACK", 0) == 0) {
-            gCnn().RollbackTrans();
-        } else {
-            std::string traducida = ORACLE_Dicc(sentencia);
-            FiltrarSentencia(traducida);
-            if (!Utilidades::Recortar(traducida).empty()) {
-                int64_t afectadas = 0;
-                gCnn().Execute(traducida, &afectadas, -1);
-                if (afectadas > 0) RecordsAffected += afectadas;
+    for (const PasoScriptOracle& paso : PartirScriptOracle(Sentencia)) {
+        switch (paso.Tipo) {
+            case PasoScriptOracle::Clase::Comenzar: gCnn().BeginTrans(); break;
+            case PasoScriptOracle::Clase::Confirmar: gCnn().CommitTrans(); break;
+            case PasoScriptOracle::Clase::Deshacer: gCnn().RollbackTrans(); break;
+            case PasoScriptOracle::Clase::Sentencia: {
+                std::string traducida = ORACLE_Dicc(paso.Texto);
+                FiltrarSentencia(traducida);
+                if (!Utilidades::Recortar(traducida).empty()) {
+                    int64_t afectadas = 0;
+                    gCnn().Execute(traducida, &afectadas, -1);
+                    if (afectadas > 0) RecordsAffected += afectadas;
+                }
+                break;
             }
         }
-        inicio = siguiente;
     }
     Errors& errores = gCnn().Errors();
     if (errores.Count() == 1 && errores.Item(0).Number == 265929) errores.Clear();

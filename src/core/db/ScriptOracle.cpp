@@ -1,0 +1,74 @@
+#include "db/ScriptOracle.h"
+
+#include "util/Utilidades.h"
+
+namespace holdara {
+
+namespace {
+
+// Every occurrence, ignoring case, left to right; replaced text is not searched again.
+std::string ReemplazarSinCaso(const std::string& texto, std::string_view viejo, std::string_view nuevo) {
+    std::string r;
+    size_t desde = 0;
+    for (size_t p; (p = Utilidades::BuscarSinMayusculas(texto, viejo, desde)) != std::string::npos;) {
+        r.append(texto, desde, p - desde);
+        r += nuevo;
+        desde = p + viejo.size();
+    }
+    r.append(texto, desde);
+    return r;
+}
+
+}  // namespace
+
+std::string NormalizarScriptOracle(std::string_view script) {
+    // "\r\nGO " twice, as the suite did; "\r\n" comes after "\r", so it never
+    // matches and line feeds stay in the text.
+    static const char* const kReemplazos[][2] = {
+        {"SET NOCOUNT ON", ""},           {"SET NOCOUNT OFF", ""},         {" GO ", " "},
+        {"\r\nGO ", " "},                 {"\r\nGO ", " "},                {"\r\nGO\r\n", " "},
+        {"\r", " "},                      {"\r\n", " "},                   {"BEGIN TRANSACTION", "SET TRANSACTION"},
+        {"BEGIN TRANS", "SET TRANSACTION"}, {"COMMIT TRANSACTION", "COMMIT"}, {"COMMIT TRANS", "COMMIT"},
+        {"ROLLBACK TRANSACTION", "ROLLBACK"}, {"ROLLBACK TRANS", "ROLLBACK"}};
+    std::string r(script);
+    for (const auto& par : kReemplazos) r = ReemplazarSinCaso(r, par[0], par[1]);
+    return r;
+}
+
+std::vector<PasoScriptOracle> PartirScriptOracle(std::string_view texto) {
+    static const char* const kClaves[] = {"INSERT ", "DELETE ", "UPDATE ", "CREATE ", "DROP ", "ALTER ",
+                                          "SET TRANSACTION", "COMMIT", "ROLLBACK", "IF NOT EXIST", "IF EXIST",
+                                          "GRANT "};
+    // "No occurrence" of the search, as the suite wrote it: only positions below count.
+    constexpr size_t kNinguna = 1999999;
+
+    const std::string script = NormalizarScriptOracle(texto);
+    auto proxima = [&](size_t desde) {
+        size_t menor = kNinguna;
+        for (const char* clave : kClaves) {
+            size_t p = Utilidades::BuscarSinMayusculas(script, clave, desde);
+            if (p != std::string::npos && p < menor) menor = p;
+        }
+        return menor;
+    };
+
+    std::vector<PasoScriptOracle> pasos;
+    for (size_t inicio = proxima(0); inicio < kNinguna;) {
+        size_t siguiente = proxima(inicio + 1);
+        size_t fin = siguiente < kNinguna ? siguiente : script.size();
+        PasoScriptOracle paso;
+        paso.Texto = Utilidades::Recortar(std::string_view(script).substr(inicio, fin - inicio));
+        std::string mayus = Utilidades::Mayusculas(paso.Texto);
+        if (mayus.rfind("SET TRANSACTION", 0) == 0)
+            paso.Tipo = PasoScriptOracle::Clase::Comenzar;
+        else if (mayus.rfind("COMMIT", 0) == 0)
+            paso.Tipo = PasoScriptOracle::Clase::Confirmar;
+        else if (mayus.rfind("ROLLBACK", 0) == 0)
+            paso.Tipo = PasoScriptOracle::Clase::Deshacer;
+        pasos.push_back(std::move(paso));
+        inicio = siguiente;
+    }
+    return pasos;
+}
+
+}  // namespace holdara

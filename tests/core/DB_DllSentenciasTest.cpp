@@ -1,0 +1,512 @@
+// The database object's statements and recordsets: the confidential synonyms
+// on the way, the error dialog and its log, closing a row being edited, the
+// lost-connection loop, statements and scripts with their error list, the
+// message box of EjecutaConsultaRSQL, and the Oracle script runner. The same
+// bodies run on the native engine and through the SQLite ODBC driver.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "apoyo/FormaDeConexion.h"
+#include "apoyo/SesionPrueba.h"
+#include "db/DB_Dll.h"
+#include "db/ScriptOracle.h"
+#include "db/ado/Ado.h"
+#include "db/ado/Connection.h"
+#include "db/ado/OpcionesConexion.h"
+#include "db/ado/Recordset.h"
+#include "startup/Aplicacion.h"
+#include "util/Utilidades.h"
+
+using namespace holdara;
+using holdara::pruebas::FormaDeConexion;
+using holdara::pruebas::FormasDeConexion;
+using holdara::pruebas::SesionPrueba;
+
+namespace {
+
+constexpr const char* kSufijoAbrir = " - AbrirRecordset Aviso al operador!!! - 5 ";
+
+std::string Primero(Connection& cnn, const std::string& sql) {
+    Recordset rs;
+    rs.Open(sql, cnn, adOpenForwardOnly, adLockReadOnly);
+    return Utilidades::NuloATexto(rs.Fields(0L).Value());
+}
+
+bool TerminaCon(const std::string& texto, const std::string& fin) {
+    return texto.size() >= fin.size() && texto.compare(texto.size() - fin.size(), fin.size(), fin) == 0;
+}
+
+class Sentencias : public ::testing::TestWithParam<FormaDeConexion> {
+protected:
+    void SetUp() override {
+        if (std::string falta = GetParam().Falta(); !falta.empty()) GTEST_SKIP() << falta;
+        db.gServidor = "(local)";
+        db.gDBName = "EMPRESA";
+        db.gUsuario = "ADMIN";
+        db.gUserPassWord = "secreto";
+        db.OpenServerADODB(false, adUseClient, GetParam().Cadena(s.CarpetaDatos(), "EMPRESA"), false, true);
+        ASSERT_TRUE(db.gOpenFlag);
+        // A user who is not an administrator, with confidentiality on: the
+        // synonyms apply and SS_MV_ASIENTOS hides the confidential entry.
+        db.gEsAdmin = false;
+        s.global.Valores.gConfidencialidad = true;
+        for (const char* sql : {"INSERT INTO MV_ASIENTOS (NUMERO, CONFIDENCIAL) VALUES (1, 0)",
+                                "INSERT INTO MV_ASIENTOS (NUMERO, CONFIDENCIAL) VALUES (2, 1)",
+                                "CREATE TABLE PRUEBA (ID INT NOT NULL PRIMARY KEY, NOMBRE VARCHAR(10) NULL)",
+                                "INSERT INTO PRUEBA (ID, NOMBRE) VALUES (1, 'uno')",
+                                "CREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS"})
+            db.gCnn().Execute(sql);
+    }
+    int64_t Contar(const std::string& tabla) {
+        return std::stoll(Primero(db.gCnn(), "SELECT COUNT(*) FROM " + tabla));
+    }
+    SesionPrueba s;
+    DB_Dll& db = s.DB();
+};
+
+// --- AbrirRecordset and CierraRecordset ---
+
+TEST_P(Sentencias, AbrirRecordsetDevuelveElTextoConLosSinonimos) {
+    struct Caso {
+        const char* nombre;
+        bool esAdmin;
+        std::string texto, esperado;
+        int64_t filas;
+    } casos[] = {
+        {"confidencial", false, "SELECT NUMERO FROM MV_ASIENTOS ORDER BY NUMERO",
+         "SELECT NUMERO FROM SS_MV_ASIENTOS ORDER BY NUMERO", 1},
+        {"pideLaTablaReal", false, "SELECT NUMERO FROM @Admin_MV_ASIENTOS ORDER BY NUMERO",
+         "SELECT NUMERO FROM MV_ASIENTOS ORDER BY NUMERO", 2},
+        {"administrador", true, "SELECT NUMERO FROM MV_ASIENTOS ORDER BY NUMERO",
+         "SELECT NUMERO FROM MV_ASIENTOS ORDER BY NUMERO", 2},
+    };
+    Recordset rs;  // one recordset for all: each opening closes it first
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db.gEsAdmin = c.esAdmin;
+        std::string sql = c.texto;
+        db.AbrirRecordset(sql, rs, nullptr, adOpenForwardOnly, adLockReadOnly);
+        EXPECT_EQ(sql, c.esperado);
+        ASSERT_EQ(rs.State(), adStateOpen);
+        EXPECT_EQ(rs.Source(), c.esperado);
+        EXPECT_EQ(static_cast<int64_t>(rs.GetRows().size()), c.filas);
+    }
+    EXPECT_TRUE(s.ui.Historial.empty());
+    db.CierraRecordset(rs);
+    EXPECT_EQ(rs.State(), adStateClosed);
+    db.CierraRecordset(rs);  // closing a closed recordset does nothing
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+TEST_P(Sentencias, AbrirRecordsetEnOtraConexion) {
+    s.CrearBase("OTRA", "CREATE TABLE SOLO_OTRA (A INT); INSERT INTO SOLO_OTRA VALUES (42);");
+    OpcionesConexion opciones;
+    opciones.CarpetaDatos = s.CarpetaDatos();
+    Connection otra(opciones);
+    otra.Open(GetParam().Cadena(s.CarpetaDatos(), "OTRA"));
+    Recordset rs;
+    std::string sql = "SELECT A FROM SOLO_OTRA";
+    db.AbrirRecordset(sql, rs, &otra);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(rs.Fields("A").Value()), "42");
+}
+
+TEST_P(Sentencias, ErrorAlAbrirPasaPorElDialogoYSuRegistro) {
+    struct Caso {
+        int respuesta;
+        bool arreglar;  // the operator creates the table before answering
+        const char* palabra;
+    } casos[] = {
+        {Respuesta::Reintentar, true, "Reintentar"},
+        {Respuesta::Ignorar, false, "Ignorar"},
+        {Respuesta::Abortar, false, "Abortar"},
+        {Respuesta::Cancelar, false, "Cancelar"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.palabra);
+        s.ui.Historial.clear();
+        s.ui.RespuestasMsgBox = {c.respuesta};
+        s.ui.AlMostrarMensaje = [&](const auto&) {
+            if (c.arreglar) db.gCnn().Execute("CREATE TABLE NUEVA (A INT)");
+        };
+        Recordset rs;
+        std::string sql = "SELECT A FROM NUEVA";
+        db.AbrirRecordset(sql, rs);
+        EXPECT_EQ(rs.State(), c.arreglar ? adStateOpen : adStateClosed);
+
+        auto mensajes = s.ui.Mensajes();
+        ASSERT_EQ(mensajes.size(), 1u);
+        const auto& m = mensajes[0];
+        EXPECT_EQ(m.Texto.rfind("Ha ocurrido el Siguiente Error (-2147217865) ", 0), 0u) << m.Texto;
+        EXPECT_EQ(m.Estilo, 18);
+        EXPECT_TRUE(TerminaCon(m.Titulo, kSufijoAbrir)) << m.Titulo;
+        EXPECT_GT(m.Titulo.size(), std::string(kSufijoAbrir).size());  // the source comes first
+
+        auto lineas = s.LineasRegistro();
+        ASSERT_FALSE(lineas.empty());
+        const std::string& linea = lineas.back();
+        EXPECT_TRUE(std::regex_match(linea.substr(0, 19), std::regex(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d)"))) << linea;
+        EXPECT_EQ(linea.substr(19),
+                  " Rutina: - AbrirRecordset Mensaje " + m.Texto + " Respondi\xF3 : " + c.palabra);
+        if (c.arreglar) db.gCnn().Execute("DROP TABLE NUEVA");
+    }
+    s.ui.AlMostrarMensaje = nullptr;
+    EXPECT_EQ(s.LineasRegistro().size(), 4u);
+}
+
+TEST_P(Sentencias, CerrarUnaFilaEnEdicionLaDescarta) {
+    Recordset rs;
+    std::string sql = "SELECT ID, NOMBRE FROM PRUEBA";
+    db.AbrirRecordset(sql, rs, nullptr, adOpenDynamic, adLockOptimistic);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    rs.AddNew();
+    rs.Fields("ID") = Valor(int64_t{9});
+    rs.Fields("NOMBRE") = Valor(std::string("nueve"));
+    ASSERT_EQ(rs.EditMode(), adEditAdd);
+    db.CierraRecordset(rs);
+    EXPECT_EQ(rs.State(), adStateClosed);
+    EXPECT_TRUE(s.ui.Historial.empty());
+    EXPECT_EQ(Contar("PRUEBA"), 1);
+}
+
+// --- the lost connection ---
+
+std::string TextoAviso() {
+    return "\r\n\r\n\r\nSe perdio la conexion con la base de datos EMPRESA\r\n Servidor (local)\r\n\r\n"
+           "Elija SI para reintentar conectarse\r\nElija NO para cerrar la aplicacion\r\n\r\n\r\n";
+}
+
+TEST_P(Sentencias, ConexionPerdidaSeRecuperaYElDialogoSigue) {
+    struct Caso {
+        const char* nombre;
+        int fallos;  // engine calls that fail as a lost connection
+        std::deque<int> respuestas;
+        size_t avisos;
+    } casos[] = {
+        {"reconectaEnSeguida", 1, {Respuesta::Reintentar}, 0},
+        {"reconectaTrasUnSi", 2, {Respuesta::Si, Respuesta::Reintentar}, 1},
+        {"reconectaTrasDosSi", 3, {Respuesta::Si, Respuesta::Si, Respuesta::Reintentar}, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        s.ui.Historial.clear();
+        s.ui.RespuestasMsgBox = c.respuestas;
+        db.gCnn().SimularPerdidaConexion(c.fallos);
+        Recordset rs;
+        std::string sql = "SELECT COUNT(*) FROM ta_usuarios";
+        db.AbrirRecordset(sql, rs);
+
+        ASSERT_EQ(rs.State(), adStateOpen);
+        EXPECT_EQ(Utilidades::NuloATexto(rs.Fields(0L).Value()), "3");
+        EXPECT_TRUE(db.gOpenFlag);
+        EXPECT_EQ(db.gCnn().CommandTimeout(), 5);
+        auto mensajes = s.ui.Mensajes();
+        ASSERT_EQ(mensajes.size(), c.avisos + 1);
+        for (size_t i = 0; i < c.avisos; ++i) {
+            EXPECT_EQ(mensajes[i].Texto, TextoAviso());
+            EXPECT_EQ(mensajes[i].Estilo, 20);
+            EXPECT_EQ(mensajes[i].Titulo, "AVISO AL OPERADOR");
+        }
+        // The error dialog still shows the first error once.
+        const auto& dialogo = mensajes.back();
+        EXPECT_EQ(dialogo.Texto.rfind("Ha ocurrido el Siguiente Error (-2147467259) ", 0), 0u) << dialogo.Texto;
+        EXPECT_TRUE(TerminaCon(dialogo.Titulo, kSufijoAbrir)) << dialogo.Titulo;
+        EXPECT_TRUE(s.ui.RespuestasMsgBox.empty());
+    }
+}
+
+TEST_P(Sentencias, ConexionPerdidaYNoTerminaElPrograma) {
+    s.ui.RespuestasMsgBox = {Respuesta::No};
+    db.gCnn().SimularPerdidaConexion(2);
+    Recordset rs;
+    std::string sql = "SELECT COUNT(*) FROM ta_usuarios";
+    try {
+        db.AbrirRecordset(sql, rs);
+        FAIL() << "the program did not end";
+    } catch (const ProgramaTerminado& e) {
+        EXPECT_EQ(e.Codigo, 0);
+    }
+    auto mensajes = s.ui.Mensajes();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].Texto, TextoAviso());
+    EXPECT_EQ(mensajes[0].Titulo, "AVISO AL OPERADOR");
+}
+
+// --- EjecutaConsultaSQL and EjecutaConsultaRSQL ---
+
+TEST_P(Sentencias, ElTextoPreparadoSeDevuelve) {
+    struct Caso {
+        const char* nombre;
+        std::string texto, esperado;
+        int64_t filasVista;  // V_PRUEBA afterwards
+    } casos[] = {
+        {"dropYCreatePasanPorLosSinonimos",
+         "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ",
+         "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM SS_MV_ASIENTOS ", 1},
+        {"conAdminSoloPierdeLaMarca",
+         "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM @admin_MV_ASIENTOS ",
+         "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ", 2},
+        {"conDeleteSinSinonimos",
+         "DELETE FROM AUX_ERR\rDROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ",
+         "DELETE FROM AUX_ERR\rDROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ", 2},
+        {"marcaQuitadaUnaVez", "UPDATE PRUEBA SET NOMBRE = '@Adm@Admin_in_' WHERE ID = 1",
+         "UPDATE PRUEBA SET NOMBRE = '@Admin_' WHERE ID = 1", 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::string sql = c.texto;
+        int64_t afectadas = 0;
+        db.EjecutaConsultaSQL(sql, afectadas);
+        EXPECT_EQ(sql, c.esperado);
+        EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+        EXPECT_EQ(Contar("V_PRUEBA"), c.filasVista);
+    }
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT NOMBRE FROM PRUEBA WHERE ID = 1"), "@Admin_");
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+TEST_P(Sentencias, FilasAfectadasYRecordsetDevuelto) {
+    std::string sql = "UPDATE ta_usuarios SET NombreCompleto = 'x' WHERE Administrador = 0 OR Administrador IS NULL";
+    int64_t afectadas = 99;
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(afectadas, 2);
+
+    Recordset rs;
+    sql = "SELECT COUNT(*) FROM ta_usuarios WHERE NombreCompleto = 'x'";
+    db.EjecutaConsultaSQL(sql, afectadas, &rs);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(rs.Fields(0L).Value()), "2");
+}
+
+TEST_P(Sentencias, GuionEnUnaTransaccion) {
+    std::string sql = "BEGIN TRANSACTION\r\rINSERT INTO PRUEBA (ID) VALUES (2)\rINSERT INTO PRUEBA (ID) VALUES (3)\r"
+                      "COMMIT TRANSACTION";
+    int64_t afectadas = 0;
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(Contar("PRUEBA"), 3);
+
+    // A duplicate key undoes the whole script; the error list tells why.
+    sql = "BEGIN TRANSACTION\r\rINSERT INTO PRUEBA (ID) VALUES (4)\rINSERT INTO PRUEBA (ID) VALUES (2)\r"
+          "COMMIT TRANSACTION";
+    db.EjecutaConsultaSQL(sql, afectadas);
+    ASSERT_GE(db.gCnn().Errors().Count(), 1);
+    EXPECT_EQ(db.gCnn().Errors().Item(0).NativeError, 2627);
+    EXPECT_EQ(db.gCnn().Errors().Item(0).Number, CodigoError::IntegridadViolada);
+    EXPECT_EQ(Contar("PRUEBA"), 3);
+    EXPECT_TRUE(s.ui.Historial.empty());
+
+    // Nothing is left pending: what runs next is kept after the connection closes.
+    sql = "INSERT INTO PRUEBA (ID) VALUES (5)";
+    db.EjecutaConsultaSQL(sql, afectadas);
+    db.gCnn().Close();
+    db.gCnn().Open();
+    EXPECT_EQ(Contar("PRUEBA"), 4);
+}
+
+TEST_P(Sentencias, TruncadoSeCallaSalvoEnTransacciones) {
+    if (!GetParam().LongitudEnSentencias) GTEST_SKIP() << "no length check in plain statements on this backend";
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        bool quedaEnLaLista;
+    } casos[] = {
+        {"sentencia", "INSERT INTO PRUEBA (ID, NOMBRE) VALUES (7, 'demasiado largo')", false},
+        {"mencionaTrans",
+         "BEGIN TRANSACTION\rINSERT INTO PRUEBA (ID, NOMBRE) VALUES (7, 'demasiado largo')\rCOMMIT TRANSACTION", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (bool informar : {false, true}) {
+            std::string sql = c.texto;
+            int64_t afectadas = 0;
+            if (informar)
+                db.EjecutaConsultaRSQL(sql, afectadas);
+            else
+                db.EjecutaConsultaSQL(sql, afectadas);
+            if (c.quedaEnLaLista) {
+                ASSERT_EQ(db.gCnn().Errors().Count(), 1);
+                EXPECT_EQ(db.gCnn().Errors().Item(0).NativeError, 8152);
+            } else {
+                EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+            }
+        }
+    }
+    EXPECT_EQ(Contar("PRUEBA"), 1);
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+TEST_P(Sentencias, EjecutaConsultaRSQLSoloMuestraLosErroresQueNoCalla) {
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        std::function<void()> preparar;
+        bool muestra;
+    } casos[] = {
+        {"claveDuplicada", "INSERT INTO PRUEBA (ID) VALUES (1)", {}, false},
+        {"tablaInexistente", "INSERT INTO NOEXISTE (ID) VALUES (1)", {}, false},
+        {"errorDeSintaxis", "INSERT INTO PRUEBA VALUES VALUES", {}, false},
+        {"conexionPerdida", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().SimularPerdidaConexion(1); }, false},
+        {"conexionCerrada", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().Close(); }, true},
+        {"conexionCerradaYTrans", "INSERT INTO PRUEBA (ID) VALUES (8) -- TRANS", [&] { db.gCnn().Close(); }, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (bool informar : {false, true}) {
+            s.ui.Historial.clear();
+            if (db.gCnn().State() == adStateClosed) db.gCnn().Open();
+            if (c.preparar) c.preparar();
+            std::string sql = c.texto;
+            int64_t afectadas = 0;
+            if (informar)
+                db.EjecutaConsultaRSQL(sql, afectadas);
+            else
+                db.EjecutaConsultaSQL(sql, afectadas);
+            auto mensajes = s.ui.Mensajes();
+            if (!informar || !c.muestra) {
+                EXPECT_TRUE(mensajes.empty()) << mensajes.front().Texto;
+                continue;
+            }
+            ASSERT_EQ(mensajes.size(), 1u);
+            EXPECT_EQ(mensajes[0].Texto, "Operation is not allowed when the object is closed.");
+            EXPECT_EQ(mensajes[0].Estilo, 16);
+            EXPECT_EQ(mensajes[0].Titulo, "Aviso al operador!!!");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Sentencias, ::testing::ValuesIn(FormasDeConexion()),
+                         [](const auto& info) { return info.param.Nombre; });
+
+// --- the Oracle script runner ---
+
+using Clase = PasoScriptOracle::Clase;
+
+TEST(ScriptOracle, PartesDelGuion) {
+    struct Caso {
+        const char* nombre;
+        std::string guion;
+        std::vector<PasoScriptOracle> pasos;
+    } casos[] = {
+        {"tresLineas", "BEGIN TRANSACTION\r\nINSERT INTO T VALUES (1)\r\nCOMMIT TRANSACTION",
+         {{Clase::Comenzar, "SET TRANSACTION \n"}, {Clase::Sentencia, "INSERT INTO T VALUES (1) \n"},
+          {Clase::Confirmar, "COMMIT"}}},
+        {"formasCortasYMinusculas", "begin trans\rupdate T set A = 1\rrollback trans",
+         {{Clase::Comenzar, "SET TRANSACTION"}, {Clase::Sentencia, "update T set A = 1"}, {Clase::Deshacer, "ROLLBACK"}}},
+        {"rollbackTransaction", "ROLLBACK TRANSACTION", {{Clase::Deshacer, "ROLLBACK"}}},
+        {"separadoresGoYNocount",
+         "SET NOCOUNT ON\r\nDELETE FROM T\r\nGO\r\nDROP TABLE X GO ALTER TABLE Y ADD Z INT\r\nGO SET NOCOUNT OFF",
+         {{Clase::Sentencia, "DELETE FROM T"}, {Clase::Sentencia, "DROP TABLE X"},
+          {Clase::Sentencia, "ALTER TABLE Y ADD Z INT"}}},
+        {"soloIfNotExists", "IF NOT EXISTS (SELECT 1 FROM T)", {{Clase::Sentencia, "IF NOT EXISTS (SELECT 1 FROM T)"}}},
+        {"ifNotExistsSeparaLoQueSigue", "IF NOT EXISTS (SELECT * FROM T) CREATE TABLE T (A INT)",
+         {{Clase::Sentencia, "IF NOT EXISTS (SELECT * FROM T)"}, {Clase::Sentencia, "CREATE TABLE T (A INT)"}}},
+        {"ifExistsYGrant", "if exists (select 1) grant select on T to u",
+         {{Clase::Sentencia, "if exists (select 1)"}, {Clase::Sentencia, "grant select on T to u"}}},
+        {"loDeAntesDeLaPrimeraClaveNoCorre", "PRINT 'x' INSERT INTO T VALUES (2)",
+         {{Clase::Sentencia, "INSERT INTO T VALUES (2)"}}},
+        {"selectNoEsClave", "SELECT * FROM T", {}},
+        {"claveDentroDeUnaPalabra", "UPDATE T SET INSERTADO = 1",
+         {{Clase::Sentencia, "UPDATE T SET INSERTADO = 1"}}},
+        {"claveDentroDeUnTexto", "INSERT INTO T VALUES ('a DROP b')",
+         {{Clase::Sentencia, "INSERT INTO T VALUES ('a"}, {Clase::Sentencia, "DROP b')"}}},
+        {"vacio", "", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto pasos = PartirScriptOracle(c.guion);
+        ASSERT_EQ(pasos.size(), c.pasos.size());
+        for (size_t i = 0; i < pasos.size(); ++i) {
+            EXPECT_EQ(pasos[i].Tipo, c.pasos[i].Tipo) << i;
+            EXPECT_EQ(pasos[i].Texto, c.pasos[i].Texto) << i;
+        }
+    }
+}
+
+// A local file in a folder named "oracle": its connection string names
+// ORACLE, so the object treats the connection as Oracle's while the engine
+// underneath is the native one.
+class GuionOracle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(s.CarpetaDatos() + "oracle");
+        s.CrearBase("oracle/e", "CREATE TABLE T (A INT PRIMARY KEY, B VARCHAR(20) NULL);");
+        db.gProveedor = DB_Dll::pJETOLEDB40;
+        db.gDBName = s.Archivo("oracle/e");
+        db.OpenLocalADODB("", "User ID", "Password");
+        ASSERT_EQ(db.gCnn().State(), adStateOpen);
+        ASSERT_NE(Utilidades::BuscarSinMayusculas(db.gCnn().ConnectionString(), "ORACLE"), std::string::npos);
+    }
+    int64_t Contar() { return std::stoll(Primero(db.gCnn(), "SELECT COUNT(*) FROM T")); }
+    SesionPrueba s;
+    DB_Dll& db = s.DB();
+};
+
+TEST_F(GuionOracle, CorreSentenciaPorSentencia) {
+    std::string sql = "BEGIN TRANSACTION\r\nINSERT INTO T (A) VALUES (1)\r\nINSERT INTO T (A) VALUES (2)\r\n"
+                      "COMMIT TRANSACTION";
+    int64_t afectadas = 5;  // accumulated into
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(afectadas, 7);
+    EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(Contar(), 2);
+
+    // Only a condition: nothing runs.
+    sql = "IF NOT EXISTS (SELECT * FROM T WHERE A = 3)";
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(afectadas, 7);
+
+    // The commit closed the transaction: a reopened connection still has the rows.
+    db.gCnn().Close();
+    db.gCnn().Open();
+    EXPECT_EQ(Contar(), 2);
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+TEST_F(GuionOracle, UnaSentenciaQueFallaTerminaElGuionConLaTransaccionAbierta) {
+    std::string sql = "BEGIN TRANSACTION\r\nINSERT INTO T (A) VALUES (3)\r\nINSERT INTO NOEXISTE (A) VALUES (1)\r\n"
+                      "INSERT INTO T (A) VALUES (4)\r\nCOMMIT TRANSACTION";
+    int64_t afectadas = 0;
+    db.EjecutaConsultaSQL(sql, afectadas);
+    ASSERT_EQ(db.gCnn().Errors().Count(), 1);
+    EXPECT_EQ(db.gCnn().Errors().Item(0).Number, CodigoError::TablaNoEncontrada);
+    EXPECT_EQ(afectadas, 1);
+    EXPECT_EQ(Contar(), 1);  // the insert before the failure, still inside the transaction
+
+    sql = "ROLLBACK TRANSACTION";
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(Contar(), 0);
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+TEST_F(GuionOracle, AbrirRecordsetTraduceSoloSiSeLePide) {
+    std::string sql = "INSERT INTO T (A, B) VALUES (1, 'abc')";
+    int64_t afectadas = 0;
+    db.EjecutaConsultaSQL(sql, afectadas);
+    struct Caso {
+        bool convertir;
+        std::string fuente;
+    } casos[] = {{true, "SELECT LENGTH(B) AS L FROM T"}, {false, "SELECT LEN(B) AS L FROM T"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.convertir);
+        Recordset rs;
+        sql = "SELECT LEN(B) AS L FROM T";
+        db.AbrirRecordset(sql, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, c.convertir);
+        EXPECT_EQ(sql, "SELECT LEN(B) AS L FROM T");
+        ASSERT_EQ(rs.State(), adStateOpen);
+        EXPECT_EQ(rs.Source(), c.fuente);
+        EXPECT_EQ(Utilidades::NuloATexto(rs.Fields("L").Value()), "3");
+    }
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+}  // namespace
