@@ -344,24 +344,28 @@ TEST_P(Sentencias, TruncadoSeCallaSalvoEnTransacciones) {
 }
 
 TEST_P(Sentencias, EjecutaConsultaRSQLSoloMuestraLosErroresQueNoCalla) {
+    auto cerrar = [&] { db.gCnn().Close(); };
     struct Caso {
         const char* nombre;
         std::string texto;
         std::function<void()> preparar;
-        bool muestra;
+        int32_t mostrado;  // the error number shown by EjecutaConsultaRSQL; 0: nothing shown
     } casos[] = {
-        {"claveDuplicada", "INSERT INTO PRUEBA (ID) VALUES (1)", {}, false},
-        {"tablaInexistente", "INSERT INTO NOEXISTE (ID) VALUES (1)", {}, false},
-        {"errorDeSintaxis", "INSERT INTO PRUEBA VALUES VALUES", {}, false},
-        {"conexionPerdida", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().SimularPerdidaConexion(1); }, false},
-        {"conexionCerrada", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().Close(); }, true},
-        {"conexionCerradaYTrans", "INSERT INTO PRUEBA (ID) VALUES (8) -- TRANS", [&] { db.gCnn().Close(); }, false},
+        {"claveDuplicada", "INSERT INTO PRUEBA (ID) VALUES (1)", {}, 0},
+        {"tablaInexistente", "INSERT INTO NOEXISTE (ID) VALUES (1)", {}, 0},
+        {"errorDeSintaxis", "INSERT INTO PRUEBA VALUES VALUES", {}, 0},
+        {"conexionPerdida", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().SimularPerdidaConexion(1); }, 0},
+        {"permisoDenegado", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().Execute("PRAGMA query_only = 1"); },
+         CodigoAdo::PermisoDenegado},
+        {"conexionCerrada", "INSERT INTO PRUEBA (ID) VALUES (8)", cerrar, CodigoError::ObjetoCerrado},
+        {"conexionCerradaYTrans", "INSERT INTO PRUEBA (ID) VALUES (8) -- TRANS", cerrar, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         for (bool informar : {false, true}) {
             s.ui.Historial.clear();
-            if (db.gCnn().State() == adStateClosed) db.gCnn().Open();
+            if (db.gCnn().State() == adStateOpen) db.gCnn().Close();
+            db.gCnn().Open();
             if (c.preparar) c.preparar();
             std::string sql = c.texto;
             int64_t afectadas = 0;
@@ -369,17 +373,22 @@ TEST_P(Sentencias, EjecutaConsultaRSQLSoloMuestraLosErroresQueNoCalla) {
                 db.EjecutaConsultaRSQL(sql, afectadas);
             else
                 db.EjecutaConsultaSQL(sql, afectadas);
+            ASSERT_GE(db.gCnn().Errors().Count(), 1);
+            const Error& e = db.gCnn().Errors().Item(0);
             auto mensajes = s.ui.Mensajes();
-            if (!informar || !c.muestra) {
+            if (!informar || c.mostrado == 0) {
                 EXPECT_TRUE(mensajes.empty()) << mensajes.front().Texto;
                 continue;
             }
+            EXPECT_EQ(e.Number, c.mostrado);
             ASSERT_EQ(mensajes.size(), 1u);
-            EXPECT_EQ(mensajes[0].Texto, "Operation is not allowed when the object is closed.");
+            EXPECT_EQ(mensajes[0].Texto, e.Description);
             EXPECT_EQ(mensajes[0].Estilo, 16);
             EXPECT_EQ(mensajes[0].Titulo, "Aviso al operador!!!");
         }
     }
+    db.gCnn().Open();
+    EXPECT_EQ(Contar("PRUEBA"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Sentencias, ::testing::ValuesIn(FormasDeConexion()),
