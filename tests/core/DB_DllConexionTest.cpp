@@ -185,7 +185,7 @@ std::string TextoErrorConexion(const Error& e, const std::string& servidor, cons
            " existe\r\n\r\n\r\n - Desea Intentarlo Nuevamente??? ";
 }
 
-TEST_F(Conexion, BaseInexistenteMuestraElErrorYNoDejaDeIntentarlo) {
+TEST_F(Conexion, BaseInexistenteYRespuestaNoRenuncia) {
     db.gDBName = "NOEXISTE";
     s.ui.RespuestasMsgBox = {Respuesta::No};
     db.OpenServerADODB(false, adUseClient, "", true, true);
@@ -310,6 +310,27 @@ TEST_P(ConexionPorMotor, ComprobacionDeAdministrador) {
         EXPECT_EQ(db.gEsAdmin, c.esperado);
         EXPECT_TRUE(s.ui.Historial.empty());
     }
+}
+
+TEST_P(ConexionPorMotor, BaseInexistenteMuestraLoQueDiceElProveedor) {
+    for (bool muestraError : {false, true}) {
+        SCOPED_TRACE(muestraError);
+        s.ui.Historial.clear();
+        s.ui.RespuestasMsgBox = {Respuesta::No};
+        db.OpenServerADODB(false, adUseClient, Cadena("NOEXISTE"), true, muestraError);
+        EXPECT_FALSE(db.gOpenFlag);
+        EXPECT_EQ(db.gCnn().State(), adStateClosed);
+        if (!muestraError) {
+            EXPECT_TRUE(s.ui.Historial.empty());
+            continue;
+        }
+        ASSERT_GE(db.gCnn().Errors().Count(), 1);
+        ASSERT_EQ(s.ui.Historial.size(), 1u);
+        EXPECT_EQ(s.ui.Historial[0].Texto, TextoErrorConexion(db.gCnn().Errors().Item(0), "(local)", "ADMIN"));
+        EXPECT_EQ(s.ui.Historial[0].Estilo, 20);
+        EXPECT_EQ(s.ui.Historial[0].Titulo, kTituloConexion);
+    }
+    EXPECT_FALSE(std::filesystem::exists(s.Archivo("NOEXISTE")));  // never created by trying
 }
 
 TEST_P(ConexionPorMotor, AbrirDosVecesCierraYVuelveAAbrir) {
