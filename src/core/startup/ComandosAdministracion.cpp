@@ -3,22 +3,58 @@
 #include <istream>
 #include <ostream>
 
+#include "access/CreadorEmpresa.h"
 #include "startup/Ajustes.h"
+#include "startup/Aplicacion.h"
+#include "startup/ModGlobal.h"
 #include "ui/InterfazGuionada.h"
 #include "util/Utilidades.h"
 
 namespace holdara {
 
 bool ComandosAdministracion::EsComando(const std::vector<std::string>& argumentos) {
-    return !argumentos.empty() && argumentos.front() == Encriptar;
+    return !argumentos.empty() &&
+           (argumentos.front() == Encriptar || argumentos.front() == CrearEmpresa || argumentos.front() == CrearDemo);
 }
+
+namespace {
+
+int CrearBases(const std::vector<std::string>& argumentos, const std::string& carpetaPrograma, std::ostream& salida,
+               std::ostream& errores) {
+    const bool demo = argumentos.front() == ComandosAdministracion::CrearDemo;
+    if ((demo && argumentos.size() != 1) || (!demo && argumentos.size() != 2)) {
+        errores << "Uso: holdara --crear-empresa BASE | holdara --crear-demo\n";
+        return 2;
+    }
+    try {
+        InterfazGuionada sinVentanas;
+        Aplicacion app(sinVentanas, carpetaPrograma);
+        ModGlobal global(app);
+        CreadorEmpresa creador(global);
+        if (demo) {
+            for (const auto& base : creador.CrearGrupoDemo()) salida << base << '\n';
+        } else {
+            creador.CrearEstadisticas();
+            creador.CrearEmpresa(argumentos[1]);
+            salida << "Base de datos " << argumentos[1] << " creada en " << global.Config().CarpetaDatos()
+                   << " y registrada en BASES.TXT\n";
+        }
+        return salida ? 0 : 1;
+    } catch (const std::exception& e) {
+        errores << RegistroDeExcepcion(e).Descripcion << '\n';
+        return 1;
+    }
+}
+
+}  // namespace
 
 int ComandosAdministracion::Ejecutar(const std::vector<std::string>& argumentos, const std::string& carpetaPrograma,
                                      std::istream& entrada, std::ostream& salida, std::ostream& errores) {
     if (!EsComando(argumentos)) {
-        errores << "Uso: holdara --encriptar [TEXTO]\n";
+        errores << "Uso: holdara --encriptar [TEXTO] | --crear-empresa BASE | --crear-demo\n";
         return 2;
     }
+    if (argumentos.front() != Encriptar) return CrearBases(argumentos, carpetaPrograma, salida, errores);
     std::string texto;
     if (argumentos.size() > 1) {
         for (size_t i = 1; i < argumentos.size(); ++i) texto += (i > 1 ? " " : "") + argumentos[i];

@@ -5,6 +5,9 @@
 //                                 its enciphered form (the text stays out of the
 //                                 shell history and the process list)
 //   holdara --encriptar TEXTO     the same for the arguments joined by blanks
+//   holdara --crear-empresa BASE  creates an empty company database BASE on the
+//                                 embedded engine and registers it in BASES.TXT
+//   holdara --crear-demo          creates what is missing of the demo company group
 //
 // The output is what KX210mv.INI (Usuario, UserPassWord) and holdara.ini
 // (ClaveRespaldo, ...) take. The cipher key is the installation's
@@ -19,6 +22,8 @@ namespace holdara {
 class ComandosAdministracion {
 public:
     static constexpr const char* Encriptar = "--encriptar";
+    static constexpr const char* CrearEmpresa = "--crear-empresa";
+    static constexpr const char* CrearDemo = "--crear-demo";
 
     // True when the arguments (without the program's own name) ask for a command.
     static bool EsComando(const std::vector<std::string>& argumentos);

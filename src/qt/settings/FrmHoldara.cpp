@@ -1,0 +1,206 @@
+#include "settings/FrmHoldara.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "startup/InicioSistema.h"
+#include "startup/ModGlobal.h"
+
+namespace holdara {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(global), modelo_(global) {
+    setObjectName("FrmHoldara");
+    setWindowTitle("Holdara");
+
+    Label1 = new QLabel("Empresa:", this);
+    Label1->setObjectName("Label1");
+    cboEmpresas = new QComboBox(this);
+    cboEmpresas->setObjectName("cboEmpresas");
+    cboEmpresas->setAccessibleName("Empresa");
+    cboEmpresas->setMinimumContentsLength(30);
+    cboEmpresas->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboEmpresas->setPlaceholderText("(elija una empresa del grupo)");
+    Label1->setBuddy(cboEmpresas);
+
+    Label2 = new QLabel(QString::fromUtf8("  Tipos de Actualización"), this);
+    Label2->setObjectName("Label2");
+    auto caja = [this](const char* nombre, const QString& texto) {
+        auto* c = new QCheckBox(texto, this);
+        c->setObjectName(nombre);
+        c->setAccessibleName(texto);
+        return c;
+    };
+    ChkInsert = caja("ChkInsert", "Insert");
+    chkUpdate = caja("chkUpdate", "Update");
+    chkDelete = caja("chkDelete", "Delete");
+    chkDeshabilitar = caja("chkDeshabilitar", "Deshabilitar");
+
+    Label3 = new QLabel("   Seleccione las Tablas que desea mantener actualizadas.", this);
+    Label3->setObjectName("Label3");
+    lstTablas = new QListWidget(this);
+    lstTablas->setObjectName("lstTablas");
+    lstTablas->setAccessibleName("Seleccione las Tablas que desea mantener actualizadas.");
+    lstTablas->setSelectionMode(QAbstractItemView::MultiSelection);
+    lstTablas->setMinimumSize(300, 340);
+    Label3->setBuddy(lstTablas);
+
+    auto* grupos = new QGroupBox(this);
+    grupos->setObjectName("framGrupos");
+    auto* columnaGrupos = new QVBoxLayout(grupos);
+    for (size_t i = 0; i < ChkTablas.size(); ++i) {
+        const QString texto = QString::fromUtf8(ModeloHoldara::Grupos[i].Caption);
+        ChkTablas[i] = caja("ChkTablas", texto);
+        ChkTablas[i]->setProperty("Index", static_cast<int>(i));
+        ChkTablas[i]->setProperty("Tag", ModeloHoldara::Grupos[i].Tag);
+        // The accessible name without the mnemonic marker.
+        ChkTablas[i]->setAccessibleName(QString(texto).remove('&'));
+        columnaGrupos->addWidget(ChkTablas[i]);
+    }
+    columnaGrupos->addStretch();
+
+    CmdMarcar = new QPushButton("Marcar", this);
+    CmdMarcar->setObjectName("CmdMarcar");
+    CmdMarcar->setAccessibleName("Marcar");
+    cmdAplicar = new QPushButton("&Aplicar", this);
+    cmdAplicar->setObjectName("cmdAplicar");
+    cmdAplicar->setAccessibleName("Aplicar");
+    lblMostrar = new QLabel("...", this);
+    lblMostrar->setObjectName("lblMostrar");
+
+    // Layout: company on top, kinds of change, then tables and groups side by side.
+    auto* raiz = new QVBoxLayout(this);
+    auto* filaEmpresa = new QHBoxLayout;
+    filaEmpresa->addWidget(Label1);
+    filaEmpresa->addWidget(cboEmpresas, 1);
+    raiz->addLayout(filaEmpresa);
+    raiz->addWidget(Label2);
+    auto* filaTipos = new QHBoxLayout;
+    for (QCheckBox* c : {ChkInsert, chkUpdate, chkDelete}) filaTipos->addWidget(c);
+    filaTipos->addStretch();
+    filaTipos->addWidget(chkDeshabilitar);
+    raiz->addLayout(filaTipos);
+    raiz->addWidget(Label3);
+    auto* filaTablas = new QHBoxLayout;
+    filaTablas->addWidget(lstTablas, 1);
+    auto* derecha = new QVBoxLayout;
+    derecha->addWidget(grupos, 1);
+    auto* botones = new QHBoxLayout;
+    botones->addWidget(CmdMarcar);
+    botones->addWidget(cmdAplicar);
+    derecha->addLayout(botones);
+    filaTablas->addLayout(derecha);
+    raiz->addLayout(filaTablas, 1);
+    raiz->addWidget(lblMostrar);
+
+    // Events.
+    connect(cboEmpresas, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!actualizando_) modelo_.cboEmpresasIndice = i;
+    });
+    auto tipo = [this](QCheckBox* c, bool ModeloHoldara::*campo) {
+        connect(c, &QCheckBox::toggled, this, [this, campo](bool v) {
+            if (!actualizando_) modelo_.*campo = v;
+        });
+    };
+    tipo(ChkInsert, &ModeloHoldara::ChkInsert);
+    tipo(chkUpdate, &ModeloHoldara::chkUpdate);
+    tipo(chkDelete, &ModeloHoldara::chkDelete);
+    tipo(chkDeshabilitar, &ModeloHoldara::chkDeshabilitar);
+    for (size_t i = 0; i < ChkTablas.size(); ++i) {
+        connect(ChkTablas[i], &QCheckBox::toggled, this, [this, i](bool v) {
+            if (actualizando_) return;
+            TomarSeleccion();
+            modelo_.FijarChkTablas(static_cast<int>(i), v ? 1 : 0);
+        });
+    }
+    connect(lstTablas, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!actualizando_) TomarSeleccion();
+    });
+    connect(lstTablas, &QListWidget::currentRowChanged, this, [this](int fila) {
+        if (!actualizando_) modelo_.lstTablasActual = fila;
+    });
+    connect(CmdMarcar, &QPushButton::clicked, this, [this] {
+        TomarSeleccion();
+        modelo_.CmdMarcar_Click();
+    });
+    connect(cmdAplicar, &QPushButton::clicked, this, [this] {
+        TomarSeleccion();
+        modelo_.cmdAplicar_Click();
+    });
+    modelo_.AlCambiar = [this] { MostrarModelo(); };
+}
+
+void FrmHoldara::Form_Load() {
+    std::string conexion;
+    InicioSistema inicio(g_);
+    inicio.Ejecutar(false, "", conexion, 3);
+    AplicarSkin();
+    modelo_.Form_Load();
+    MostrarModelo();
+}
+
+void FrmHoldara::AplicarSkin() {
+    // A skin that cannot be read leaves the platform's own style.
+    SkinElegido skin = InicioSistema(g_).ElegirSkin();
+    QFile archivo(Q(skin.Archivo));
+    if (archivo.open(QIODevice::ReadOnly)) setStyleSheet(QString::fromUtf8(archivo.readAll()));
+}
+
+void FrmHoldara::MostrarModelo() {
+    actualizando_ = true;
+    cboEmpresas->clear();
+    for (const auto& e : modelo_.cboEmpresas) {
+        cboEmpresas->addItem(Q(e.Nombre), Q(e.Linea));
+        cboEmpresas->setItemData(cboEmpresas->count() - 1, Q(e.Base + " | " + e.Servidor), Qt::ToolTipRole);
+    }
+    cboEmpresas->setCurrentIndex(modelo_.cboEmpresasIndice);
+    ChkInsert->setChecked(modelo_.ChkInsert);
+    chkUpdate->setChecked(modelo_.chkUpdate);
+    chkDelete->setChecked(modelo_.chkDelete);
+    chkDeshabilitar->setChecked(modelo_.chkDeshabilitar);
+    for (size_t i = 0; i < ChkTablas.size(); ++i) ChkTablas[i]->setChecked(modelo_.ChkTablas[i] != 0);
+    if (lstTablas->count() != static_cast<int>(modelo_.lstTablas.size())) {
+        lstTablas->clear();
+        for (const auto& f : modelo_.lstTablas) lstTablas->addItem(Q(f.Nombre));
+    }
+    for (int i = 0; i < lstTablas->count(); ++i)
+        lstTablas->item(i)->setSelected(modelo_.lstTablas[static_cast<size_t>(i)].Seleccionada);
+    if (modelo_.lstTablasActual >= 0 && lstTablas->currentRow() != modelo_.lstTablasActual)
+        lstTablas->setCurrentRow(modelo_.lstTablasActual, QItemSelectionModel::NoUpdate);
+    actualizando_ = false;
+}
+
+void FrmHoldara::TomarSeleccion() {
+    for (int i = 0; i < lstTablas->count() && i < static_cast<int>(modelo_.lstTablas.size()); ++i)
+        modelo_.lstTablas[static_cast<size_t>(i)].Seleccionada = lstTablas->item(i)->isSelected();
+    modelo_.lstTablasActual = lstTablas->currentRow();
+}
+
+void FrmHoldara::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
+}
+
+void FrmHoldara::closeEvent(QCloseEvent* evento) {
+    // Closing the window ends the program.
+    evento->accept();
+    QApplication::quit();
+}
+
+}  // namespace holdara
