@@ -593,6 +593,9 @@ TEST_P(BaseDatosAdo, FormasDeSentenciaReescritasSeEjecutan) {
         {"SELECT COUNT(*) FROM MA_GRUPOS WHERE Activo = 0", "2"},
         {"SELECT Descripcion FROM MA_GRUPOS WHERE Codigo = 'G2'", "Dos"},
         {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Alta = #02/01/2024 10:30:00 AM#", "2"},
+        {"SELECT CONVERT(NVARCHAR, Alta, 103) FROM MA_ARTICULOS WHERE Codigo = 'A1'", "31/01/2024"},
+        {"SELECT CONVERT(INT, '42') + 1", "43"},
+        {"SELECT 'Art: ' + Codigo + '.' FROM MA_ARTICULOS WHERE Codigo = 'A2'", "Art: A2."},
     };
     for (const auto& c : casos) EXPECT_EQ(ValorATexto(Uno(c.sql)), c.valor) << c.sql;
 }

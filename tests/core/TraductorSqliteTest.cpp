@@ -49,6 +49,11 @@ const std::vector<Caso> kCasos = {
      {"SELECT (CASE WHEN INSTR(SUBSTR(b,(3)),('a'))>0 THEN INSTR(SUBSTR(b,(3)),('a'))+(3)-1 ELSE 0 END) FROM T"}},
     {"CHARINDEX around a nested call", "SELECT CHARINDEX(LEN(a), SUBSTRING(b,1,3)) FROM T",
      {"SELECT INSTR( SUBSTR(b,1,3),LENGTH(RTRIM(a))) FROM T"}},
+    {"CONVERT to a type and to a date style",
+     "SELECT CONVERT(INT, a), CONVERT(NVARCHAR(20), b), CONVERT(NVARCHAR,Fecha,103), CONVERT(VARCHAR, F, 112) FROM T",
+     {"SELECT CAST(a AS INT), CAST(b AS NVARCHAR(20)), strftime('%d/%m/%Y',Fecha), strftime('%Y%m%d',F) FROM T"}},
+    {"+ beside a text literal joins texts", "SELECT 'Art: ' + Codigo + ' - ' + Nombre, a + b FROM T",
+     {"SELECT 'Art: ' || Codigo || ' - ' || Nombre, a + b FROM T"}},
     {"VB date literal", "SELECT * FROM T WHERE F >= #01/31/2024# AND F < #2/1/2024#",
      {"SELECT * FROM T WHERE F >= '2024-01-31' AND F < '2024-02-01'"}},
     {"VB date and time literal", "UPDATE T SET F = #12/05/2023 3:04:05 PM#", {"UPDATE T SET F = '2023-12-05 15:04:05'"}},
@@ -64,7 +69,7 @@ const std::vector<Caso> kCasos = {
      {"UPDATE T SET a = CASE WHEN b = 'k' THEN 'v ' END, c = 'w '"}},
     {"LIKE keeps its pattern", "SELECT * FROM T WHERE a LIKE 'x% '", {"SELECT * FROM T WHERE a LIKE 'x% '"}},
     {"literals are never rewritten", "SELECT 'with(nolock) [x] dbo.y TOP 5 LEN(' + N'#1/2/2003#' FROM T",
-     {"SELECT 'with(nolock) [x] dbo.y TOP 5 LEN(' + '#1/2/2003#' FROM T"}},
+     {"SELECT 'with(nolock) [x] dbo.y TOP 5 LEN(' || '#1/2/2003#' FROM T"}},
     {"escaped quote inside a compared literal", "DELETE FROM T WHERE a = 'it''s  '", {"DELETE FROM T WHERE a = 'it''s'"}},
     {"added column with a named default", "ALTER TABLE dbo.T ADD c Bit Null CONSTRAINT DF_T_c DEFAULT (0)",
      {"ALTER TABLE T ADD c Bit Null CONSTRAINT DF_T_c DEFAULT (0)"}},
@@ -128,7 +133,7 @@ TEST(TraductorSqlite, CualquierEntradaDaRespuestaYConservaLiterales) {
 TEST(TraductorSqlite, TextoMalFormadoNoSePierde) {
     // Unbalanced or unterminated text reaches SQLite, which reports it; the
     // rewriting never drops it silently.
-    for (const char* t : {"'sin cierre", "SELECT CHARINDEX(", "SELECT LEN(a", "((((", "[sin cierre"})
+    for (const char* t : {"'sin cierre", "SELECT CHARINDEX(", "SELECT CONVERT(INT", "SELECT LEN(a", "((((", "[sin cierre"})
         EXPECT_FALSE(TraductorSqlite::TraducirTexto(t).empty()) << t;
 }
 

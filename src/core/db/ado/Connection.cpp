@@ -119,7 +119,13 @@ void Connection::Open(const std::string& connectionString, const std::string& us
                              "08S01", 0);
         }
         DescripcionConexion d = CadenaConexion::Interpretar(cadena_, userId, password, opciones_);
-        d.TiempoEsperaConexion = tiempoConexion_;
+        // The string's own "Connect Timeout" wins over the property, as in ADO.
+        bool tiempoEnCadena = false;
+        for (const auto& [clave, valor] : CadenaConexion::Analizar(cadena_)) {
+            std::string k = Mayusculas(clave);
+            if (k == "CONNECT TIMEOUT" || k == "CONNECTION TIMEOUT") tiempoEnCadena = true;
+        }
+        if (!tiempoEnCadena) d.TiempoEsperaConexion = tiempoConexion_;
         d.TiempoEsperaComando = tiempoComando_;
         std::unique_ptr<Motor> motor =
             d.Tipo == DescripcionConexion::TipoMotor::Sqlite ? CrearMotorSqlite() : CrearMotorOdbc();

@@ -418,6 +418,8 @@ constexpr std::array<std::string_view, 24> kSugerencias = {
     "TABLOCKX", "NOWAIT",          "READPAST",      "INDEX",             "FORCESEEK",      "FORCESCAN",
     "NOEXPAND", "KEEPIDENTITY",    "KEEPDEFAULTS",  "IGNORE_CONSTRAINTS", "IGNORE_TRIGGERS", "SNAPSHOT"};
 
+constexpr size_t kMaxAnidado = 200;
+
 class Emisor {
 public:
     explicit Emisor(const Sentencia& t) : t_(t) { marcos_.push_back(Marco{}); }
@@ -436,7 +438,7 @@ public:
     }
 
 private:
-    enum class Funcion { Ninguna, Len, CharIndex };
+    enum class Funcion { Ninguna, Len, CharIndex, Convert };
     struct Marco {
         Funcion funcion = Funcion::Ninguna;
         size_t inicio = 0;            // where the rewritten call starts in the output
@@ -593,12 +595,17 @@ private:
                 i_ = cierre;
                 return;
             }
-            if (Es(t, "LEN") || Es(t, "CHARINDEX")) {
+            // Rebuilding a call copies its arguments; nesting beyond what SQLite
+            // accepts anyway is left as written, so no input costs quadratic time.
+            if ((Es(t, "LEN") || Es(t, "CHARINDEX") || Es(t, "CONVERT")) && marcos_.size() < kMaxAnidado) {
                 Marco nuevo;
-                nuevo.funcion = Es(t, "LEN") ? Funcion::Len : Funcion::CharIndex;
+                nuevo.funcion = Es(t, "LEN") ? Funcion::Len : Es(t, "CHARINDEX") ? Funcion::CharIndex : Funcion::Convert;
                 nuevo.inicio = salida_.size();
-                // CHARINDEX( stays written until its ")" is seen: unbalanced text keeps it.
-                Escribir(nuevo.funcion == Funcion::Len ? "LENGTH(RTRIM(" : "CHARINDEX(");
+                // CHARINDEX( and CONVERT( stay written until their ")" is seen:
+                // unbalanced text keeps them.
+                Escribir(nuevo.funcion == Funcion::Len         ? "LENGTH(RTRIM("
+                         : nuevo.funcion == Funcion::CharIndex ? "CHARINDEX("
+                                                               : "CONVERT(");
                 marcos_.push_back(std::move(nuevo));
                 Anotar(t_[sigIdx]);
                 i_ = sigIdx;
@@ -639,25 +646,50 @@ private:
         marcos_.pop_back();
         if (!m.limite.empty()) Escribir(" LIMIT " + m.limite);
         if (m.funcion == Funcion::Len) { Escribir("))"); return; }
-        if (m.funcion != Funcion::CharIndex) { Escribir(")"); return; }
+        if (m.funcion == Funcion::Ninguna) { Escribir(")"); return; }
+        const std::string_view nombre = m.funcion == Funcion::CharIndex ? "CHARINDEX(" : "CONVERT(";
         std::vector<std::string> args;
-        size_t desde = m.inicio + std::string_view("CHARINDEX(").size();
+        size_t desde = m.inicio + nombre.size();
         m.comas.push_back(salida_.size());
         for (size_t c : m.comas) {
             args.push_back(salida_.substr(desde, c - desde));
             desde = c + 1;
         }
         salida_.resize(m.inicio);
-        if (args.size() == 2) {
+        if (m.funcion == Funcion::CharIndex && args.size() == 2) {
             Escribir("INSTR(" + args[1] + "," + args[0] + ")");
-        } else if (args.size() == 3) {
+        } else if (m.funcion == Funcion::CharIndex && args.size() == 3) {
             std::string busqueda = "INSTR(SUBSTR(" + args[1] + ",(" + args[2] + ")),(" + args[0] + "))";
             Escribir("(CASE WHEN " + busqueda + ">0 THEN " + busqueda + "+(" + args[2] + ")-1 ELSE 0 END)");
+        } else if (m.funcion == Funcion::Convert && (args.size() == 2 || args.size() == 3)) {
+            Escribir(Convertir(args));
         } else {
-            std::string r = "CHARINDEX(";
+            std::string r(nombre);
             for (size_t k = 0; k < args.size(); ++k) r += (k ? "," : "") + args[k];
             Escribir(r + ")");
         }
+    }
+
+    // CONVERT(type, x[, style]): a date style becomes strftime with the same
+    // pattern; anything else a CAST.
+    static std::string Convertir(const std::vector<std::string>& args) {
+        auto recortar = [](std::string s) {
+            size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+            return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+        };
+        std::string tipo = recortar(args[0]);
+        std::string valor = recortar(args[1]);
+        if (args.size() == 3) {
+            static const std::pair<const char*, const char*> estilos[] = {
+                {"101", "%m/%d/%Y"}, {"103", "%d/%m/%Y"}, {"104", "%d.%m.%Y"}, {"105", "%d-%m-%Y"},
+                {"108", "%H:%M:%S"}, {"112", "%Y%m%d"},   {"120", "%Y-%m-%d %H:%M:%S"}, {"23", "%Y-%m-%d"}};
+            std::string estilo = recortar(args[2]);
+            std::string base = Mayusculas(tipo.substr(0, tipo.find('(')));
+            bool texto = base.find("CHAR") != std::string::npos;
+            for (const auto& [numero, patron] : estilos)
+                if (texto && estilo == numero) return "strftime('" + std::string(patron) + "'," + valor + ")";
+        }
+        return "CAST(" + valor + " AS " + tipo + ")";
     }
 
     void Paso() {
@@ -689,6 +721,12 @@ private:
                 if (EsSimbolo(t, "(")) { AbreParentesis(t); return; }
                 if (EsSimbolo(t, ")")) { CierraParentesis(t); return; }
                 if (EsSimbolo(t, ",") && marcos_.size() > 1) marcos_.back().comas.push_back(salida_.size());
+                if (EsSimbolo(t, "+") && ((anterior_ && anterior_->tipo == TipoToken::Cadena) ||
+                                          (Sig(i_ + 1) && Sig(i_ + 1)->tipo == TipoToken::Cadena))) {
+                    // Next to a text literal, + joins texts (SQLite's ||).
+                    Escribir("||");
+                    break;
+                }
                 Escribir(t.texto);
                 break;
         }

@@ -8,7 +8,10 @@
 //   - LEN(x) -> LENGTH(RTRIM(x)), ISNULL -> IFNULL, SUBSTRING -> SUBSTR,
 //     CHARINDEX(a,b[,n]) -> INSTR(b,a) (start position emulated), DATALENGTH -> LENGTH,
 //     GETDATE() -> datetime('now','localtime'), @@IDENTITY / SCOPE_IDENTITY() ->
-//     last_insert_rowid(), @@ROWCOUNT -> changes()
+//     last_insert_rowid(), @@ROWCOUNT -> changes(), CONVERT(type, x) -> CAST(x AS type),
+//     CONVERT(NVARCHAR, d, 103) and the other date styles -> strftime('%d/%m/%Y', d)
+//   - + next to a string literal -> || (T-SQL joins texts with +; a + between two
+//     columns cannot be told from a sum and is left alone)
 //   - #mm/dd/yyyy [hh:mm[:ss] [AM|PM]]# date literals -> 'yyyy-mm-dd[ hh:mm:ss]'
 //   - N'...' -> '...'
 //   - a string literal compared with =, <>, != or listed in IN (...) loses its trailing
