@@ -6,6 +6,7 @@
 #include "db/ado/Connection.h"
 #include "startup/Ajustes.h"
 #include "startup/AlmacenConfiguracion.h"
+#include "startup/ControlAcceso.h"
 #include "startup/Aplicacion.h"
 #include "startup/DatosConexion.h"
 #include "startup/ModGlobal.h"
@@ -103,9 +104,7 @@ void InicioSistema::Ejecutar(bool UsarIni, const std::string& LineaParametros, s
         .Paso([&] {
             if (!sinBase()) AlmacenConfiguracion(g).CargarConfiguracion(carpeta);
         })
-        .Paso([&] {
-            if (g.AlVerificarAcceso) g.AlVerificarAcceso("");
-        })
+        .Paso([&] { ControlAcceso(g).VerificaAcceso(""); })
         .Ejecutar();
 }
 

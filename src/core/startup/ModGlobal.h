@@ -46,11 +46,9 @@ public:
     // Prepares each access dialog before it is shown (its "Registrar" and
     // "Crear Acceso Directo" actions); nothing when unset.
     std::function<void(ModeloAcceso&)> AlPrepararAcceso;
-    // The lookup engine's set-up at start-up (given the program folder) and
-    // the access check with its log (given the program name, empty for this
-    // one); each is skipped when unset.
+    // The lookup engine's set-up at start-up (given the program folder);
+    // skipped when unset.
     std::function<void(const std::string&)> AlPrepararConsultas;
-    std::function<void(const std::string&)> AlVerificarAcceso;
 
     // The utility library's Auxiliar object: the application folder.
     Auxiliar& Aux() { return aux_; }
