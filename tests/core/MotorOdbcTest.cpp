@@ -244,6 +244,25 @@ TEST_F(MotorOdbcSqlite, CatalogoConNombresQueSonPatrones) {
     EXPECT_EQ(tablas[2].Tipo, "VIEW");
 }
 
+TEST_F(MotorOdbcSqlite, VariasSentenciasEnUnTexto) {
+    // The driver takes one statement per call; the text is split as SQLite
+    // splits it and the parameters go to the statements in order.
+    std::vector<Valor> p = {int64_t{1}, int64_t{2}, std::string("d?s")};
+    ResultadoEjecucion r = motor.Ejecutar(
+        "CREATE TABLE T (a INT, b VARCHAR(5));\n"
+        "INSERT INTO T VALUES (?, 'x;?');\n"
+        "CREATE TRIGGER tr AFTER INSERT ON T BEGIN UPDATE T SET b = 'z' WHERE a = NEW.a + 100; END;\n"
+        "INSERT INTO T VALUES (?, ?); /* ; */ SELECT a, b FROM T ORDER BY a; -- fin",
+        p);
+    EXPECT_EQ(r.FilasAfectadas, 2);
+    ASSERT_TRUE(r.Filas);
+    ASSERT_EQ(r.Filas->NumFilas(), 2u);
+    EXPECT_EQ(r.Filas->En(0, 1), Valor(std::string("x;?")));
+    EXPECT_EQ(r.Filas->En(1, 0), Valor(int64_t{2}));
+    EXPECT_EQ(r.Filas->En(1, 1), Valor(std::string("d?s")));
+    EXPECT_EQ(motor.Ejecutar("SELECT 1; -- solo un comentario detras").Filas->En(0, 0), Valor(int64_t{1}));
+}
+
 TEST_F(MotorOdbcSqlite, TextoMasLargoQueSuColumnaDa8152) {
     // SQLite keeps any length; the engine holds VARCHAR(n) to n as SQL Server does.
     motor.Ejecutar("CREATE TABLE T (id INT, c VARCHAR(3), libre TEXT)");

@@ -7,11 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
-#include <climits>
-#include <filesystem>
+#include <sqlite3.h>
 
 #include "db/ado/ConversionValor.h"
 #include "db/odbc/CadenaOdbc.h"
@@ -35,28 +36,6 @@ bool ContieneSinCaso(std::string_view texto, std::string_view buscado) {
 
 bool IgualSinCaso(std::string_view a, std::string_view b) {
     return a.size() == b.size() && ContieneSinCaso(a, b);
-}
-
-// First word of a statement, upper case, after blanks and comments.
-std::string PrimeraPalabra(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        if (std::isspace(static_cast<unsigned char>(s[i]))) {
-            ++i;
-        } else if (s.compare(i, 2, "--") == 0) {
-            size_t fin = s.find('\n', i);
-            i = fin == std::string_view::npos ? s.size() : fin + 1;
-        } else if (s.compare(i, 2, "/*") == 0) {
-            size_t fin = s.find("*/", i + 2);
-            i = fin == std::string_view::npos ? s.size() : fin + 2;
-        } else {
-            break;
-        }
-    }
-    std::string r;
-    while (i < s.size() && (std::isalpha(static_cast<unsigned char>(s[i])) || s[i] == '_'))
-        r += static_cast<char>(std::toupper(static_cast<unsigned char>(s[i++])));
-    return r;
 }
 
 std::string Mayusculas(std::string_view s) {
@@ -138,6 +117,67 @@ private:
     std::string_view s_;
     size_t i_ = 0;
 };
+
+// First word of a statement, upper case, after blanks and comments.
+std::string PrimeraPalabra(std::string_view s) { return Lector(s).Palabra(); }
+
+// The statements of an SQLite text, as SQLite itself splits them (a trigger
+// body's ";" stays inside), each without the blanks and comments before it,
+// and none made of blanks and comments only.
+std::vector<std::string_view> DividirSqlite(std::string_view texto) {
+    std::vector<std::string_view> partes;
+    auto agregar = [&](std::string_view parte) {
+        // Blank or comment only: nothing is left after skipping them.
+        size_t i = 0;
+        while (i < parte.size()) {
+            if (std::isspace(static_cast<unsigned char>(parte[i])) || parte[i] == ';') {
+                ++i;
+            } else if (parte.compare(i, 2, "--") == 0) {
+                size_t fin = parte.find('\n', i);
+                i = fin == std::string_view::npos ? parte.size() : fin + 1;
+            } else if (parte.compare(i, 2, "/*") == 0) {
+                size_t fin = parte.find("*/", i + 2);
+                i = fin == std::string_view::npos ? parte.size() : fin + 2;
+            } else {
+                // Leading comments left out: the driver reads a ";" in them as an end.
+                partes.push_back(parte.substr(i));
+                return;
+            }
+        }
+    };
+    size_t inicio = 0;
+    for (size_t p = texto.find(';'); p != std::string_view::npos; p = texto.find(';', p + 1)) {
+        std::string prefijo(texto.substr(inicio, p + 1 - inicio));
+        if (sqlite3_complete(prefijo.c_str())) {
+            agregar(texto.substr(inicio, p + 1 - inicio));
+            inicio = p + 1;
+        }
+    }
+    if (inicio < texto.size()) agregar(texto.substr(inicio));
+    return partes;
+}
+
+// "?" markers of a statement, outside literals, quoted names and comments.
+size_t ContarMarcadores(std::string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            char cierra = c == '[' ? ']' : c;
+            size_t fin = s.find(cierra, i + 1);
+            i = fin == std::string_view::npos ? s.size() : fin;
+        } else if (s.compare(i, 2, "--") == 0) {
+            size_t fin = s.find('\n', i);
+            i = fin == std::string_view::npos ? s.size() : fin;
+        } else if (s.compare(i, 2, "/*") == 0) {
+            size_t fin = s.find("*/", i + 2);
+            i = fin == std::string_view::npos ? s.size() : fin + 1;
+        } else if (c == '?') {
+            ++n;
+        }
+    }
+    return n;
+}
 
 // Which table of the main database a statement writes (INSERT, REPLACE,
 // UPDATE) or alters (ALTER TABLE, DROP TABLE): what the native engine learns
@@ -796,12 +836,34 @@ void MotorOdbc::EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros,
 
 ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
     ExigirAbierto();
-    if (dialecto_ == Dialecto::Sqlite) VigilarLongitudes(sentencia);
+    declarados_.clear();  // declarations are read again for every call: the schema may change
+    if (dialecto_ != Dialecto::Sqlite) return EjecutarDirecto(sentencia, parametros);
     try {
-        return EjecutarDirecto(sentencia, parametros);
+        // The SQLite driver runs one statement per call; the native engine runs
+        // them all, the first result set kept and the writes' rows added up.
+        std::vector<std::string_view> partes = DividirSqlite(sentencia);
+        if (partes.size() <= 1) {
+            std::string texto = partes.empty() ? sentencia : std::string(partes.front());
+            VigilarLongitudes(texto);
+            return EjecutarDirecto(texto, parametros);
+        }
+        ResultadoEjecucion total;
+        size_t siguiente = 0;
+        for (std::string_view parte : partes) {
+            std::string texto(parte);
+            size_t n = std::min(ContarMarcadores(texto), parametros.size() - std::min(siguiente, parametros.size()));
+            std::span<const Valor> suyos = parametros.subspan(std::min(siguiente, parametros.size()), n);
+            siguiente += n;
+            VigilarLongitudes(texto);
+            ResultadoEjecucion r = EjecutarDirecto(texto, suyos);
+            if (r.Filas && !total.Filas) total.Filas = std::move(r.Filas);
+            if (r.FilasAfectadas >= 0) total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + r.FilasAfectadas;
+            total.Avisos.insert(total.Avisos.end(), r.Avisos.begin(), r.Avisos.end());
+        }
+        return total;
     } catch (const ErrorMotor&) {
         // SQLite may have rolled back on its own, taking triggers made inside with it.
-        if (dialecto_ == Dialecto::Sqlite && EnTransaccion()) vigiladas_.clear();
+        if (EnTransaccion()) vigiladas_.clear();
         throw;
     }
 }
@@ -812,7 +874,6 @@ ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std:
     SQLHSTMT h = st.Get();
     std::vector<ParametroOdbc> ps;
     EnlazarParametros(h, parametros, ps);
-    declarados_.clear();
 
     ResultadoEjecucion res;
     std::vector<DiagnosticoOdbc> registros;
