@@ -32,6 +32,10 @@ FrmAcceso::FrmAcceso(ModeloAcceso& modelo, QWidget* padre) : QDialog(padre), mod
     setObjectName("frmAcceso");
     setWindowTitle("Control de Acceso");
     setModal(true);
+    // The dialog's geometry is measured for the suite's 8-point dialog font.
+    QFont letra = font();
+    letra.setPointSizeF(8);
+    setFont(letra);
     setFixedSize(TwipsAPixeles(6780, this), TwipsAPixeles(3360, this));
     auto T = [this](int l, int t, int w, int h) { return RectTwips(l, t, w, h, this); };
 
@@ -186,7 +190,9 @@ void FrmAcceso::MostrarModelo() {
             QPalette p = caja->palette();
             p.setColor(QPalette::Text, QColor(2, 0, 0));
             caja->setPalette(p);
-            caja->setSelection(0, static_cast<int>(ModeloAcceso::Prompt(cual).size()));
+            // Selected backwards, so that the caret and the view stay at its start.
+            int largo = static_cast<int>(ModeloAcceso::Prompt(cual).size());
+            caja->setSelection(largo, -largo);
         }
     }
     actualizando_ = false;
@@ -214,7 +220,7 @@ void FrmAcceso::MensajeInicial(QLineEdit* caja) {
         p.setColor(QPalette::Text, QColor(2, 0, 0));
         caja->setPalette(p);
         caja->setCursorPosition(0);
-        caja->setSelection(0, *seleccion);
+        caja->setSelection(*seleccion, -*seleccion);
         caja->update();
         actualizando_ = false;
     }
