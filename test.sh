@@ -16,3 +16,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOLDARA_QT=OFF -DHO
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# A short run of each fuzz target (libFuzzer, clang): the text rewritings
+# must survive any input without a crash, a hang or a sanitizer report.
+FUZZ_SEGUNDOS=${FUZZ_SEGUNDOS:-15} ./scripts/fuzz-corto.sh
