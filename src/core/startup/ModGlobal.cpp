@@ -1,13 +1,17 @@
 #include "startup/ModGlobal.h"
 
+#include "access/RegistroConexion.h"
 #include "db/DB_Dll.h"
+#include "lookup/Lib_ClsCons3.h"
 #include "startup/Ajustes.h"
 #include "startup/Aplicacion.h"
 #include "util/Utilidades.h"
 
 namespace holdara {
 
-ModGlobal::ModGlobal(Aplicacion& app) : app_(&app) {}
+ModGlobal::ModGlobal(Aplicacion& app) : app_(&app) {
+    AlPrepararAcceso = [this](ModeloAcceso& modelo) { PrepararAcceso(*this, modelo); };
+}
 ModGlobal::~ModGlobal() = default;
 
 const Ajustes& ModGlobal::Config() {
@@ -23,6 +27,11 @@ Utilidades& ModGlobal::Util() {
 DB_Dll& ModGlobal::DB() {
     if (!db_) db_ = std::make_unique<DB_Dll>(*this);
     return *db_;
+}
+
+Lib_ClsCons3& ModGlobal::Consultas() {
+    if (!consultas_) consultas_ = std::make_unique<Lib_ClsCons3>(*this);
+    return *consultas_;
 }
 
 DB_Dll& ModGlobal::DBEstadisticas() {

@@ -44,11 +44,15 @@ public:
     std::string ArchivoAyuda;
 
     // Prepares each access dialog before it is shown (its "Registrar" and
-    // "Crear Acceso Directo" actions); nothing when unset.
+    // "Crear Acceso Directo" actions); nothing when unset. Set at construction
+    // to PrepararAcceso (access/RegistroConexion.h), the program's own actions.
     std::function<void(ModeloAcceso&)> AlPrepararAcceso;
     // The lookup engine's set-up at start-up (given the program folder);
-    // skipped when unset.
+    // skipped when unset. Set to PrepararConsultas on construction.
     std::function<void(const std::string&)> AlPrepararConsultas;
+
+    // The lookup engine, created on first use (its creation reads configuration keys).
+    Lib_ClsCons3& Consultas();
 
     // The utility library's Auxiliar object: the application folder.
     Auxiliar& Aux() { return aux_; }
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<Utilidades> util_;
     std::unique_ptr<DB_Dll> db_;
     std::unique_ptr<DB_Dll> dbEstadisticas_;
+    std::unique_ptr<Lib_ClsCons3> consultas_;
     Auxiliar aux_;
 };
 
