@@ -302,8 +302,14 @@ Valor DesdeTexto(std::string texto, int tipoAdo) {
 }
 
 // A value of an SQLite expression column, read as text: a number when it reads
-// as one, text otherwise.
+// as one, text otherwise. SQLite writes a stored number without blanks, sign
+// or leading zeros, so a text such as "0999" or " 500" was stored as text and
+// stays text (MAX over a code column must give the code).
 Valor DesdeTextoSinTipo(std::string texto) {
+    const size_t i = !texto.empty() && texto[0] == '-' ? 1 : 0;
+    const bool ceroDelante = texto.size() > i + 1 && texto[i] == '0' && texto[i + 1] >= '0' && texto[i + 1] <= '9';
+    if (texto.empty() || texto.front() == ' ' || texto.back() == ' ' || texto.front() == '+' || ceroDelante)
+        return texto;
     if (auto n = AEntero(texto)) return *n;
     if (texto.find_first_of(".eE") != std::string::npos) {
         if (auto d = AReal(texto)) return *d;
