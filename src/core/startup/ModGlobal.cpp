@@ -11,6 +11,7 @@ namespace holdara {
 
 ModGlobal::ModGlobal(Aplicacion& app) : app_(&app) {
     AlPrepararAcceso = [this](ModeloAcceso& modelo) { PrepararAcceso(*this, modelo); };
+    AlPrepararConsultas = [this](const std::string& carpeta) { PrepararConsultas(*this, carpeta); };
 }
 ModGlobal::~ModGlobal() = default;
 

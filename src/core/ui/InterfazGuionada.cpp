@@ -1,6 +1,7 @@
 #include "ui/InterfazGuionada.h"
 
 #include "access/ModeloAcceso.h"
+#include "lookup/Lib_FrmCons3.h"
 
 namespace holdara {
 
@@ -38,6 +39,17 @@ void InterfazGuionada::MostrarAcceso(ModeloAcceso& modelo) {
     auto accion = std::move(AccionesAcceso.front());
     AccionesAcceso.pop_front();
     accion(modelo);
+}
+
+void InterfazGuionada::MostrarConsulta(Lib_FrmCons3& formulario) {
+    Historial.push_back({Tipo::Consulta, formulario.Caption, 0, formulario.Caption});
+    formulario.Oculto = false;
+    if (!AccionesConsulta.empty()) {
+        auto accion = std::move(AccionesConsulta.front());
+        AccionesConsulta.pop_front();
+        accion(formulario);
+    }
+    if (!formulario.Oculto) formulario.CerrarVentana();
 }
 
 std::vector<InterfazGuionada::Mostrado> InterfazGuionada::Mensajes() const {

@@ -14,7 +14,7 @@ namespace holdara {
 
 class InterfazGuionada : public InterfazUsuario {
 public:
-    enum class Tipo { Mensaje, Entrada, Abrir, Acceso };
+    enum class Tipo { Mensaje, Entrada, Abrir, Acceso, Consulta };
     struct Mostrado {
         Tipo Clase;
         std::string Texto;
@@ -34,6 +34,12 @@ public:
     // What the operator does in each access dialog (type, pick, press a
     // button); a dialog without an action is cancelled.
     std::deque<std::function<void(ModeloAcceso&)>> AccionesAcceso;
+    // What the operator does in each list lookup (type in a box, press keys,
+    // tick rows, press a button); a lookup whose action leaves it open is
+    // closed by its window's close box, as one without an action is.
+    std::deque<std::function<void(Lib_FrmCons3&)>> AccionesConsulta;
+    // The measures the lookup form is given.
+    MedidasConsulta Medidas;
 
     std::vector<Mostrado> Historial;
     int EventosProcesados = 0;
@@ -44,6 +50,8 @@ public:
     bool MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegido) override;
     void DoEvents() override { ++EventosProcesados; }
     void MostrarAcceso(ModeloAcceso& modelo) override;
+    void MostrarConsulta(Lib_FrmCons3& formulario) override;
+    MedidasConsulta MedidasListaConsulta() const override { return Medidas; }
     std::string TituloPredeterminado() const override { return titulo_; }
 
     // The message boxes shown, in order.

@@ -7,6 +7,7 @@
 namespace holdara {
 
 class ModeloAcceso;
+class Lib_FrmCons3;
 
 // Message box styles and answers, with the values the suite's code uses.
 namespace Estilo {
@@ -40,6 +41,14 @@ struct OpcionesAbrir {
     std::string CarpetaInicial;
 };
 
+// What the list lookup form measures with, in twips: one capital "X" of its
+// list's font, the screen's width; and the system's decimal separator.
+struct MedidasConsulta {
+    double AnchoCaracter = 120;
+    double AnchoPantalla = 28800;
+    char SeparadorDecimal = '.';
+};
+
 class InterfazUsuario {
 public:
     virtual ~InterfazUsuario() = default;
@@ -62,6 +71,13 @@ public:
     // The access dialog "Control de Acceso", modal, over the given model (its
     // load has run); the caller reads the model's Aceptar and boxes afterwards.
     virtual void MostrarAcceso(ModeloAcceso& modelo) = 0;
+
+    // The list lookup form, modal, over the given model (its load has run).
+    // Returns when the form hides itself ("&Aceptar", "&Cancelar"); closing
+    // the window is "&Cancelar" for the caller.
+    virtual void MostrarConsulta(Lib_FrmCons3& formulario) = 0;
+    // The measures the list lookup form lays itself out with.
+    virtual MedidasConsulta MedidasListaConsulta() const = 0;
 
     // The title a box gets when the caller gives none.
     virtual std::string TituloPredeterminado() const = 0;

@@ -1,11 +1,13 @@
 #include "ui/InterfazQt.h"
 
 #include "access/FrmAcceso.h"
+#include "lookup/Lib_FrmCons3.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -99,6 +101,18 @@ bool InterfazQt::MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegid
 void InterfazQt::MostrarAcceso(ModeloAcceso& modelo) {
     FrmAcceso frm(modelo, padre_);
     frm.MostrarModal();
+}
+
+void InterfazQt::MostrarConsulta(Lib_FrmCons3& formulario) {
+    // The list lookup's window comes with its own form; until then the lookup
+    // ends as a closed window does.
+    formulario.CerrarVentana();
+}
+
+MedidasConsulta InterfazQt::MedidasListaConsulta() const {
+    MedidasConsulta m;
+    m.SeparadorDecimal = QLocale::system().decimalPoint().at(0).toLatin1();
+    return m;
 }
 
 void InterfazQt::DoEvents() { QCoreApplication::processEvents(); }

@@ -18,6 +18,8 @@ public:
     bool MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegido) override;
     void DoEvents() override;
     void MostrarAcceso(ModeloAcceso& modelo) override;
+    void MostrarConsulta(Lib_FrmCons3& formulario) override;
+    MedidasConsulta MedidasListaConsulta() const override;
     std::string TituloPredeterminado() const override;
 
 private:
