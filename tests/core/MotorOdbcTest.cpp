@@ -207,6 +207,11 @@ TEST_F(MotorOdbcSqlite, TiposValoresYTextosLargos) {
     EXPECT_TRUE(EsNulo(e.Filas->En(0, 4)));
     EXPECT_EQ(e.Filas->Columnas[0].Tipo, 3);  // fits 32 bits
     EXPECT_EQ(e.Filas->Columnas[3].Tipo, 5);
+    // A stored number is written without leading zeros or blanks: such text stays text.
+    ResultadoEjecucion c = motor.Ejecutar("SELECT '0999', 0999, ' 5'");
+    EXPECT_EQ(c.Filas->En(0, 0), Valor(std::string("0999")));
+    EXPECT_EQ(c.Filas->En(0, 1), Valor(int64_t{999}));
+    EXPECT_EQ(c.Filas->En(0, 2), Valor(std::string(" 5")));
 }
 
 TEST_F(MotorOdbcSqlite, FilasAfectadasSoloParaCambios) {

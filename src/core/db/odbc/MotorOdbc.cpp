@@ -1218,6 +1218,9 @@ std::vector<ColumnaCatalogo> MotorOdbc::Columnas(const std::string& tabla) {
         }
         c.AdmiteNulos = entero(f.En(i, 10)).value_or(SQL_NULLABLE) != SQL_NO_NULLS;
         if (nCol > 12 && !EsNulo(f.En(i, 12))) c.ValorPredeterminado = TextoDe(f.En(i, 12));
+        // The SQLite driver writes the word NULL for a column without a default.
+        if (dialecto_ == Dialecto::Sqlite && c.ValorPredeterminado && IgualSinCaso(*c.ValorPredeterminado, "NULL"))
+            c.ValorPredeterminado.reset();
         c.Posicion = static_cast<int>(nCol > 16 ? entero(f.En(i, 16)).value_or(0) : 0);
         if (c.Posicion == 0) {
             int previas = 0;
