@@ -235,6 +235,7 @@ TEST_F(MotorOdbcSqlite, CatalogoConNombresQueSonPatrones) {
     EXPECT_EQ(cols[0].Nombre, "k1");
     EXPECT_EQ(cols[0].Posicion, 1);
     EXPECT_FALSE(cols[0].AdmiteNulos);
+    EXPECT_FALSE(cols[0].ValorPredeterminado);  // the driver writes NULL for "no default"
     EXPECT_EQ(cols[1].Tipo, 129);  // the columns rowset's DATA_TYPE for any char/varchar
     EXPECT_EQ(cols[1].LongitudMaxima, 5);
     EXPECT_TRUE(cols[1].ValorPredeterminado);
