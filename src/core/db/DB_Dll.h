@@ -88,6 +88,9 @@ public:
     Valor DatosTabla(const std::string& Tabla, const std::string& ValorBuscado, const std::string& CampoDevuelto,
                      const std::string& Campo, const Valor& Tipodato = Vacio{}, const std::string& Condicion = {},
                      bool UsaTrim = true, bool IgnoraError = false);
+    // Condicion: null, or an optional holding nothing, when not passed; over
+    // V_MA_ARTICULOS it receives the filter that leaves out codes beginning
+    // with "0". Failures of these three counters reach the caller (throw).
     Valor BuscaMaximo(const std::string& QueTabla, const std::string& QueCampo, const Valor& Tipo = Vacio{},
                       std::optional<std::string>* Condicion = nullptr);
     Valor BuscaMinimo(const std::string& QueTabla, const std::string& QueCampo, const Valor& Tipo = Vacio{},
