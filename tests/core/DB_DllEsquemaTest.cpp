@@ -1,4 +1,4 @@
-// Schema inspection and evolution over the catalogue rowsets: whether a table
+// The database catalogue through the object: whether a table
 // or a column exists, adding a missing column with its named default, the
 // combined check, the column list of VerificaCampos, and their error dialogs.
 // The same bodies run on the native engine and through the SQLite ODBC driver.
