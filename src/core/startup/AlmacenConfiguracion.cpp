@@ -10,6 +10,7 @@
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
 #include "db/ado/Recordset.h"
+#include "db/sql/ValorSQL.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "util/Utilidades.h"
@@ -19,17 +20,6 @@ namespace holdara {
 namespace {
 
 using U = Utilidades;
-
-// A key or user name as a quoted literal, quotes doubled: a quote in it can
-// neither break nor change the statement.
-std::string Literal(std::string_view texto) {
-    std::string r = "'";
-    for (char c : texto) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
 
 bool EsSi(const std::string& v) { return U::IgualesSinMayusculas(v, "SI"); }
 
@@ -89,7 +79,7 @@ std::string AlmacenConfiguracion::Leer(DB_Dll& db, const std::string& Clave, std
                         })
                         .Paso([&] {
                             sql = "SELECT VALOR, valoraux FROM " + g_->gTablaConfiguracion +
-                                  " with(nolock)  WHERE CLAVE = " + Literal(clave);
+                                  " with(nolock)  WHERE CLAVE = " + LiteralSQL(clave);
                         })
                         .Paso([&] {
                             if (U::IgualesSinMayusculas(clave, "[FECHA HASTA]") ||
@@ -112,10 +102,7 @@ std::string AlmacenConfiguracion::Leer(DB_Dll& db, const std::string& Clave, std
                         })
                         .Ejecutar();
     if (!completo) {
-        try {
-            db.CierraRecordset(rs);
-        } catch (const ErrorEjecucion&) {
-        }
+        rs.Descartar();
         return {};
     }
     return resultado;
@@ -142,7 +129,7 @@ bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Va
             fallo = true;
             return Accion::Siguiente;
         })
-        .Paso([&] { sql = "SELECT * FROM " + g_->gTablaConfiguracion + " with(nolock)  WHERE CLAVE = " + Literal(Clave); })
+        .Paso([&] { sql = "SELECT * FROM " + g_->gTablaConfiguracion + " with(nolock)  WHERE CLAVE = " + LiteralSQL(Clave); })
         .Paso([&] {
             db.AbrirRecordset(sql, rs, &db.gCnn(), adOpenDynamic, adLockOptimistic, -1, true);
             // AbrirRecordset reports its own failures and returns with the
@@ -170,14 +157,7 @@ bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Va
         .Ejecutar();
     // A step that failed may have left the row half edited: never keep it open.
     if (rs.State() != adStateClosed) {
-        try {
-            rs.CancelUpdate();
-        } catch (const ErrorEjecucion&) {
-        }
-        try {
-            rs.Close();
-        } catch (const ErrorEjecucion&) {
-        }
+        rs.Descartar();
         fallo = true;
     }
     return !fallo;
@@ -185,7 +165,7 @@ bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Va
 
 bool AlmacenConfiguracion::BorrarValorAux(const std::string& Clave) {
     DB_Dll& db = g_->DB();
-    std::string sql = "UPDATE " + g_->gTablaConfiguracion + " SET ValorAux = NULL WHERE CLAVE = " + Literal(Clave);
+    std::string sql = "UPDATE " + g_->gTablaConfiguracion + " SET ValorAux = NULL WHERE CLAVE = " + LiteralSQL(Clave);
     int64_t filas = 0;
     db.EjecutaConsultaSQL(sql, filas);
     return db.gCnn().Errors().Count() == 0;
@@ -217,7 +197,7 @@ void AlmacenConfiguracion::CargarConfiguracion(const std::string& RutaPrograma) 
     std::string sqlUsuario;
     DB_Dll& db = g_->DB();
     paso(p, [&] {
-        sqlUsuario = "Select * from ta_usuarios  with(nolock)  where Nombre = " + Literal(g_->Sesion.gUsuarioLogeado);
+        sqlUsuario = "Select * from ta_usuarios  with(nolock)  where Nombre = " + LiteralSQL(g_->Sesion.gUsuarioLogeado);
     });
     paso(p, [&] { db.AbrirRecordset(sqlUsuario, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true); });
     paso(p, [&] {

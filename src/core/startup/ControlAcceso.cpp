@@ -7,6 +7,7 @@
 #include "db/ado/Connection.h"
 #include "db/ado/Recordset.h"
 #include "db/sql/SentenciasSQL.h"
+#include "db/sql/ValorSQL.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazUsuario.h"
@@ -27,16 +28,6 @@ std::string Formato(std::time_t momento, const char* patron) {
     char buf[32];
     std::strftime(buf, sizeof buf, patron, &tm);
     return buf;
-}
-
-// A text as a quoted literal, quotes doubled.
-std::string Literal(std::string_view texto) {
-    std::string r = "'";
-    for (char c : texto) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
 }
 
 }  // namespace
@@ -64,9 +55,9 @@ void ControlAcceso::VerificaAcceso(const std::string& Programa) {
         .Paso([&] {
             // The trailing blank inside the user's literal is the suite's own;
             // trailing blanks do not count when names are compared.
-            std::string usuario = Literal(g.Sesion.gUsuarioLogeado);
+            std::string usuario = LiteralSQL(g.Sesion.gUsuarioLogeado);
             usuario.insert(usuario.size() - 1, " ");
-            std::string patron = Literal("%" + programa + "%");
+            std::string patron = LiteralSQL("%" + programa + "%");
             sql = "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ";
             sql += " FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ";
             sql += " WHERE (TA_TAREAS.USUARIO = " + usuario + ") AND (TA_MENU.Proceso LIKE " + patron + ")";
@@ -212,16 +203,7 @@ void ControlAcceso::GrabarAuxErr(const std::string& Sentencia, int32_t NroError,
         .Paso([&] { rs.Update(); })
         .Paso([&] { db.CierraRecordset(rs); })
         .Ejecutar();
-    if (rs.State() != adStateClosed) {
-        try {
-            rs.CancelUpdate();
-        } catch (const ErrorEjecucion&) {
-        }
-        try {
-            rs.Close();
-        } catch (const ErrorEjecucion&) {
-        }
-    }
+    rs.Descartar();
 }
 
 }  // namespace holdara

@@ -180,4 +180,13 @@ int Recordset::EditMode() const {
     return p_->editMode;
 }
 
+void Recordset::Descartar() noexcept {
+    try {
+        if (State() == adStateClosed) return;
+        if (EditMode() != adEditNone) CancelUpdate();
+        Close();
+    } catch (...) {
+    }
+}
+
 }  // namespace holdara

@@ -76,6 +76,9 @@ public:
     void AddNew();
     void Update();
     void CancelUpdate();
+    // Drops a pending edit and closes, whatever state it is in; never throws.
+    // For clean-up after a procedure that may have stopped half-way.
+    void Descartar() noexcept;
     void Delete();
     int EditMode() const;
 

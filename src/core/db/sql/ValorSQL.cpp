@@ -67,4 +67,16 @@ std::string SQLValue(const Valor& valor, std::string_view Tipo) {
     return ValorATexto(valor);
 }
 
+std::string LiteralSQL(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size() + 2);
+    r += '\'';
+    for (char c : texto) {
+        if (c == '\'') r += '\'';
+        r += c;
+    }
+    r += '\'';
+    return r;
+}
+
 }  // namespace holdara

@@ -16,4 +16,8 @@ namespace holdara {
 // already formed (null gives NULL).
 std::string SQLValue(const Valor& Valor, std::string_view Tipo);
 
+// A text from the operator, a file or the command line as one quoted SQL
+// literal, quotes doubled: it can neither break nor change the statement.
+std::string LiteralSQL(std::string_view texto);
+
 }  // namespace holdara
