@@ -8,6 +8,7 @@
 
 #include "comun/Procedimiento.h"
 #include "db/DB_Dll.h"
+#include "db/sql/ValorSQL.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
 #include "db/ado/Recordset.h"
@@ -99,17 +100,6 @@ std::string TextoNumero(std::string_view valor) {
     return std::string(buf, r.ptr);
 }
 
-// A searched text as a quoted literal, quotes doubled, so that a quote in it
-// neither breaks nor changes the statement.
-std::string LiteralTexto(std::string_view valor) {
-    std::string r = "'";
-    for (char c : valor) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
-
 // The message box of the lookups: the error's text, "Aviso al Operador",
 // abort / retry / ignore with the critical icon.
 int AvisoAlOperador(InterfazUsuario& ui, const ErrorRegistro& e) {
@@ -139,7 +129,7 @@ std::string TextoExisteEnTabla(const Busqueda& b) {
     switch (Clase(b.Tipodato)) {
         case 8:
             return "SELECT TOP 1  * FROM " + b.Tabla + " with(nolock)  WHERE LTRIM(RTRIM(" + b.Campo + ")) =" +
-                   LiteralTexto(Utilidades::Recortar(b.ValorBuscado));
+                   LiteralSQL(Utilidades::Recortar(b.ValorBuscado));
         case 7: return base + Utilidades::Recortar(b.ValorBuscado) + " ";
         case 3:
         case 4:
@@ -153,7 +143,7 @@ std::string TextoExisteEnTablaST(const Busqueda& b) {
         return "SELECT * FROM " + b.Tabla + " with(nolock)  " + Enlace(b.Condicion) + b.Condicion;
     const std::string base = "SELECT * FROM " + b.Tabla + " with(nolock)   WHERE " + b.Campo;
     switch (Clase(b.Tipodato)) {
-        case 8: return base + " =" + LiteralTexto(b.ValorBuscado);
+        case 8: return base + " =" + LiteralSQL(b.ValorBuscado);
         case 7: return base + " = " + Utilidades::Recortar(b.ValorBuscado) + " ";
         case 3:
         case 4:
@@ -251,8 +241,8 @@ Valor DB_Dll::DatosTabla(const std::string& Tabla, const std::string& ValorBusca
             switch (Clase(Tipodato)) {
                 case 8:
                     texto = UsaTrim ? base + "LTRIM(RTRIM(" + Campo + ")) =" +
-                                          LiteralTexto(Utilidades::Recortar(ValorBuscado)) + " " + extra
-                                    : base + Campo + " =" + LiteralTexto(ValorBuscado) + " " + extra;
+                                          LiteralSQL(Utilidades::Recortar(ValorBuscado)) + " " + extra
+                                    : base + Campo + " =" + LiteralSQL(ValorBuscado) + " " + extra;
                     break;
                 case 7: texto = base + Campo + " = #" + Utilidades::Recortar(ValorBuscado) + "# " + extra; break;
                 case 3:
