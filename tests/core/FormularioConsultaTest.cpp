@@ -489,11 +489,11 @@ TEST_F(FormularioConsultaTest, CalcularAnchoColocaLasCajas) {
 TEST_F(FormularioConsultaTest, BotonesDeLosSelectores) {
     frm.NuevaBusquedaVisible = false;
     frm.Form_Resize(9000, 6000);
-    EXPECT_EQ(frm.Geo.Cancelar.Izquierda, 9000 - (1335 + 150));
+    EXPECT_EQ(frm.Geo.Cancelar.Izquierda, 9000 - (1695 + 150));
     frm.Form_Resize(2400, 6000);  // too narrow for both buttons: halved
-    EXPECT_EQ(frm.Geo.Aceptar.Ancho, 667.5);
-    EXPECT_EQ(frm.Geo.Cancelar.Ancho, 667.5);
-    EXPECT_EQ(frm.Geo.Cancelar.Izquierda, 2400 - (667.5 + 150));
+    EXPECT_EQ(frm.Geo.Aceptar.Ancho, 847.5);
+    EXPECT_EQ(frm.Geo.Cancelar.Ancho, 847.5);
+    EXPECT_EQ(frm.Geo.Cancelar.Izquierda, 2400 - (847.5 + 150));
 }
 
 TEST_F(FormularioConsultaTest, AnchosGuardadosYLeidos) {

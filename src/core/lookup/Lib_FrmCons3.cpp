@@ -85,6 +85,8 @@ Lib_FrmCons3::Lib_FrmCons3(ModGlobal& global) : g_(global) {
     CajaBusqueda caja0;
     caja0.TabIndex = 0;
     Cajas.push_back(caja0);
+    // The design's size until the load computes the list's.
+    Form_Resize(Geo.AnchoVentana, Geo.AltoVentana);
 }
 
 Lib_FrmCons3::~Lib_FrmCons3() = default;
@@ -392,8 +394,10 @@ void Lib_FrmCons3::Form_Resize(double anchoVentana, double altoVentana) {
         b->Alto = kAltoBoton;
         b->Arriba = 120;
     }
-    if (d.Aceptar.Ancho == 0) d.Aceptar.Ancho = 1335;
-    if (d.Cancelar.Ancho == 0) d.Cancelar.Ancho = 1335;
+    // The three frame buttons share one width: the layout places "&Nueva
+    // Busqueda" by the width of "&Cancelar".
+    if (d.Aceptar.Ancho == 0) d.Aceptar.Ancho = 1695;
+    if (d.Cancelar.Ancho == 0) d.Cancelar.Ancho = 1695;
     if (d.NuevaBusqueda.Ancho == 0) d.NuevaBusqueda.Ancho = 1695;
     if (d.Nuevo.Ancho == 0) d.Nuevo.Ancho = 1095;
     if (d.Marcar.Ancho == 0) d.Marcar.Ancho = 1095;

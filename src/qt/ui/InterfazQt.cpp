@@ -1,13 +1,16 @@
 #include "ui/InterfazQt.h"
 
 #include "access/FrmAcceso.h"
+#include "lookup/FrmCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QFontMetricsF>
 #include <QLocale>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -104,14 +107,25 @@ void InterfazQt::MostrarAcceso(ModeloAcceso& modelo) {
 }
 
 void InterfazQt::MostrarConsulta(Lib_FrmCons3& formulario) {
-    // The list lookup's window comes with its own form; until then the lookup
-    // ends as a closed window does.
-    formulario.CerrarVentana();
+    FrmCons3 frm(formulario, padre_);
+    frm.MostrarModal();
 }
 
 MedidasConsulta InterfazQt::MedidasListaConsulta() const {
+    // Twips of one capital X in the list's font (bold, size 10) and of the
+    // screen's width, at the screen's logical dpi.
     MedidasConsulta m;
-    m.SeparadorDecimal = QLocale::system().decimalPoint().at(0).toLatin1();
+    QFont fuente = QApplication::font();
+    fuente.setPointSize(10);
+    fuente.setBold(true);
+    double dpi = 96;
+    QScreen* pantalla = QApplication::primaryScreen();
+    if (pantalla && pantalla->logicalDotsPerInchX() > 0) dpi = pantalla->logicalDotsPerInchX();
+    const double twipsPorPixel = 15.0 * 96.0 / dpi;
+    m.AnchoCaracter = QFontMetricsF(fuente).horizontalAdvance(QLatin1Char('X')) * twipsPorPixel;
+    if (pantalla) m.AnchoPantalla = pantalla->availableGeometry().width() * twipsPorPixel;
+    QString punto = QLocale::system().decimalPoint();
+    m.SeparadorDecimal = punto.isEmpty() ? '.' : punto.at(0).toLatin1();
     return m;
 }
 

@@ -1,0 +1,206 @@
+// The list lookup's Qt window over its core model, offscreen: rows presented
+// from the core's vectors, accessible names, typing in a search box, keys in
+// the list, header sorting, boxes following the horizontal scroll, and what
+// the buttons and the close box leave for the caller.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "apoyo/FormaDeConexion.h"
+#include "apoyo/SesionPrueba.h"
+#include "db/DB_Dll.h"
+#include "db/ado/Ado.h"
+#include "db/ado/Connection.h"
+#include "lookup/FrmCons3.h"
+#include "lookup/Lib_FrmCons3.h"
+#include "ui/InterfazQt.h"
+#include "ui/Twips.h"
+
+using namespace holdara;
+using namespace holdara::pruebas;
+
+namespace {
+
+constexpr const char* kArticulos = R"SQL(
+INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, PRECIO, STOCK, PUNTO_PEDIDO, SUSPENDIDO) VALUES
+  ('MART-500', 'Martillo carpintero', 8950, 42, 10, 0),
+  ('CAJA-R', 'Caja roja grande', 1200, 5, 0, 0),
+  ('CAJA-A', 'Caja azul', 1100, 0, 0, 0),
+  ('CJR-01', 'Cajon rojo', 3000, 1, 2, 0);
+)SQL";
+
+class FrmCons3Prueba : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DB_Dll& db = s.DB();
+        db.gServidor = "(local)";
+        db.gDBName = "EMPRESA";
+        db.gUsuario = "ana";
+        db.gUserPassWord = "x";
+        db.OpenServerADODB(false, adUseClient, FormasDeConexion().front().Cadena(s.CarpetaDatos(), "EMPRESA"), false,
+                           true);
+        ASSERT_TRUE(db.gOpenFlag);
+        db.gCnn().Execute(kArticulos);
+        MedidasConsulta m = InterfazQt().MedidasListaConsulta();
+        modelo.AnchoCaracter = m.AnchoCaracter;
+        modelo.AnchoPantalla = m.AnchoPantalla;
+    }
+
+    // Loads the model, shows the window and lets `operador` act once it is up.
+    void Mostrar(const std::string& sql, std::function<void(FrmCons3&)> operador) {
+        modelo.sql = sql;
+        modelo.Form_Load();
+        FrmCons3 frm(modelo);
+        QTimer::singleShot(0, [&] {
+            frm.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&frm));
+            operador(frm);
+            if (frm.isVisible()) frm.reject();
+        });
+        frm.MostrarModal();
+    }
+
+    static QString Celda(FrmCons3& f, int fila, int col) {
+        return f.Modelo->data(f.Modelo->index(fila, col)).toString();
+    }
+    static int FilaActual(FrmCons3& f) { return f.ListView1->currentIndex().row(); }
+
+    SesionPrueba s;
+    Lib_FrmCons3 modelo{s.global};
+};
+
+const std::string kSentencia = "SELECT DESCRIPCION, IDARTICULO, PRECIO FROM V_MA_ARTICULOS ORDER BY DESCRIPCION";
+
+TEST_F(FrmCons3Prueba, FilasDelNucleoYNombresAccesibles) {
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        EXPECT_EQ(f.windowTitle(), "Consulta...");
+        ASSERT_EQ(f.Modelo->rowCount(), 4);
+        ASSERT_EQ(f.Modelo->columnCount(), 3);
+        EXPECT_EQ(f.Modelo->headerData(1, Qt::Horizontal).toString(), "IDARTICULO");
+        EXPECT_EQ(Celda(f, 0, 0), "Caja azul");
+        EXPECT_EQ(Celda(f, 3, 2), "8950");
+        // One box per column and no widget per row.
+        EXPECT_EQ(f.findChildren<QLineEdit*>().size(), 3);
+        ASSERT_EQ(f.CmbSearch.size(), 3u);
+        EXPECT_EQ(f.CmbSearch[0]->accessibleName(), "DESCRIPCION");
+        EXPECT_EQ(f.CmbSearch[2]->accessibleName(), "PRECIO");
+        EXPECT_EQ(f.CmbSearch[0]->toolTip(), "F5 realiza nueva busqueda");
+        EXPECT_EQ(f.cmdNuevaBusqueda->accessibleName(), "Nueva Busqueda");
+        EXPECT_EQ(f.cmdNuevo->accessibleName(), "Nuevo");
+        for (QWidget* w : f.findChildren<QWidget*>())
+            if (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QTableView*>(w) ||
+                qobject_cast<QLabel*>(w))
+                EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        // The box columns are as wide as the core computed, less 50 twips.
+        EXPECT_NEAR(f.ListView1->horizontalHeader()->sectionSize(0), TwipsAPixeles(static_cast<int>(modelo.Columnas()[0].Ancho), &f), 1);
+    });
+}
+
+TEST_F(FrmCons3Prueba, EscribirEnLaCajaYAceptarConEnter) {
+    modelo.CmpsDevueltos = std::vector<std::string>{"IDARTICULO"};
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        f.CmbSearch[0]->setFocus();
+        QTest::keyClicks(f.CmbSearch[0], "caja r");
+        EXPECT_EQ(FilaActual(f), 1);
+        EXPECT_EQ(modelo.IndiceBusqueda, 0);
+        // Down moves to the list; a letter there goes back to the box.
+        QTest::keyClick(f.CmbSearch[0], Qt::Key_Down);
+        EXPECT_TRUE(f.ListView1->hasFocus());
+        QTest::keyClick(f.ListView1, Qt::Key_O);
+        EXPECT_EQ(f.CmbSearch[0]->text(), "caja rO");
+        EXPECT_TRUE(f.CmbSearch[0]->hasFocus());
+        QTest::keyClick(f.CmbSearch[0], Qt::Key_Backspace);
+        QTest::keyClick(f.CmbSearch[0], Qt::Key_Down);
+        QTest::keyClick(f.ListView1, Qt::Key_Return);
+        EXPECT_FALSE(f.isVisible());
+    });
+    ASSERT_TRUE(modelo.Valores.has_value());
+    ASSERT_EQ(modelo.Valores->size(), 1u);
+    EXPECT_EQ(ValorATexto(modelo.Valores->at(0)), "CAJA-R");
+}
+
+TEST_F(FrmCons3Prueba, F5EnLaCajaEstrechaLaLista) {
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        f.CmbSearch[1]->setFocus();
+        QTest::keyClicks(f.CmbSearch[1], "caj");
+        QTest::keyClick(f.CmbSearch[1], Qt::Key_F5);
+        EXPECT_EQ(f.Modelo->rowCount(), 2);
+        EXPECT_EQ(f.CmbSearch[1]->text(), "");
+        QTest::mouseClick(f.cmdNuevaBusqueda, Qt::LeftButton);
+        EXPECT_EQ(f.Modelo->rowCount(), 4);
+    });
+}
+
+TEST_F(FrmCons3Prueba, ClicEnElEncabezadoOrdena) {
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        QHeaderView* h = f.ListView1->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, 5));
+        EXPECT_EQ(Celda(f, 0, 1), "MART-500");
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, 5));
+        EXPECT_EQ(Celda(f, 0, 1), "CAJA-A");
+    });
+}
+
+TEST_F(FrmCons3Prueba, LasCajasSiguenAlDesplazamientoHorizontal) {
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        f.resize(200, f.height());
+        QApplication::processEvents();
+        QScrollBar* barra = f.ListView1->horizontalScrollBar();
+        ASSERT_GT(barra->maximum(), 40);
+        const int antes = f.CmbSearch[1]->x();
+        barra->setValue(40);
+        EXPECT_EQ(f.CmbSearch[1]->x(), antes - 40);
+        const QHeaderView* h = f.ListView1->horizontalHeader();
+        EXPECT_EQ(f.CmbSearch[1]->mapTo(&f, QPoint(0, 0)).x(),
+                  f.ListView1->viewport()->mapTo(&f, QPoint(h->sectionViewportPosition(1), 0)).x());
+    });
+}
+
+TEST_F(FrmCons3Prueba, MarcasYCierreDeLaVentana) {
+    modelo.CheckBoxes = true;
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        QModelIndex i = f.Modelo->index(2, 0);
+        EXPECT_EQ(f.Modelo->data(i, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        f.Modelo->setData(i, Qt::Checked, Qt::CheckStateRole);
+        EXPECT_TRUE(modelo.Marcada(2));
+        QTest::mouseClick(f.cmdMarcar, Qt::LeftButton);
+        EXPECT_EQ(f.Modelo->data(i, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(f.Modelo->data(f.Modelo->index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+        f.close();
+    });
+    EXPECT_TRUE(modelo.Oculto);
+    EXPECT_FALSE(modelo.Valores.has_value());
+    EXPECT_EQ(modelo.ValorDevuelto, Valor(std::string()));
+}
+
+TEST_F(FrmCons3Prueba, ColorDeStockEnElTexto) {
+    s.DB().gCnn().Execute("CREATE TABLE STK_ARTICULOS_G (IDARTICULO VARCHAR(10), PUNTOPEDIDO NUMERIC(18,4), "
+                          "Stock NUMERIC(18,4)); INSERT INTO STK_ARTICULOS_G VALUES ('A', 0, 5)");
+    modelo.MuestraStock = "SI";
+    modelo.StkNivel1 = int64_t{0x0000FF};  // red in 0x00BBGGRR
+    Mostrar("SELECT IDARTICULO, PUNTOPEDIDO, Stock FROM STK_ARTICULOS_G", [&](FrmCons3& f) {
+        EXPECT_EQ(f.Modelo->data(f.Modelo->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    });
+}
+
+TEST(FrmCons3Teclas, CodigosDeTecla) {
+    EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_F5), Tecla::F5);
+    EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_F12), Tecla::F12);
+    EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_A), 'A');
+    EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_7), '7');
+    EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_Insert), Tecla::Insertar);
+    EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_Escape), 0);
+}
+
+}  // namespace
