@@ -1,22 +1,42 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite, then
-# the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/instalar-dependencias.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+resumen=$(mktemp)
+trap 'rm -f "$resumen"' EXIT
+
+# Runs ctest in a build folder and keeps its counts for the closing line.
+probar() {
+  local salida
+  salida=$(mktemp)
+  set +e
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" 2>&1 | tee "$salida"
+  local estado=${PIPESTATUS[0]}
+  set -e
+  grep -E "tests passed, [0-9]+ tests failed out of" "$salida" >> "$resumen" || true
+  grep -cE "\(Skipped\)$" "$salida" | sed 's/^/omitidas /' >> "$resumen" || true
+  rm -f "$salida"
+  return "$estado"
+}
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+probar build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOLDARA_QT=OFF -DHOLDARA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 probar build-asan
 
-# A short run of each fuzz target (libFuzzer, clang): the text rewritings
-# must survive any input without a crash, a hang or a sanitizer report.
+# The text rewritings must survive any input without a crash, a hang or a
+# sanitizer report (libFuzzer, clang).
 FUZZ_SEGUNDOS=${FUZZ_SEGUNDOS:-15} ./scripts/fuzz-corto.sh
+
+# One closing line for the whole run.
+awk '/tests passed/ { total += $9; fallidas += $4 } /^omitidas/ { omitidas += $2 }
+     END { printf "Total: %d passed, %d failed, %d skipped\n", total - fallidas - omitidas, fallidas, omitidas }' "$resumen"
