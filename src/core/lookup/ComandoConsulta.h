@@ -1,0 +1,80 @@
+#pragma once
+// The picker command: a lookup of the suite offered to scripts.
+//
+//   holdara --consulta (--tabla NOMBRE | --sentencia SQL) [--parametros LINEA]
+//           [--devolver COLUMNA]... [--clave TEXTO] [--where CONDICION]
+//           [--campo COLUMNA] [--marcas]
+//
+// It connects through the normal start-up (the parameter line, else the INI
+// fallback, else the access dialog), shows the list lookup and prints the
+// accepted values on standard output, one per line: the --devolver columns of
+// the chosen row in their order (the row's first column when none is named),
+// or with --marcas the first column of every ticked row. Exit status 0 when
+// the operator accepted, 1 when the lookup was cancelled or no connection
+// opened, 2 for a misuse of the options.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/InterfazUsuario.h"
+
+namespace holdara {
+
+class ModGlobal;
+
+struct OpcionesConsulta {
+    std::string Consulta;             // a table or view name, or a statement with SELECT
+    std::string Parametros;           // the session's parameter line; empty: INI fallback or dialog
+    std::vector<std::string> Devolver;
+    std::string Clave;
+    std::string Where;
+    std::string Campo;
+    bool Marcas = false;
+};
+
+class ComandoConsulta {
+public:
+    static constexpr const char* Opcion = "--consulta";
+    static constexpr int Aceptada = 0, Cancelada = 1, MalUso = 2;
+
+    static bool EsComando(const std::vector<std::string>& argumentos) {
+        return !argumentos.empty() && argumentos.front() == Opcion;
+    }
+    static std::string Uso();
+
+    // The options after "--consulta"; nothing (and the reason) on a misuse.
+    static std::optional<OpcionesConsulta> Leer(const std::vector<std::string>& argumentos, std::string& error);
+
+    // Start-up, lookup and printing, on a program whose UI door is a
+    // InterfazSelector. Returns the exit status.
+    static int Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, std::ostream& salida);
+};
+
+// The UI door of the picker: everything goes to the program's own door; a
+// lookup asked for no column gets its first column as the returned one.
+class InterfazSelector : public InterfazUsuario {
+public:
+    explicit InterfazSelector(InterfazUsuario& base) : base_(base) {}
+
+    int MsgBox(const std::string& texto, int estilo, const std::string& titulo) override {
+        return base_.MsgBox(texto, estilo, titulo);
+    }
+    std::string InputBox(const std::string& prompt, const std::string& titulo, const std::string& porDefecto) override {
+        return base_.InputBox(prompt, titulo, porDefecto);
+    }
+    bool MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegido) override {
+        return base_.MostrarAbrir(opciones, elegido);
+    }
+    void DoEvents() override { base_.DoEvents(); }
+    void MostrarAcceso(ModeloAcceso& modelo) override { base_.MostrarAcceso(modelo); }
+    void MostrarConsulta(Lib_FrmCons3& formulario) override;
+    MedidasConsulta MedidasListaConsulta() const override { return base_.MedidasListaConsulta(); }
+    std::string TituloPredeterminado() const override { return base_.TituloPredeterminado(); }
+
+private:
+    InterfazUsuario& base_;
+};
+
+}  // namespace holdara
