@@ -210,7 +210,7 @@ TEST_F(ConsultaSearchTest, DefinicionAutomaticaDesdeLaBase) {
 
     std::vector<std::string> primeraFila;
     Operador([&](Lib_FrmCons3& f) {
-        for (size_t c = 0; c < f.NumColumnas(); ++c) primeraFila.push_back(f.Texto(0, c));
+        for (size_t c = 0; c < f.NumColumnas(); ++c) primeraFila.emplace_back(f.Texto(0, c));
         f.cmdCancelar_Click();
     });
     std::optional<std::vector<std::string>> campos;
@@ -245,7 +245,7 @@ TEST_F(ConsultaSearchTest, SentenciaSinOrdenSeOrdenaSola) {
     bool ordenada = false;
     Operador([&](Lib_FrmCons3& f) {
         ordenada = f.OrdenarPorLwv;
-        for (size_t p = 0; p < f.NumFilas(); ++p) codigos.push_back(f.Texto(p, 0));
+        for (size_t p = 0; p < f.NumFilas(); ++p) codigos.emplace_back(f.Texto(p, 0));
         f.cmdCancelar_Click();
     });
     std::optional<std::vector<std::string>> campos;
@@ -267,7 +267,7 @@ TEST_F(ConsultaSearchTest, MenuOpciones) {
         caption = f.Caption;
         nuevaBusqueda = f.NuevaBusquedaVisible;
         titulo = f.Columnas().at(0).Titulo;
-        for (size_t p = 0; p < f.NumFilas(); ++p) filas.push_back(f.Texto(p, 0));
+        for (size_t p = 0; p < f.NumFilas(); ++p) filas.emplace_back(f.Texto(p, 0));
         f.Seleccionar(1);
         f.cmdAceptar_Click();
     });
@@ -294,7 +294,7 @@ TEST_F(ConsultaSearchTest, CheckOpciones) {
     Lib_ClsCons3& motor = Motor();
     std::vector<std::pair<std::string, bool>> filas;
     Operador([&](Lib_FrmCons3& f) {
-        for (size_t p = 0; p < f.NumFilas(); ++p) filas.emplace_back(f.Texto(p, 0), f.Marcada(p));
+        for (size_t p = 0; p < f.NumFilas(); ++p) filas.emplace_back(std::string(f.Texto(p, 0)), f.Marcada(p));
         f.Marcar(2, true);
         f.cmdAceptar_Click();
     });
@@ -308,7 +308,7 @@ TEST_F(ConsultaSearchTest, ConsultaDesdeArchivo) {
     s.carpeta.Escribir("lineas.txt", "Primera l\xEDnea\r\nSegunda\r\nTercera\n");
     std::vector<std::string> filas;
     Operador([&](Lib_FrmCons3& f) {
-        for (size_t p = 0; p < f.NumFilas(); ++p) filas.push_back(f.Texto(p, 0));
+        for (size_t p = 0; p < f.NumFilas(); ++p) filas.emplace_back(f.Texto(p, 0));
         f.CambioCaja(0, "seg");
         f.cmdAceptar_Click();
     });

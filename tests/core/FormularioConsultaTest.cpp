@@ -73,11 +73,11 @@ protected:
     }
     std::vector<std::string> Columna(size_t c) const {
         std::vector<std::string> r;
-        for (size_t p = 0; p < frm.NumFilas(); ++p) r.push_back(frm.Texto(p, c));
+        for (size_t p = 0; p < frm.NumFilas(); ++p) r.emplace_back(frm.Texto(p, c));
         return r;
     }
     std::string Seleccionado(size_t c = 0) const {
-        return frm.Seleccion() < 0 ? "<ninguna>" : frm.Texto(static_cast<size_t>(frm.Seleccion()), c);
+        return frm.Seleccion() < 0 ? "<ninguna>" : std::string(frm.Texto(static_cast<size_t>(frm.Seleccion()), c));
     }
 
     SesionPrueba s;
@@ -166,6 +166,25 @@ TEST_F(FormularioConsultaTest, ColoresDeStock) {
     EXPECT_EQ(frm.ColorFila(1), -1);
 }
 
+TEST_F(FormularioConsultaTest, TextoDeCadaClaseDeValor) {
+    Ejecutar("CREATE TABLE TA_TIPOS (T VARCHAR(10), M MONEY, N NUMERIC(18,4), D DATETIME, F FLOAT, I INT); "
+             "INSERT INTO TA_TIPOS VALUES ('  x  ', -0.5, 12.34, '2024-03-05', 0.1, -7), "
+             "('y', 1234567.0001, 0, '2024-03-05 10:30:00', 1e20, 0), ('z', 10, -0.0001, '1999-12-31 00:00:01', 2.5, 42)");
+    const std::string sql = "SELECT T, M, N, D, F, I FROM TA_TIPOS";
+    Cargar(sql);
+    // Every cell reads as the value's own text (the first trimmed).
+    auto esperadas = Filas(sql);
+    ASSERT_EQ(frm.NumFilas(), esperadas.size());
+    for (size_t f = 0; f < esperadas.size(); ++f) {
+        EXPECT_EQ(frm.Texto(f, 0), Utilidades::Recortar(esperadas[f][0]));
+        for (size_t c = 1; c < esperadas[f].size(); ++c) EXPECT_EQ(frm.Texto(f, c), esperadas[f][c]) << f << "," << c;
+    }
+    EXPECT_EQ(frm.Texto(0, 1), "-0.5");
+    EXPECT_EQ(frm.Texto(1, 1), "1234567.0001");
+    EXPECT_EQ(frm.Texto(1, 3), "05/03/2024 10:30:00");
+    EXPECT_EQ(frm.Texto(0, 3), "05/03/2024");
+}
+
 TEST_F(FormularioConsultaTest, ValorNuloPasaPorElDialogo) {
     Ejecutar("CREATE TABLE TA_NULOS (CODIGO VARCHAR(5), NOMBRE VARCHAR(20)); INSERT INTO TA_NULOS VALUES "
              "('A', 'uno'), ('B', NULL), ('C', 'tres')");
@@ -189,7 +208,7 @@ TEST_F(FormularioConsultaTest, ValoresDefaultMarcanFilas) {
     Cargar("SELECT DESCRIPCION, IDARTICULO FROM V_MA_ARTICULOS ORDER BY IDARTICULO");
     std::vector<std::string> marcadas;
     for (size_t p = 0; p < frm.NumFilas(); ++p)
-        if (frm.Marcada(p)) marcadas.push_back(frm.Texto(p, 1));
+        if (frm.Marcada(p)) marcadas.emplace_back(frm.Texto(p, 1));
     EXPECT_EQ(marcadas, (std::vector<std::string>{"CAJA-R", "MART-500"}));
 }
 

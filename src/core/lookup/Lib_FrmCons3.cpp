@@ -62,6 +62,62 @@ bool ComienzaCon(std::string_view texto, std::string_view prefijo) {
     return true;
 }
 
+// The value's text as ValorATexto gives it, appended without a temporary
+// where the kind allows (the list reads hundreds of thousands of cells).
+void AgregarTexto(std::string& destino, const Valor& v) {
+    char buf[40];
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        destino += *s;
+    } else if (const auto* n = std::get_if<int64_t>(&v)) {
+        auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, *n);
+        destino.append(buf, fin);
+    } else if (const auto* m = std::get_if<Moneda>(&v)) {
+        // Whole part, then up to four decimals without trailing zeros.
+        const int64_t d = m->Diezmilesimos();
+        const uint64_t a = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
+        char* p = buf;
+        if (d < 0) *p++ = '-';
+        p = std::to_chars(p, buf + sizeof buf, a / 10000).ptr;
+        if (uint64_t frac = a % 10000) {
+            *p++ = '.';
+            for (uint64_t div = 1000; frac; div /= 10) {
+                *p++ = static_cast<char>('0' + frac / div);
+                frac %= div;
+            }
+        }
+        destino.append(buf, p);
+    } else if (const auto* f = std::get_if<FechaHora>(&v); f && f->Anio >= 0 && f->Anio <= 9999 && f->Dia >= 0 &&
+                                                             f->Dia <= 99 && f->Mes >= 0 && f->Mes <= 99) {
+        auto dos = [](char* p, int x) {
+            p[0] = static_cast<char>('0' + x / 10);
+            p[1] = static_cast<char>('0' + x % 10);
+        };
+        dos(buf, f->Dia);
+        buf[2] = '/';
+        dos(buf + 3, f->Mes);
+        buf[5] = '/';
+        dos(buf + 6, f->Anio / 100);
+        dos(buf + 8, f->Anio % 100);
+        size_t largo = 10;
+        if ((f->Hora != 0 || f->Minuto != 0 || f->Segundo != 0) && f->Hora >= 0 && f->Hora <= 99 &&
+            f->Minuto >= 0 && f->Minuto <= 99 && f->Segundo >= 0 && f->Segundo <= 99) {
+            buf[10] = ' ';
+            dos(buf + 11, f->Hora);
+            buf[13] = ':';
+            dos(buf + 14, f->Minuto);
+            buf[16] = ':';
+            dos(buf + 17, f->Segundo);
+            largo = 19;
+        } else if (f->Hora != 0 || f->Minuto != 0 || f->Segundo != 0) {
+            destino += ValorATexto(v);
+            return;
+        }
+        destino.append(buf, largo);
+    } else {
+        destino += ValorATexto(v);
+    }
+}
+
 ErrorRegistro ErrorNulo() { return {kUsoInvalidoDeNulo, "Invalid use of Null", "holdara"}; }
 
 // A value read into a cell: null fails as VB's assignment does.
@@ -118,7 +174,14 @@ void Lib_FrmCons3::Seleccionar(long posicion) {
     else seleccion_ = static_cast<long>(orden_[static_cast<size_t>(posicion)]);
 }
 
+void Lib_FrmCons3::FijarCelda(size_t i, std::string_view texto) {
+    const std::string copia(texto);  // the text may lie in the buffer itself
+    celdas_[i] = {static_cast<uint32_t>(texto_.size()), static_cast<uint32_t>(copia.size())};
+    texto_ += copia;
+}
+
 void Lib_FrmCons3::QuitarFilas() {
+    texto_.clear();
     celdas_.clear();
     marcas_.clear();
     colores_.clear();
@@ -272,6 +335,13 @@ void Lib_FrmCons3::Leer(long, long) {
                                                ColorDe(StkNivel4)};
 
     celdas_.reserve(celdas_.size() + n * m);
+    // Room for every cell's text at once: the buffer never moves while it fills.
+    size_t largo = 0;
+    for (const Valor& v : datos.Valores) {
+        if (const auto* t = std::get_if<std::string>(&v)) largo += t->size();
+        else largo += 24;
+    }
+    texto_.reserve(texto_.size() + largo);
     marcas_.reserve(marcas_.size() + n);
     colores_.reserve(colores_.size() + n);
     orden_.reserve(orden_.size() + n);
@@ -321,14 +391,24 @@ void Lib_FrmCons3::Leer(long, long) {
         colores_.push_back(-1);
         orden_.push_back(static_cast<uint32_t>(marcas_.size() - 1));
 
-        paso([&] { celdas_[base] = U::Recortar(ValorATexto(ExigirNoNulo(datos.En(f, 0)))); });
+        // Each cell's text goes straight to the end of the buffer.
+        auto escribir = [&](size_t i, bool recortar) {
+            const size_t inicio = texto_.size();
+            AgregarTexto(texto_, ExigirNoNulo(datos.En(f, i)));
+            size_t desde = inicio, hasta = texto_.size();
+            if (recortar) {
+                while (desde < hasta && texto_[desde] == ' ') ++desde;
+                while (hasta > desde && texto_[hasta - 1] == ' ') --hasta;
+            }
+            celdas_[base + i] = {static_cast<uint32_t>(desde), static_cast<uint32_t>(hasta - desde)};
+        };
+        paso([&] { escribir(0, true); });
         if (terminar) break;
         if (CheckBoxes && colDevuelto >= 0) {
             const Valor& v = datos.En(f, static_cast<size_t>(colDevuelto));
             if (!EsNulo(v) && InStrSinMayusculas(ValoresDefault, U::Recortar(ValorATexto(v)))) marcas_.back() = 1;
         }
-        for (size_t i = 1; i < m && !terminar; ++i)
-            paso([&] { celdas_[base + i] = U::FormatearValor(ExigirNoNulo(datos.En(f, i))); });
+        for (size_t i = 1; i < m && !terminar; ++i) paso([&] { escribir(i, false); });
         if (colorear && esArticulos_ && color && m > 1) colores_.back() = *color;
     }
 }
@@ -346,7 +426,7 @@ long Lib_FrmCons3::Busqueda(long Clave, const std::string& QueValor) const {
     const size_t m = columnas_.size();
     const size_t c = static_cast<size_t>(Clave);
     for (size_t p = 0; p < orden_.size(); ++p)
-        if (ComienzaCon(celdas_[orden_[p] * m + c], prefijo)) return static_cast<long>(p + 1);
+        if (ComienzaCon(Celda(orden_[p] * m + c), prefijo)) return static_cast<long>(p + 1);
     return 0;
 }
 
@@ -446,7 +526,7 @@ void Lib_FrmCons3::Ordenar() {
     const size_t c = std::min(ColumnaOrden, m - 1);
     // One key per row, in capitals, so that each comparison is a plain one.
     std::vector<std::string> claves(marcas_.size());
-    for (size_t f = 0; f < claves.size(); ++f) claves[f] = U::Mayusculas(celdas_[f * m + c]);
+    for (size_t f = 0; f < claves.size(); ++f) claves[f] = U::Mayusculas(Celda(f * m + c));
     if (Descendente)
         std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return claves[b] < claves[a]; });
     else
@@ -582,7 +662,8 @@ void Lib_FrmCons3::Cantidad(int tecla, bool shift) {
     long k = IndiceColumna("Cantidad");
     if (k <= 1) throw ErrorEjecucion(kIndiceFueraDeRango, "Index out of bounds");
     const size_t fila = static_cast<size_t>(seleccion_);
-    std::string& celda = celdas_[fila * columnas_.size() + static_cast<size_t>(k - 1)];
+    const size_t indice = fila * columnas_.size() + static_cast<size_t>(k - 1);
+    std::string celda(Celda(indice));
     if (tecla == Tecla::Insertar && !shift) {
         celda = EscribirCantidad(LeerCantidad(celda) + 1, 1, SeparadorDecimal);
         marcas_[fila] = 1;
@@ -611,6 +692,7 @@ void Lib_FrmCons3::Cantidad(int tecla, bool shift) {
             celda = "0.00";
         }
     }
+    FijarCelda(indice, celda);
 }
 
 bool Lib_FrmCons3::TeclaLista(int tecla, int shift) {
@@ -677,7 +759,7 @@ void Lib_FrmCons3::ReportarFaltante() {
 
 std::string Lib_FrmCons3::ValorColumna(size_t fila, long columna) const {
     if (columna <= 0 || static_cast<size_t>(columna) > columnas_.size()) return {};
-    return celdas_[fila * columnas_.size() + static_cast<size_t>(columna - 1)];
+    return std::string(Celda(fila * columnas_.size() + static_cast<size_t>(columna - 1)));
 }
 
 // ---------------------------------------------------------------- buttons
@@ -779,15 +861,15 @@ void Lib_FrmCons3::AgregarColumna(const std::string& titulo, double ancho) {
     // Existing rows get an empty cell in the new column.
     const size_t m = columnas_.size();
     if (m > 0 && !marcas_.empty()) {
-        std::vector<std::string> nuevas;
+        std::vector<Tramo> nuevas;
         nuevas.reserve(marcas_.size() * (m + 1));
         for (size_t f = 0; f < marcas_.size(); ++f) {
-            for (size_t c = 0; c < m; ++c) nuevas.push_back(std::move(celdas_[f * m + c]));
+            for (size_t c = 0; c < m; ++c) nuevas.push_back(celdas_[f * m + c]);
             nuevas.emplace_back();
         }
         celdas_ = std::move(nuevas);
     } else if (m == 0) {
-        celdas_.assign(marcas_.size(), std::string());
+        celdas_.assign(marcas_.size(), Tramo{});
     }
     columnas_.push_back({titulo, ancho});
     if (Vista.FilasCambiadas) Vista.FilasCambiadas();
@@ -797,7 +879,7 @@ void Lib_FrmCons3::AgregarFila(const std::string& texto, bool marcada) {
     const size_t m = std::max<size_t>(columnas_.size(), 1);
     const size_t base = celdas_.size();
     celdas_.resize(base + m);
-    celdas_[base] = texto;
+    FijarCelda(base, texto);
     marcas_.push_back(marcada);
     colores_.push_back(-1);
     orden_.push_back(static_cast<uint32_t>(marcas_.size() - 1));

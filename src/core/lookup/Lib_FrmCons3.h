@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comun/ErrorRegistro.h"
@@ -115,8 +116,9 @@ public:
     size_t NumFilas() const { return marcas_.size(); }
     size_t NumColumnas() const { return columnas_.size(); }
     // Column c from 0: 0 is the row's own text, c > 0 its (c)th cell.
-    const std::string& Texto(size_t posicion, size_t columna) const {
-        return celdas_[orden_[posicion] * columnas_.size() + columna];
+    // The view is valid until the next change of the rows.
+    std::string_view Texto(size_t posicion, size_t columna) const {
+        return Celda(orden_[posicion] * columnas_.size() + columna);
     }
     bool Marcada(size_t posicion) const { return marcas_[orden_[posicion]] != 0; }
     // The operator ticks or unticks a row (space, a click on its box).
@@ -229,7 +231,15 @@ private:
     std::unique_ptr<Recordset> rs_;
     std::unique_ptr<DB_Dll> dbAparte_;  // UsarUDBC's separate instance
     std::vector<Columna> columnas_;
-    std::vector<std::string> celdas_;  // row after row, NumColumnas() cells each
+    // Every cell's text lies in one buffer; a cell is its stretch of it, row
+    // after row, NumColumnas() cells each. A changed cell gets a new stretch.
+    struct Tramo {
+        uint32_t Inicio = 0, Largo = 0;
+    };
+    std::string_view Celda(size_t i) const { return {texto_.data() + celdas_[i].Inicio, celdas_[i].Largo}; }
+    void FijarCelda(size_t i, std::string_view texto);
+    std::string texto_;
+    std::vector<Tramo> celdas_;
     std::vector<uint8_t> marcas_;
     std::vector<int32_t> colores_;
     std::vector<uint32_t> orden_;      // display position -> stored row

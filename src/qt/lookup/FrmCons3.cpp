@@ -47,7 +47,10 @@ QVariant ModeloListaConsulta::data(const QModelIndex& indice, int rol) const {
     if (fila >= frm_.NumFilas() || col >= frm_.NumColumnas()) return {};
     switch (rol) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole: return QString::fromUtf8(frm_.Texto(fila, col));
+        case Qt::ToolTipRole: {
+            std::string_view t = frm_.Texto(fila, col);
+            return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+        }
         case Qt::CheckStateRole:
             if (col == 0 && frm_.ListaConMarcas) return frm_.Marcada(fila) ? Qt::Checked : Qt::Unchecked;
             return {};
