@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,8 +253,12 @@ void FrmCons3::MostrarFilas() {
     actualizando_ = true;
     Modelo->Reiniciar();
     QHeaderView* h = ListView1->horizontalHeader();
-    for (size_t i = 0; i < frm_.NumColumnas(); ++i)
-        h->resizeSection(static_cast<int>(i), Pixeles(frm_.Columnas()[i].Ancho));
+    // A list of one column (the option pickers) fills the window's width.
+    const bool llenar = frm_.NumColumnas() == 1;
+    h->setStretchLastSection(llenar);
+    if (!llenar)
+        for (size_t i = 0; i < frm_.NumColumnas(); ++i)
+            h->resizeSection(static_cast<int>(i), Pixeles(frm_.Columnas()[i].Ancho));
     actualizando_ = false;
     for (size_t k = 0; k < frm_.Cajas.size(); ++k) MostrarCaja(static_cast<int>(k));
     setWindowTitle(Q(frm_.Caption));
@@ -285,8 +290,9 @@ void FrmCons3::ColocarCajas() {
         QLineEdit* e = Caja(static_cast<int>(k));
         if (!e) continue;
         if (k < frm_.NumColumnas()) {
+            // Over its column, 50 twips narrower than the column.
             const int x = desplazamiento + h->sectionViewportPosition(static_cast<int>(k));
-            e->setGeometry(x, 0, std::max(10, Pixeles(frm_.Cajas[k].Ancho)), alto);
+            e->setGeometry(x, 0, std::max(10, h->sectionSize(static_cast<int>(k)) - Pixeles(50)), alto);
             e->setVisible(frm_.Cajas[k].Visible);
         } else {
             e->setVisible(frm_.Cajas[k].Visible && k == 0);
@@ -307,8 +313,10 @@ void FrmCons3::ColocarBotones() {
 
 void FrmCons3::resizeEvent(QResizeEvent* evento) {
     QDialog::resizeEvent(evento);
-    // The core lays the window out in twips, frame and caption included.
-    frm_.Form_Resize(Twips(width()) + 120, Twips(height()) + 450);
+    // The core lays the window out in twips, caption included; the buttons
+    // are laid against the width of their frame.
+    const QMargins m = layout()->contentsMargins();
+    frm_.Form_Resize(Twips(width() - m.left() - m.right()), Twips(height()) + 450);
 }
 
 int FrmCons3::CodigoTecla(int t) {
