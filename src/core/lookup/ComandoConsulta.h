@@ -70,6 +70,7 @@ public:
     void DoEvents() override { base_.DoEvents(); }
     void MostrarAcceso(ModeloAcceso& modelo) override { base_.MostrarAcceso(modelo); }
     void MostrarConsulta(Lib_FrmCons3& formulario) override;
+    void MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) override { base_.MostrarConsultaArbol(formulario); }
     MedidasConsulta MedidasListaConsulta() const override { return base_.MedidasListaConsulta(); }
     std::string TituloPredeterminado() const override { return base_.TituloPredeterminado(); }
 

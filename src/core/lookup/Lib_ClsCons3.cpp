@@ -8,6 +8,7 @@
 #include "db/ado/Recordset.h"
 #include "lookup/DefinicionConsulta.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "lookup/Lib_FrmCons3Tree.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -104,11 +105,26 @@ void Lib_ClsCons3::ConsultaSearch(const std::string& sql, std::optional<std::vec
 
     std::unique_ptr<Lib_FrmCons3> frm;
     if (TreeView) {
-        // The tree form is not part of this program yet: the lookup returns
-        // what a tree lookup with the engine's empty return column returns.
-        Valores.emplace();
-        ValorDevuelto = Valor();
+        // The tree form, handed the engine's return-column name (empty text,
+        // so an accepted tree returns nothing unless a caller names one).
+        Lib_FrmCons3Tree arbol(g_);
+        Procedimiento(Politica::Silenciosa)
+            .Paso([&] {
+                arbol.sql = s.Sentencia;
+                arbol.CampoDevuelto = campoDevuelto_;
+                arbol.CheckBoxes = Checks;
+            })
+            .Paso([&] { Valores.reset(); })
+            .Paso([&] { arbol.Form_Load(); })
+            .Paso([&] { g_.App().Ui().MostrarConsultaArbol(arbol); })
+            .Paso([&] {
+                ValorDevuelto = arbol.ValorDevuelto;
+                Valores = arbol.Valores;
+                Checks = false;
+            })
+            .Ejecutar();
         Checks = false;
+        EjecutarPaso(Politica::Silenciosa, {}, [&] { arbol.Form_Unload(); });
     } else {
         frm = std::make_unique<Lib_FrmCons3>(g_);
         Procedimiento(Politica::Silenciosa)

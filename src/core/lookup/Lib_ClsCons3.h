@@ -47,6 +47,10 @@ public:
     bool gUsarMascarasConsultas = false;
     bool UsaCantidades = false;
 
+    // The return-column name handed to the tree form; empty text unless a
+    // caller (the picker command) names one.
+    void CampoDevueltoArbol(std::string campo) { campoDevuelto_ = std::move(campo); }
+
     // The contains-search switch (UsaConsultaLike = "SI").
     bool UsaConsultaLike() const { return usaLike_; }
 
@@ -56,7 +60,8 @@ public:
     // text of the first search box. CampoBusqueda: column to order by (chosen
     // and handed back when empty). Where: an extra condition, bracketed in
     // place. SentenciaOpcional: used for a table without a definition.
-    // TreeView: the tree form (not available: the lookup returns nothing).
+    // TreeView: the tree form instead of the list (its CampoDevuelto is the
+    // engine's return-column name, CampoDevueltoArbol).
     void ConsultaSearch(const std::string& sql, std::optional<std::vector<std::string>>& CmpsDevueltos,
                         const std::string& Clave, std::string& CampoBusqueda, std::string& Where,
                         const std::string& SentenciaOpcional = {}, bool TreeView = false,
@@ -84,6 +89,7 @@ private:
 
     ModGlobal& g_;
     bool usaLike_ = false;
+    std::string campoDevuelto_;
 };
 
 // The standard definitions appended to the engine's definition file.

@@ -2,6 +2,7 @@
 
 #include "access/ModeloAcceso.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "lookup/Lib_FrmCons3Tree.h"
 
 namespace holdara {
 
@@ -47,6 +48,17 @@ void InterfazGuionada::MostrarConsulta(Lib_FrmCons3& formulario) {
     if (!AccionesConsulta.empty()) {
         auto accion = std::move(AccionesConsulta.front());
         AccionesConsulta.pop_front();
+        accion(formulario);
+    }
+    if (!formulario.Oculto) formulario.CerrarVentana();
+}
+
+void InterfazGuionada::MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) {
+    Historial.push_back({Tipo::ConsultaArbol, formulario.Caption, 0, formulario.Caption});
+    formulario.Oculto = false;
+    if (!AccionesConsultaArbol.empty()) {
+        auto accion = std::move(AccionesConsultaArbol.front());
+        AccionesConsultaArbol.pop_front();
         accion(formulario);
     }
     if (!formulario.Oculto) formulario.CerrarVentana();

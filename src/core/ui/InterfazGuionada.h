@@ -14,7 +14,7 @@ namespace holdara {
 
 class InterfazGuionada : public InterfazUsuario {
 public:
-    enum class Tipo { Mensaje, Entrada, Abrir, Acceso, Consulta };
+    enum class Tipo { Mensaje, Entrada, Abrir, Acceso, Consulta, ConsultaArbol };
     struct Mostrado {
         Tipo Clase;
         std::string Texto;
@@ -38,6 +38,8 @@ public:
     // tick rows, press a button); a lookup whose action leaves it open is
     // closed by its window's close box, as one without an action is.
     std::deque<std::function<void(Lib_FrmCons3&)>> AccionesConsulta;
+    // The same for each tree lookup.
+    std::deque<std::function<void(Lib_FrmCons3Tree&)>> AccionesConsultaArbol;
     // The measures the lookup form is given.
     MedidasConsulta Medidas;
 
@@ -51,6 +53,7 @@ public:
     void DoEvents() override { ++EventosProcesados; }
     void MostrarAcceso(ModeloAcceso& modelo) override;
     void MostrarConsulta(Lib_FrmCons3& formulario) override;
+    void MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) override;
     MedidasConsulta MedidasListaConsulta() const override { return Medidas; }
     std::string TituloPredeterminado() const override { return titulo_; }
 

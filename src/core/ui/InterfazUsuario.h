@@ -8,6 +8,7 @@ namespace holdara {
 
 class ModeloAcceso;
 class Lib_FrmCons3;
+class Lib_FrmCons3Tree;
 
 // Message box styles and answers, with the values the suite's code uses.
 namespace Estilo {
@@ -78,6 +79,9 @@ public:
     virtual void MostrarConsulta(Lib_FrmCons3& formulario) = 0;
     // The measures the list lookup form lays itself out with.
     virtual MedidasConsulta MedidasListaConsulta() const = 0;
+    // The tree lookup form, modal, over the given model (its load has run);
+    // returns when the form hides itself. Closing the window is "&Cancelar".
+    virtual void MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) = 0;
 
     // The title a box gets when the caller gives none.
     virtual std::string TituloPredeterminado() const = 0;

@@ -2,6 +2,7 @@
 
 #include "access/FrmAcceso.h"
 #include "lookup/FrmCons3.h"
+#include "lookup/FrmCons3Tree.h"
 #include "lookup/Lib_FrmCons3.h"
 
 #include <QApplication>
@@ -108,6 +109,11 @@ void InterfazQt::MostrarAcceso(ModeloAcceso& modelo) {
 
 void InterfazQt::MostrarConsulta(Lib_FrmCons3& formulario) {
     FrmCons3 frm(formulario, padre_);
+    frm.MostrarModal();
+}
+
+void InterfazQt::MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) {
+    FrmCons3Tree frm(formulario, padre_);
     frm.MostrarModal();
 }
 

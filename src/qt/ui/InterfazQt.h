@@ -19,6 +19,7 @@ public:
     void DoEvents() override;
     void MostrarAcceso(ModeloAcceso& modelo) override;
     void MostrarConsulta(Lib_FrmCons3& formulario) override;
+    void MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) override;
     MedidasConsulta MedidasListaConsulta() const override;
     std::string TituloPredeterminado() const override;
 
