@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lookup/ComandoConsulta.h"
+#include "progress/Lbf_CtrlDisplay.h"
 #include "settings/FrmHoldara.h"
 #include "startup/Aplicacion.h"
 #include "startup/ComandosAdministracion.h"
@@ -38,7 +39,7 @@ int EjecutarConsulta(int argc, char** argv, const std::vector<std::string>& argu
         std::exit(holdara::ComandoConsulta::Cancelada);
     });
     holdara::ModGlobal global(app);
-    return holdara::ComandoConsulta::Ejecutar(global, *opciones, std::cout);
+    return holdara::ComandoConsulta::Ejecutar(global, *opciones, std::cout, holdara::FabricaAvisoQt());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "db/ado/Ado.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "startup/Aplicacion.h"
 #include "startup/InicioSistema.h"
 #include "startup/ModGlobal.h"
 #include "util/Utilidades.h"
@@ -30,7 +31,7 @@ bool EsNombre(const std::string& s) {
 std::string ComandoConsulta::Uso() {
     return "Uso: holdara --consulta (--tabla NOMBRE | --sentencia SQL) [--parametros LINEA]\n"
            "                        [--devolver COLUMNA]... [--clave TEXTO] [--where CONDICION]\n"
-           "                        [--campo COLUMNA] [--marcas]\n";
+           "                        [--campo COLUMNA] [--marcas] [--arbol]\n";
 }
 
 std::optional<OpcionesConsulta> ComandoConsulta::Leer(const std::vector<std::string>& argumentos, std::string& error) {
@@ -67,6 +68,8 @@ std::optional<OpcionesConsulta> ComandoConsulta::Leer(const std::vector<std::str
             if (!valor(a, o.Campo)) return std::nullopt;
         } else if (a == "--marcas") {
             o.Marcas = true;
+        } else if (a == "--arbol") {
+            o.Arbol = true;
         } else {
             error = "Opcion desconocida: " + a;
             return std::nullopt;
@@ -88,13 +91,15 @@ std::optional<OpcionesConsulta> ComandoConsulta::Leer(const std::vector<std::str
 }
 
 void InterfazSelector::MostrarConsulta(Lib_FrmCons3& formulario) {
+    CerrarAviso();
     if (!formulario.CheckBoxes && (!formulario.CmpsDevueltos || formulario.CmpsDevueltos->empty()) &&
         formulario.NumColumnas() > 0)
         formulario.CmpsDevueltos = std::vector<std::string>{formulario.Columnas()[0].Titulo};
     base_.MostrarConsulta(formulario);
 }
 
-int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, std::ostream& salida) {
+int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, std::ostream& salida,
+                              Dll_Display::Fabrica aviso) {
     std::string cadena;
     // Without a parameter line the INI fallback, then the access dialog.
     InicioSistema(g).Ejecutar(opciones.Parametros.empty(), opciones.Parametros, cadena, adUseClient);
@@ -106,8 +111,32 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
     std::optional<std::vector<std::string>> columnas = opciones.Devolver;
     std::string campo = opciones.Campo;
     std::string where = opciones.Where;
-    motor.ConsultaSearch(opciones.Consulta, columnas, opciones.Clave, campo, where);
+    if (opciones.Arbol)
+        motor.CampoDevueltoArbol(opciones.Devolver.empty() ? std::string("IDFAMILIA") : opciones.Devolver.front());
+
+    // The notice is up while the statement runs and the rows are read; the
+    // first window shown through the selector closes it.
+    std::optional<Dll_Display> display;
+    auto* selector = dynamic_cast<InterfazSelector*>(&g.App().Ui());
+    if (aviso && selector) {
+        display.emplace(std::move(aviso));
+        display->CartelInicio("Procesando Datos", false);
+        bool cancelado = false;
+        display->CartelMostrar(cancelado, Valor(std::string("Leyendo la consulta...")), Valor(opciones.Consulta),
+                               Valor(std::string()));
+        selector->FijarAviso(&*display);
+    }
+    motor.ConsultaSearch(opciones.Consulta, columnas, opciones.Clave, campo, where, {}, opciones.Arbol);
+    if (display) {
+        selector->FijarAviso(nullptr);
+        display->CartelCerrar();
+    }
     if (!motor.Valores) return Cancelada;
+    if (opciones.Arbol && !opciones.Marcas) {
+        salida << ValorATexto(motor.ValorDevuelto) << '\n';
+        salida.flush();
+        return Aceptada;
+    }
     for (const auto& v : *motor.Valores) salida << ValorATexto(v) << '\n';
     salida.flush();
     return Aceptada;

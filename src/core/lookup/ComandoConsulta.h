@@ -3,7 +3,7 @@
 //
 //   holdara --consulta (--tabla NOMBRE | --sentencia SQL) [--parametros LINEA]
 //           [--devolver COLUMNA]... [--clave TEXTO] [--where CONDICION]
-//           [--campo COLUMNA] [--marcas]
+//           [--campo COLUMNA] [--marcas] [--arbol]
 //
 // It connects through the normal start-up (the parameter line, else the INI
 // fallback, else the access dialog), shows the list lookup and prints the
@@ -12,12 +12,22 @@
 // or with --marcas the first column of every ticked row. Exit status 0 when
 // the operator accepted, 1 when the lookup was cancelled or no connection
 // opened, 2 for a misuse of the options.
+//
+// With --arbol the rows are shown as the tree lookup; the first --devolver
+// names its return column (IDFAMILIA, IDPOSICION or CODIGO; IDFAMILIA when
+// none is named), and it prints the chosen value, or with --marcas the values
+// of the ticked nodes.
+//
+// While the lookup runs its statement and reads the rows, the progress notice
+// "Procesando Datos" is up when the program gives Ejecutar a notice factory;
+// it closes as soon as any window (the lookup, a message box) is shown.
 
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "progress/Dll_Display.h"
 #include "ui/InterfazUsuario.h"
 
 namespace holdara {
@@ -32,6 +42,7 @@ struct OpcionesConsulta {
     std::string Where;
     std::string Campo;
     bool Marcas = false;
+    bool Arbol = false;
 };
 
 class ComandoConsulta {
@@ -49,7 +60,8 @@ public:
 
     // Start-up, lookup and printing, on a program whose UI door is a
     // InterfazSelector. Returns the exit status.
-    static int Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, std::ostream& salida);
+    static int Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, std::ostream& salida,
+                        Dll_Display::Fabrica aviso = {});
 };
 
 // The UI door of the picker: everything goes to the program's own door; a
@@ -59,23 +71,38 @@ public:
     explicit InterfazSelector(InterfazUsuario& base) : base_(base) {}
 
     int MsgBox(const std::string& texto, int estilo, const std::string& titulo) override {
+        CerrarAviso();
         return base_.MsgBox(texto, estilo, titulo);
     }
     std::string InputBox(const std::string& prompt, const std::string& titulo, const std::string& porDefecto) override {
+        CerrarAviso();
         return base_.InputBox(prompt, titulo, porDefecto);
     }
     bool MostrarAbrir(const OpcionesAbrir& opciones, std::string& elegido) override {
+        CerrarAviso();
         return base_.MostrarAbrir(opciones, elegido);
     }
     void DoEvents() override { base_.DoEvents(); }
-    void MostrarAcceso(ModeloAcceso& modelo) override { base_.MostrarAcceso(modelo); }
+    void MostrarAcceso(ModeloAcceso& modelo) override {
+        CerrarAviso();
+        base_.MostrarAcceso(modelo);
+    }
     void MostrarConsulta(Lib_FrmCons3& formulario) override;
-    void MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) override { base_.MostrarConsultaArbol(formulario); }
+    void MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) override {
+        CerrarAviso();
+        base_.MostrarConsultaArbol(formulario);
+    }
+    // The progress notice that any window shown through this door closes first.
+    void FijarAviso(Dll_Display* aviso) { aviso_ = aviso; }
     MedidasConsulta MedidasListaConsulta() const override { return base_.MedidasListaConsulta(); }
     std::string TituloPredeterminado() const override { return base_.TituloPredeterminado(); }
 
 private:
+    void CerrarAviso() {
+        if (aviso_) aviso_->CartelCerrar();
+    }
     InterfazUsuario& base_;
+    Dll_Display* aviso_ = nullptr;
 };
 
 }  // namespace holdara
