@@ -1,0 +1,164 @@
+// The tree lookup with 50,000 hierarchical codes (25 top codes, 20 under
+// each, 99 under each of those):
+// - building the tree (the form's load: statement through the database
+//   object, one node per row under the longest existing key prefix, the
+//   children index) against reading the same rows with sqlite3's own API
+//   into plain structs;
+// - one type-ahead step over every node.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/DB_Dll.h"
+#include "db/ado/Ado.h"
+#include "db/sqlite/MotorSqlite.h"
+#include "lookup/Lib_FrmCons3Tree.h"
+#include "startup/Aplicacion.h"
+#include "startup/ModGlobal.h"
+#include "ui/InterfazGuionada.h"
+
+using namespace holdara;
+
+namespace {
+
+constexpr int kArriba = 25, kMedio = 20, kHojas = 99;
+constexpr size_t kFilas = kArriba + kArriba * kMedio + kArriba * kMedio * kHojas;  // 50,025
+const char* kConsulta = "SELECT Codigo, Descripcion FROM TA_CENTROS with(nolock) ORDER BY Codigo";
+
+struct Programa {
+    std::string carpeta;
+    InterfazGuionada ui;
+    std::unique_ptr<Aplicacion> app;
+    std::unique_ptr<ModGlobal> global;
+
+    Programa() {
+        std::string plantilla = (std::filesystem::temp_directory_path() / "holdara-bench-XXXXXX").string();
+        if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
+        carpeta = plantilla + "/";
+        std::filesystem::create_directory(carpeta + "datos");
+        sqlite3* db = nullptr;
+        sqlite3_open((carpeta + "datos/BENCH.db").c_str(), &db);
+        MotorSqlite::RegistrarColacion(db);
+        sqlite3_exec(db,
+                     "CREATE TABLE TA_CENTROS (Codigo VARCHAR(10) COLLATE HOLDARA_CI PRIMARY KEY, "
+                     "Descripcion VARCHAR(60));"
+                     "BEGIN;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO TA_CENTROS VALUES (?, ?)", -1, &st, nullptr);
+        auto agregar = [&](const std::string& codigo) {
+            std::string descripcion = "Centro de costo " + codigo;
+            sqlite3_bind_text(st, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, descripcion.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        };
+        char buf[16];
+        for (int a = 1; a <= kArriba; ++a) {
+            std::snprintf(buf, sizeof buf, "%02d", a);
+            std::string ca = buf;
+            agregar(ca);
+            for (int m = 1; m <= kMedio; ++m) {
+                std::snprintf(buf, sizeof buf, "%02d", m);
+                std::string cm = ca + buf;
+                agregar(cm);
+                for (int h = 1; h <= kHojas; ++h) {
+                    std::snprintf(buf, sizeof buf, "%03d", h);
+                    agregar(cm + buf);
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+
+        app = std::make_unique<Aplicacion>(ui, carpeta);
+        global = std::make_unique<ModGlobal>(*app);
+        DB_Dll& d = global->DB();
+        d.gServidor = "(local)";
+        d.gDBName = "BENCH";
+        d.gUsuario = "ADMIN";
+        d.gUserPassWord = "x";
+        d.OpenServerADODB(false, adUseClient,
+                          "PROVIDER=SQLOLEDB;Server=(local);Database =BENCH;UID=ADMIN;PWD=x;", false, false);
+        if (!d.gOpenFlag) throw std::runtime_error("no connection");
+    }
+    ~Programa() {
+        global.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(carpeta, ec);
+    }
+};
+
+Programa& ElPrograma() {
+    static Programa p;
+    return p;
+}
+
+// The form's load: what stands between the statement and a tree on screen
+// (the view only presents the nodes the load built).
+void ArmarArbol(benchmark::State& estado) {
+    Programa& p = ElPrograma();
+    for (auto _ : estado) {
+        Lib_FrmCons3Tree frm(*p.global);
+        frm.sql = kConsulta;
+        frm.Form_Load();
+        if (frm.NumNodos() != kFilas + 1) estado.SkipWithError("wrong node count");
+        if (frm.NumHijos(Lib_FrmCons3Tree::Raiz) != kArriba) estado.SkipWithError("wrong tree");
+        benchmark::DoNotOptimize(frm.Texto(kFilas));
+    }
+    estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * kFilas));
+}
+BENCHMARK(ArmarArbol)->Unit(benchmark::kMillisecond);
+
+struct Fila {
+    std::string codigo, descripcion;
+};
+
+void Sqlite3Directo(benchmark::State& estado) {
+    Programa& p = ElPrograma();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((p.carpeta + "datos/BENCH.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    MotorSqlite::RegistrarColacion(db);
+    auto texto = [](sqlite3_stmt* st, int c) {
+        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
+    };
+    for (auto _ : estado) {
+        std::vector<Fila> filas;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Codigo, Descripcion FROM TA_CENTROS ORDER BY Codigo", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) filas.push_back({texto(st, 0), texto(st, 1)});
+        sqlite3_finalize(st);
+        if (filas.size() != kFilas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(filas.data());
+    }
+    estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * kFilas));
+    sqlite3_close(db);
+}
+BENCHMARK(Sqlite3Directo)->Unit(benchmark::kMillisecond);
+
+// One key typed in the search box; a text no node begins with walks them all.
+void PasoDeBusqueda(benchmark::State& estado) {
+    static Lib_FrmCons3Tree* frm = [] {
+        auto* f = new Lib_FrmCons3Tree(*ElPrograma().global);
+        f->sql = kConsulta;
+        f->Form_Load();
+        return f;
+    }();
+    for (auto _ : estado) {
+        frm->CambioCaja("centro de costo X");
+        benchmark::DoNotOptimize(frm->Seleccion());
+    }
+}
+BENCHMARK(PasoDeBusqueda)->Unit(benchmark::kMillisecond);
+
+}  // namespace
