@@ -1,13 +1,10 @@
 #include "lookup/MenuExes.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <thread>
 
+#include "access/ProcesoHijo.h"
 #include "comun/Procedimiento.h"
 #include "comun/TratamientoErrores.h"
 #include "db/DB_Dll.h"
@@ -15,8 +12,6 @@
 #include "startup/ModGlobal.h"
 #include "util/Archivos.h"
 #include "util/Utilidades.h"
-
-extern char** environ;
 
 namespace holdara {
 
@@ -46,25 +41,12 @@ pid_t LanzadorProgramas::Iniciar(const std::string& ruta, const std::vector<std:
         throw ErrorEjecucion(CodigoError::ArchivoNoEncontrado, "File not found");
     if (!S_ISREG(st.st_mode)) throw ErrorEjecucion(CodigoError::PermisoDenegado, "Permission denied");
 
-    std::vector<char*> argv;
-    argv.reserve(argumentos.size() + 1);
-    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, ruta.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        // The error's text never carries the arguments (the password is among them).
-        if (rc == ENOENT) throw ErrorEjecucion(CodigoError::ArchivoNoEncontrado, "File not found");
-        throw ErrorEjecucion(Archivos::NumeroError(rc), "Permission denied");
-    }
-    // The started program is independent; reap it when it ends so that it
-    // leaves no zombie behind.
-    std::thread([pid] {
-        int estado = 0;
-        while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // Started directly (no shell) and left to run on its own; the error's
+    // text never carries the arguments (the password is among them).
+    std::vector<std::string> resto(argumentos.size() > 1 ? argumentos.begin() + 1 : argumentos.end(),
+                                   argumentos.end());
+    pid_t pid = ProcesoHijo::Iniciar(ruta, resto);
+    ProcesoHijo::NoEsperar(pid);
     return pid;
 }
 
