@@ -25,9 +25,15 @@ probar() {
   return "$estado"
 }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLDARA_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 probar build
+
+# The benchmarks are measured by hand (see README); here each runs once
+# briefly so that a broken one is noticed.
+for banco in build/*Bench; do
+  "$banco" --benchmark_min_time=0.01 >/dev/null
+done
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOLDARA_QT=OFF -DHOLDARA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
