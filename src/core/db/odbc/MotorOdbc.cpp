@@ -18,6 +18,7 @@
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/TiposOdbc.h"
+#include "db/sqlite/DisparadoresLongitud.h"
 #include "db/sqlite/TiposSqlite.h"
 
 namespace holdara {
@@ -317,8 +318,6 @@ Valor DesdeTextoSinTipo(std::string texto) {
     return texto;
 }
 
-constexpr const char* kPrefijoDisparador = "holdara_8152_";  // the native engine's names
-constexpr const char* kTextoTruncado = "String or binary data would be truncated.";
 
 }  // namespace
 
@@ -959,9 +958,9 @@ void MotorOdbc::VigilarLongitudes(const std::string& sentencia) {
 }
 
 void MotorOdbc::QuitarDisparadores(const std::string& tabla) {
-    for (const char* tipo : {"ins_", "upd_"}) {
+    for (const auto& sql : DisparadoresLongitud::Quitar(tabla)) {
         try {
-            EjecutarDirecto("DROP TRIGGER IF EXISTS temp." + CitarNombre(kPrefijoDisparador + std::string(tipo) + tabla), {});
+            EjecutarDirecto(sql, {});
         } catch (const ErrorMotor&) {
             // Nothing to drop.
         }
@@ -984,29 +983,11 @@ void MotorOdbc::AsegurarDisparadores(const std::string& tabla) {
         Valor nr = nombreReal;
         ResultadoEjecucion cols =
             EjecutarDirecto("SELECT name, type FROM main.pragma_table_info(?)", std::span<const Valor>(&nr, 1));
-        std::string condicion, columnas;
-        for (size_t i = 0; cols.Filas && i < cols.Filas->NumFilas(); ++i) {
-            std::string col = TextoDe(cols.Filas->En(i, 0));
-            TipoDeclarado t = TiposSqlite::Interpretar(TextoDe(cols.Filas->En(i, 1)));
-            if (!ConversionValor::EsTextoConLongitud(t.TipoAdo) || !t.Longitud) continue;
-            if (!condicion.empty()) {
-                condicion += " OR ";
-                columnas += ",";
-            }
-            condicion += "length(rtrim(NEW." + CitarNombre(col) + ",' '))>" + std::to_string(*t.Longitud);
-            columnas += CitarNombre(col);
-        }
-        if (condicion.empty()) return;
-        std::string cuerpo = " WHEN " + condicion + " BEGIN SELECT RAISE(ABORT,'" + kTextoTruncado + "'); END";
-        std::string ins = kPrefijoDisparador + std::string("ins_") + nombreReal;
-        std::string upd = kPrefijoDisparador + std::string("upd_") + nombreReal;
+        std::vector<DisparadoresLongitud::Columna> columnas;
+        for (size_t i = 0; cols.Filas && i < cols.Filas->NumFilas(); ++i)
+            columnas.push_back({TextoDe(cols.Filas->En(i, 0)), TextoDe(cols.Filas->En(i, 1))});
         // The driver runs one statement per call.
-        EjecutarDirecto("DROP TRIGGER IF EXISTS temp." + CitarNombre(ins), {});
-        EjecutarDirecto("DROP TRIGGER IF EXISTS temp." + CitarNombre(upd), {});
-        EjecutarDirecto("CREATE TEMP TRIGGER " + CitarNombre(ins) + " BEFORE INSERT ON main." + CitarNombre(nombreReal) +
-                            cuerpo, {});
-        EjecutarDirecto("CREATE TEMP TRIGGER " + CitarNombre(upd) + " BEFORE UPDATE OF " + columnas + " ON main." +
-                            CitarNombre(nombreReal) + cuerpo, {});
+        for (const auto& sql : DisparadoresLongitud::Crear(nombreReal, columnas)) EjecutarDirecto(sql, {});
     } catch (const ErrorMotor&) {
         // Unchecked, as the native engine leaves such a table.
     }

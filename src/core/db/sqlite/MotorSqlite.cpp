@@ -13,6 +13,7 @@
 #include "db/ado/Ado.h"
 #include "db/ado/ConversionValor.h"
 #include "db/sqlite/ColacionHoldara.h"
+#include "db/sqlite/DisparadoresLongitud.h"
 #include "db/sqlite/TiposSqlite.h"
 
 namespace holdara {
@@ -20,7 +21,6 @@ namespace holdara {
 namespace {
 
 constexpr const char* kFuente = "Holdara SQLite";
-constexpr const char* kPrefijoDisparador = "holdara_8152_";
 
 std::string Mayusculas(std::string_view s) {
     std::string r(s);
@@ -314,10 +314,7 @@ struct MotorSqlite::Impl {
     }
 
     void QuitarDisparadores(const std::string& tabla) {
-        for (const char* tipo : {"ins_", "upd_"}) {
-            std::string sql = "DROP TRIGGER IF EXISTS temp." + Citar(kPrefijoDisparador + std::string(tipo) + tabla);
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        }
+        for (const auto& sql : DisparadoresLongitud::Quitar(tabla)) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         vigiladas.erase(Mayusculas(tabla));
     }
 
@@ -336,34 +333,18 @@ struct MotorSqlite::Impl {
             if (sqlite3_step(st.get()) != SQLITE_ROW) return;
             nombreReal = TextoColumna(st.get(), 0);
         }
-        std::string condicion, columnas;
+        std::vector<DisparadoresLongitud::Columna> columnas;
         {
             Sentencia st;
             if (sqlite3_prepare_v2(db, "SELECT name, type FROM main.pragma_table_info(?1)", -1, st.Direccion(),
                                    nullptr) != SQLITE_OK)
                 return;
             sqlite3_bind_text(st.get(), 1, nombreReal.c_str(), static_cast<int>(nombreReal.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(st.get()) == SQLITE_ROW) {
-                std::string nombre = TextoColumna(st.get(), 0);
-                TipoDeclarado t = TiposSqlite::Interpretar(TextoColumna(st.get(), 1));
-                if (!ConversionValor::EsTextoConLongitud(t.TipoAdo) || !t.Longitud) continue;
-                if (!condicion.empty()) {
-                    condicion += " OR ";
-                    columnas += ",";
-                }
-                condicion += "length(rtrim(NEW." + Citar(nombre) + ",' '))>" + std::to_string(*t.Longitud);
-                columnas += Citar(nombre);
-            }
+            while (sqlite3_step(st.get()) == SQLITE_ROW)
+                columnas.push_back({TextoColumna(st.get(), 0), TextoColumna(st.get(), 1)});
         }
-        if (condicion.empty()) return;
-        std::string cuerpo = " WHEN " + condicion + " BEGIN SELECT RAISE(ABORT,'" + TextoTruncado + "'); END";
-        std::string ins = kPrefijoDisparador + std::string("ins_") + nombreReal;
-        std::string upd = kPrefijoDisparador + std::string("upd_") + nombreReal;
-        std::string sql = "DROP TRIGGER IF EXISTS temp." + Citar(ins) + ";DROP TRIGGER IF EXISTS temp." + Citar(upd) +
-                          ";CREATE TEMP TRIGGER " + Citar(ins) + " BEFORE INSERT ON main." + Citar(nombreReal) + cuerpo +
-                          ";CREATE TEMP TRIGGER " + Citar(upd) + " BEFORE UPDATE OF " + columnas + " ON main." +
-                          Citar(nombreReal) + cuerpo + ";";
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        for (const auto& sql : DisparadoresLongitud::Crear(nombreReal, columnas))
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
 
     // Prepares the next statement of `texto`; the tables it writes get their

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "db/ado/Motor.h"
+#include "db/sqlite/DisparadoresLongitud.h"
 
 struct sqlite3;
 
@@ -52,7 +53,7 @@ public:
     static void RegistrarColacion(sqlite3* db);
 
     // Text of the error 8152 raised by the length triggers.
-    static constexpr const char* TextoTruncado = "String or binary data would be truncated.";
+    static constexpr const char* TextoTruncado = DisparadoresLongitud::TextoTruncado;
 
 private:
     struct Impl;
