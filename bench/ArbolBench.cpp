@@ -7,6 +7,8 @@
 // - one type-ahead step over every node.
 
 #include <benchmark/benchmark.h>
+
+#include "ProgramaBench.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -33,73 +35,43 @@ constexpr int kArriba = 25, kMedio = 20, kHojas = 99;
 constexpr size_t kFilas = kArriba + kArriba * kMedio + kArriba * kMedio * kHojas;  // 50,025
 const char* kConsulta = "SELECT Codigo, Descripcion FROM TA_CENTROS with(nolock) ORDER BY Codigo";
 
-struct Programa {
-    std::string carpeta;
-    InterfazGuionada ui;
-    std::unique_ptr<Aplicacion> app;
-    std::unique_ptr<ModGlobal> global;
-
-    Programa() {
-        std::string plantilla = (std::filesystem::temp_directory_path() / "holdara-bench-XXXXXX").string();
-        if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-        carpeta = plantilla + "/";
-        std::filesystem::create_directory(carpeta + "datos");
-        sqlite3* db = nullptr;
-        sqlite3_open((carpeta + "datos/BENCH.db").c_str(), &db);
-        MotorSqlite::RegistrarColacion(db);
-        sqlite3_exec(db,
-                     "CREATE TABLE TA_CENTROS (Codigo VARCHAR(10) COLLATE HOLDARA_CI PRIMARY KEY, "
-                     "Descripcion VARCHAR(60));"
-                     "BEGIN;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO TA_CENTROS VALUES (?, ?)", -1, &st, nullptr);
-        auto agregar = [&](const std::string& codigo) {
-            std::string descripcion = "Centro de costo " + codigo;
-            sqlite3_bind_text(st, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, descripcion.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        };
-        char buf[16];
-        for (int a = 1; a <= kArriba; ++a) {
-            std::snprintf(buf, sizeof buf, "%02d", a);
-            std::string ca = buf;
-            agregar(ca);
-            for (int m = 1; m <= kMedio; ++m) {
-                std::snprintf(buf, sizeof buf, "%02d", m);
-                std::string cm = ca + buf;
-                agregar(cm);
-                for (int h = 1; h <= kHojas; ++h) {
-                    std::snprintf(buf, sizeof buf, "%03d", h);
-                    agregar(cm + buf);
-                }
+// The benchmark database, made once per run.
+void Llenar(sqlite3* db) {
+    sqlite3_exec(db,
+                 "CREATE TABLE TA_CENTROS (Codigo VARCHAR(10) COLLATE HOLDARA_CI PRIMARY KEY, "
+                 "Descripcion VARCHAR(60));",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO TA_CENTROS VALUES (?, ?)", -1, &st, nullptr);
+    auto agregar = [&](const std::string& codigo) {
+        std::string descripcion = "Centro de costo " + codigo;
+        sqlite3_bind_text(st, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, descripcion.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    };
+    char buf[16];
+    for (int a = 1; a <= kArriba; ++a) {
+        std::snprintf(buf, sizeof buf, "%02d", a);
+        std::string ca = buf;
+        agregar(ca);
+        for (int m = 1; m <= kMedio; ++m) {
+            std::snprintf(buf, sizeof buf, "%02d", m);
+            std::string cm = ca + buf;
+            agregar(cm);
+            for (int h = 1; h <= kHojas; ++h) {
+                std::snprintf(buf, sizeof buf, "%03d", h);
+                agregar(cm + buf);
             }
         }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+    }
+    sqlite3_finalize(st);
+}
 
-        app = std::make_unique<Aplicacion>(ui, carpeta);
-        global = std::make_unique<ModGlobal>(*app);
-        DB_Dll& d = global->DB();
-        d.gServidor = "(local)";
-        d.gDBName = "BENCH";
-        d.gUsuario = "ADMIN";
-        d.gUserPassWord = "x";
-        d.OpenServerADODB(false, adUseClient,
-                          "PROVIDER=SQLOLEDB;Server=(local);Database =BENCH;UID=ADMIN;PWD=x;", false, false);
-        if (!d.gOpenFlag) throw std::runtime_error("no connection");
-    }
-    ~Programa() {
-        global.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(carpeta, ec);
-    }
-};
+using Programa = banco::ProgramaBench;
 
 Programa& ElPrograma() {
-    static Programa p;
+    static Programa p(Llenar);
     return p;
 }
 
@@ -126,7 +98,7 @@ struct Fila {
 void Sqlite3Directo(benchmark::State& estado) {
     Programa& p = ElPrograma();
     sqlite3* db = nullptr;
-    sqlite3_open_v2((p.carpeta + "datos/BENCH.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(p.Archivo().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     MotorSqlite::RegistrarColacion(db);
     auto texto = [](sqlite3_stmt* st, int c) {
         auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));

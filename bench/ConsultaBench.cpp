@@ -6,6 +6,8 @@
 // - a header click that sorts all of them.
 
 #include <benchmark/benchmark.h>
+
+#include "ProgramaBench.h"
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -31,66 +33,35 @@ namespace {
 constexpr int kFilas = 100000;
 const char* kConsulta = "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM MA_ARTICULOS with(nolock)";
 
-// A program folder whose datos/BENCH.db holds the table, made once per run.
-struct Programa {
-    std::string carpeta;
-    InterfazGuionada ui;
-    std::unique_ptr<Aplicacion> app;
-    std::unique_ptr<ModGlobal> global;
-
-    Programa() {
-        std::string plantilla = (std::filesystem::temp_directory_path() / "holdara-bench-XXXXXX").string();
-        if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
-        carpeta = plantilla + "/";
-        std::filesystem::create_directory(carpeta + "datos");
-        sqlite3* db = nullptr;
-        sqlite3_open((carpeta + "datos/BENCH.db").c_str(), &db);
-        MotorSqlite::RegistrarColacion(db);
-        sqlite3_exec(db,
-                     "CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) COLLATE HOLDARA_CI PRIMARY KEY, "
-                     "Descripcion VARCHAR(60), Precio MONEY, Alta DATETIME, Stock INT);"
-                     "BEGIN;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO MA_ARTICULOS VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
-        for (int i = 0; i < kFilas; ++i) {
-            // Descriptions in no particular order, so that sorting has work to do.
-            int k = static_cast<int>((static_cast<long long>(i) * 7919) % kFilas);
-            std::string codigo = "ART" + std::to_string(100000 + i);
-            std::string descripcion = "Articulo de prueba numero " + std::to_string(k);
-            std::string alta = "2024-" + std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 18) + " 10:30:00";
-            sqlite3_bind_text(st, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, descripcion.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 3, (i % 10000) / 100.0);
-            sqlite3_bind_text(st, 4, alta.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 5, i % 500);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-
-        app = std::make_unique<Aplicacion>(ui, carpeta);
-        global = std::make_unique<ModGlobal>(*app);
-        DB_Dll& d = global->DB();
-        d.gServidor = "(local)";
-        d.gDBName = "BENCH";
-        d.gUsuario = "ADMIN";
-        d.gUserPassWord = "x";
-        d.OpenServerADODB(false, adUseClient,
-                          "PROVIDER=SQLOLEDB;Server=(local);Database =BENCH;UID=ADMIN;PWD=x;", false, false);
-        if (!d.gOpenFlag) throw std::runtime_error("no connection");
+// The benchmark database, made once per run.
+void Llenar(sqlite3* db) {
+    sqlite3_exec(db,
+                 "CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) COLLATE HOLDARA_CI PRIMARY KEY, "
+                 "Descripcion VARCHAR(60), Precio MONEY, Alta DATETIME, Stock INT);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO MA_ARTICULOS VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
+    for (int i = 0; i < kFilas; ++i) {
+        // Descriptions in no particular order, so that sorting has work to do.
+        int k = static_cast<int>((static_cast<long long>(i) * 7919) % kFilas);
+        std::string codigo = "ART" + std::to_string(100000 + i);
+        std::string descripcion = "Articulo de prueba numero " + std::to_string(k);
+        std::string alta = "2024-" + std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 18) + " 10:30:00";
+        sqlite3_bind_text(st, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, descripcion.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 3, (i % 10000) / 100.0);
+        sqlite3_bind_text(st, 4, alta.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 5, i % 500);
+        sqlite3_step(st);
+        sqlite3_reset(st);
     }
-    ~Programa() {
-        global.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(carpeta, ec);
-    }
-};
+    sqlite3_finalize(st);
+}
+
+using Programa = banco::ProgramaBench;
 
 Programa& ElPrograma() {
-    static Programa p;
+    static Programa p(Llenar);
     return p;
 }
 
@@ -134,7 +105,7 @@ struct Fila {
 void Sqlite3Directo(benchmark::State& estado) {
     Programa& p = ElPrograma();
     sqlite3* db = nullptr;
-    sqlite3_open_v2((p.carpeta + "datos/BENCH.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(p.Archivo().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     MotorSqlite::RegistrarColacion(db);
     auto texto = [](sqlite3_stmt* st, int c) {
         auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
