@@ -142,6 +142,35 @@ TEST_F(FrmCons3Prueba, F5EnLaCajaEstrechaLaLista) {
     });
 }
 
+TEST_F(FrmCons3Prueba, F5HastaUnaFilaYAceptarLaDevuelve) {
+    modelo.CmpsDevueltos = std::vector<std::string>{"IDARTICULO"};
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        f.CmbSearch[0]->setFocus();
+        QTest::keyClicks(f.CmbSearch[0], "martillo");
+        QTest::keyClick(f.CmbSearch[0], Qt::Key_F5);
+        ASSERT_EQ(f.Modelo->rowCount(), 1);
+        // The emptied box selected the one row left, in the core and on screen.
+        EXPECT_EQ(FilaActual(f), 0);
+        QTest::keyClick(f.CmbSearch[0], Qt::Key_Down);
+        QTest::keyClick(f.ListView1, Qt::Key_Return);
+    });
+    ASSERT_TRUE(modelo.Valores.has_value());
+    ASSERT_EQ(modelo.Valores->size(), 1u);
+    EXPECT_EQ(ValorATexto(modelo.Valores->at(0)), "MART-500");
+}
+
+TEST_F(FrmCons3Prueba, TextoPuestoPorElProgramaBuscaComoElTecleado) {
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        f.CmbSearch[1]->setText("cjr");
+        EXPECT_EQ(FilaActual(f), 2);
+        EXPECT_EQ(modelo.Seleccion(), 2);
+        // An empty text selects the first row however it was emptied.
+        f.CmbSearch[1]->clear();
+        EXPECT_EQ(FilaActual(f), 0);
+        EXPECT_EQ(modelo.Seleccion(), 0);
+    });
+}
+
 TEST_F(FrmCons3Prueba, ClicEnElEncabezadoOrdena) {
     Mostrar(kSentencia, [&](FrmCons3& f) {
         QHeaderView* h = f.ListView1->horizontalHeader();

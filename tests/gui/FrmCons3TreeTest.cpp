@@ -107,6 +107,16 @@ TEST_F(FrmCons3TreePrueba, EscribirSeleccionaYAceptarDevuelve) {
     EXPECT_EQ(ValorATexto(modelo.ValorDevuelto), "0101");
 }
 
+TEST_F(FrmCons3TreePrueba, TextoPuestoPorElProgramaBuscaComoElTecleado) {
+    Mostrar([&](FrmCons3Tree& f) {
+        f.CmbSearch->setText("latex");
+        EXPECT_EQ(Actual(f), "0201 - Latex");
+        EXPECT_EQ(modelo.Seleccion(), modelo.Buscar("A0201"));
+        f.CmbSearch->clear();
+        EXPECT_EQ(Actual(f), "Consulta...");
+    });
+}
+
 TEST_F(FrmCons3TreePrueba, MarcaDesdeLaVistaYCierreComoCancelar) {
     modelo.CheckBoxes = true;
     modelo.CampoDevuelto = "IDFAMILIA";

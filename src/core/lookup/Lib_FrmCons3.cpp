@@ -627,6 +627,9 @@ void Lib_FrmCons3::EstrecharF5(int caja) {
             FijarTextoCaja(caja, "");
             sqlBase_ = sql;
             Form_Load();
+            // The emptied box selects the first row of the narrowed list, so
+            // that "&Aceptar" returns it as it stands.
+            CambioCaja(caja, Cajas[k].Texto);
         })
         .Ejecutar();
 }

@@ -272,6 +272,11 @@ void Lib_FrmCons3Tree::CambioCaja(const std::string& texto) {
     });
 }
 
+void Lib_FrmCons3Tree::FijarTextoCaja(const std::string& texto) {
+    CambioCaja(texto);
+    if (Vista.CajaCambiada) Vista.CajaCambiada();
+}
+
 bool Lib_FrmCons3Tree::TeclaCaja(int tecla, int) {
     switch (tecla) {
         case Tecla::Abajo:
@@ -303,10 +308,7 @@ void Lib_FrmCons3Tree::EstrecharF5() {
             sql = sqlBase_ + (Contiene(sql, "where") ? " and " : " where ") + "Descripcion" + " like " +
                   LiteralSQL("%" + TextoCaja + "%") + " " + sqlOrden_;
         })
-        .Paso([&] {
-            TextoCaja.clear();
-            if (Vista.CajaCambiada) Vista.CajaCambiada();
-        })
+        .Paso([&] { FijarTextoCaja(""); })
         .Paso([&] { sqlBase_ = sql; })
         .Paso([&] { Form_Load(); })
         .Ejecutar();

@@ -114,6 +114,8 @@ public:
 
     // The box's text changed (typing or a pick): the find.
     void CambioCaja(const std::string& texto);
+    // The program writes the box's text, which runs its change event.
+    void FijarTextoCaja(const std::string& texto);
     void FocoCaja() { IndiceBusqueda = 0; }
     // Keys in the box; true when the form used the key (navigation, F5).
     bool TeclaCaja(int tecla, int shift = 0);

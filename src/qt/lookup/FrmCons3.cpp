@@ -230,7 +230,9 @@ QLineEdit* FrmCons3::Caja(int caja) {
         e->setProperty("Index", k);
         if (k == 0) e->setToolTip("F5 realiza nueva busqueda");
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, this, [this, k](const QString& texto) {
+        // Any change of the text runs the find, typed or written by the
+        // program; what the core itself wrote comes back guarded.
+        connect(e, &QLineEdit::textChanged, this, [this, k](const QString& texto) {
             if (!actualizando_) frm_.CambioCaja(k, texto.toStdString());
         });
         CmbSearch.push_back(e);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -140,7 +141,11 @@ FrmCons3Tree::FrmCons3Tree(Lib_FrmCons3Tree& formulario, QWidget* padre) : QDial
     columna->addWidget(TreeView1, 1);
     columna->addWidget(panel);
 
-    connect(CmbSearch, &QLineEdit::textEdited, this, [this](const QString& t) { frm_.CambioCaja(t.toStdString()); });
+    // Any change of the text runs the find, typed or written by the program;
+    // what the core itself wrote comes back guarded.
+    connect(CmbSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!actualizando_) frm_.CambioCaja(t.toStdString());
+    });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { frm_.cmdAceptar_Click(); });
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { frm_.cmdCancelar_Click(); });
     connect(cmdNuevaBusqueda, &QPushButton::clicked, this, [this] { frm_.cmdNuevaBusqueda_Click(); });
@@ -156,7 +161,9 @@ FrmCons3Tree::FrmCons3Tree(Lib_FrmCons3Tree& formulario, QWidget* padre) : QDial
     frm_.Vista.SeleccionCambiada = [this] { MostrarSeleccion(); };
     frm_.Vista.MarcaCambiada = [this](Lib_FrmCons3Tree::Nodo n) { Modelo->MarcaCambiada(n); };
     frm_.Vista.CajaCambiada = [this] {
-        if (CmbSearch->text().toStdString() != frm_.TextoCaja) CmbSearch->setText(Q(frm_.TextoCaja));
+        if (CmbSearch->text().toStdString() == frm_.TextoCaja) return;
+        QScopedValueRollback guarda(actualizando_, true);
+        CmbSearch->setText(Q(frm_.TextoCaja));
     };
     frm_.Vista.EnfocarArbol = [this] { TreeView1->setFocus(); };
     frm_.Vista.Ocultar = [this] { done(QDialog::Accepted); };
