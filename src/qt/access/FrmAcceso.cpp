@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -53,6 +54,8 @@ FrmAcceso::FrmAcceso(ModeloAcceso& modelo, QWidget* padre) : QDialog(padre), mod
     TxtUserPassword = CrearCaja(framAcceso, "TxtUserPassword", QString::fromUtf8("Ingrese la contraseña"),
                                 T(120, 600, 3135, 345));
     TxtUserPassword->setEchoMode(QLineEdit::Password);
+    // Each character shown as "*", whatever mask the platform's style draws.
+    TxtUserPassword->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
     TxtDbName = CrearCaja(framAcceso, "TxtDbName", "ingrese el nombre de la base de datos", T(120, 960, 3135, 345));
     TxtServidor =
         CrearCaja(framAcceso, "TxtServidor", "ingrese el nombre del servidor e instancia", T(120, 1320, 3135, 345));
@@ -80,7 +83,8 @@ FrmAcceso::FrmAcceso(ModeloAcceso& modelo, QWidget* padre) : QDialog(padre), mod
         b->setObjectName(nombre);
         b->setAccessibleName(texto);
         b->setGeometry(r);
-        b->setAutoDefault(false);
+        // Enter on a focused button presses that button.
+        b->setAutoDefault(true);
         return b;
     };
     bcAceptar = boton("bcAceptar", "Aceptar", T(0, 2880, 1590, 375));
@@ -116,6 +120,7 @@ FrmAcceso::FrmAcceso(ModeloAcceso& modelo, QWidget* padre) : QDialog(padre), mod
     alCambiar(TxtPuerto, CajaAcceso::TxtPuerto);
     TxtUserId->installEventFilter(this);
     lstBases->installEventFilter(this);
+    lstBases->viewport()->installEventFilter(this);
     connect(CboPlataformaDB, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!actualizando_) modelo_.CboPlataformaDB = i;
     });
@@ -234,12 +239,23 @@ bool FrmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
         modelo_.SeleccionarBase(lstBases->currentRow());
         modelo_.AsignarDatosBase();
         MostrarModelo();
+    } else if (objeto == lstBases->viewport() && evento->type() == QEvent::MouseButtonPress) {
+        // A click on the entry already selected is the list's click too (a
+        // click on another one arrives as the change of the current row).
+        auto* e = static_cast<QMouseEvent*>(evento);
+        QListWidgetItem* item = lstBases->itemAt(e->position().toPoint());
+        if (item && e->button() == Qt::LeftButton && lstBases->row(item) == lstBases->currentRow()) {
+            modelo_.SeleccionarBase(lstBases->currentRow());
+            modelo_.lstBases_Click();
+            MostrarModelo();
+        }
     }
     return QDialog::eventFilter(objeto, evento);
 }
 
 void FrmAcceso::keyPressEvent(QKeyEvent* evento) {
-    // Enter accepts and Escape cancels, as the dialog's two buttons.
+    // Enter accepts and Escape cancels, as the dialog's two buttons; Enter on
+    // a focused button never gets here (the button takes it).
     if (evento->key() == Qt::Key_Escape) return Cerrar(false);
     if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) return Cerrar(true);
     QDialog::keyPressEvent(evento);
