@@ -174,23 +174,26 @@ TEST_P(ConsultaTree, LaCajaBuscaPorCodigoODescripcion) {
     Cargar("V_TA_FAMILIAS");
     struct Caso {
         const char* texto;
-        const char* clave;  // selected node's key
+        const char* antes;  // key of the node selected before ("": none)
+        const char* clave;  // selected node's key afterwards ("": none)
     };
     const Caso casos[] = {
-        {"Con", "A"},         // the root, "Consulta..."
-        {"herr", "A01"},      // first node in order whose description begins so
-        {"Herramientas e", "A0102"},
-        {"0201", "A0201"},    // by code
-        {"esm", "A0202"},
-        {"", "A"},
-        {"zzz", "A"},         // nothing found: the selection stays
+        {"Con", "A0201", "A"},  // the root, "Consulta..."
+        {"herr", "", "A01"},    // first node in order whose description begins so
+        {"Herramientas e", "A", "A0102"},
+        {"0201", "A", "A0201"},  // by code
+        {"esm", "", "A0202"},
+        {"", "A0202", "A"},
+        {"zzz", "A0102", "A0102"},  // nothing found: the selection stays where it was
+        {"zzz", "", ""},
     };
+    auto clave = [&](Nodo n) { return n == Lib_FrmCons3Tree::Ninguno ? std::string() : std::string(frm.Clave(n)); };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
-        if (std::string(c.texto) != "zzz") frm.Seleccionar(Lib_FrmCons3Tree::Raiz);
+        frm.Seleccionar(*c.antes ? frm.Buscar(c.antes) : Lib_FrmCons3Tree::Ninguno);
+        ASSERT_EQ(clave(frm.Seleccion()), c.antes);
         frm.CambioCaja(c.texto);
-        ASSERT_NE(frm.Seleccion(), Lib_FrmCons3Tree::Ninguno);
-        EXPECT_EQ(frm.Clave(frm.Seleccion()), c.clave);
+        EXPECT_EQ(clave(frm.Seleccion()), c.clave);
     }
     int enfoques = 0;
     frm.Vista.EnfocarArbol = [&] { ++enfoques; };

@@ -218,14 +218,21 @@ TEST_F(FormularioConsultaTest, BusquedaAlEscribir) {
     Cargar(kSentenciaArticulos);
     struct Caso {
         const char* texto;
+        long antes;  // the row selected before the text changes (-1: none)
         std::string elegido;
     };
     const std::vector<Caso> casos = {
-        {"caja", "Caja azul"}, {"  CAJA R", "Caja roja grande"}, {"cajo", "Cajon rojo"},
-        {"ñan", "Ñandú de adorno"}, {"", "Caja azul"}, {"zzz", "Caja azul"},  // no match: stays
+        {"caja", -1, "Caja azul"},
+        {"  CAJA R", 4, "Caja roja grande"},
+        {"cajo", -1, "Cajon rojo"},
+        {"ñan", 0, "Ñandú de adorno"},
+        {"", 3, "Caja azul"},
+        {"zzz", 4, "Martillo carpintero"},  // no match: the selection stays where it was
+        {"zzz", -1, "<ninguna>"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
+        frm.Seleccionar(c.antes);
         frm.CambioCaja(0, c.texto);
         EXPECT_EQ(Seleccionado(), c.elegido);
     }
@@ -247,6 +254,8 @@ TEST_F(FormularioConsultaTest, F5ConBusquedaQueContiene) {
               "DESCRIPCION like '%caja%roja%' ORDER BY DESCRIPCION  ");
     EXPECT_EQ(Columna(0), std::vector<std::string>{"Caja roja grande"});
     EXPECT_EQ(frm.Cajas[0].Texto, "");
+    // The emptied box selects the first row of the narrowed list.
+    EXPECT_EQ(Seleccionado(), "Caja roja grande");
     EXPECT_EQ(frm.SqlInicial(), kSentenciaArticulos + " ");
 
     // The next narrowing adds to the first; an apostrophe stays inside the literal.
