@@ -15,6 +15,7 @@
 #include "apoyo/CarpetaPrueba.h"
 #include "apoyo/SesionPrueba.h"
 #include "db/DB_Dll.h"
+#include "progress/Lbf_CtrlDisplay.h"
 #include "settings/FrmHoldara.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
@@ -234,9 +235,11 @@ TEST_F(FrmHoldaraPrueba, EscapeEnCualquierControlTerminaElPrograma) {
         auto a = Iniciar();
         FrmHoldara& f = a->frm;
         f.show();
-        // Another window of the program still open does not keep it running.
-        QWidget otra;
-        otra.show();
+        // A window of the program still open (a progress notice, which refuses
+        // its close box) does not keep it running.
+        Lbf_CtrlDisplay aviso;
+        aviso.MostrarBotonCancelar(false);
+        aviso.Mostrar();
         // The key goes to whichever control has the focus, as the operator's would.
         QTimer::singleShot(0, [&] {
             f.activateWindow();

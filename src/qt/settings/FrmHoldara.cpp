@@ -198,9 +198,10 @@ void FrmHoldara::keyPressEvent(QKeyEvent* evento) {
 }
 
 void FrmHoldara::closeEvent(QCloseEvent* evento) {
-    // Closing the window ends the program.
+    // Closing the window ends the program at once: the event loop ends
+    // without asking other windows (a progress notice refuses its close box).
     evento->accept();
-    QApplication::quit();
+    QApplication::exit(0);
 }
 
 }  // namespace holdara
