@@ -4,7 +4,10 @@
 //   object, one node per row under the longest existing key prefix, the
 //   children index) against reading the same rows with sqlite3's own API
 //   into plain structs;
-// - one type-ahead step over every node.
+// - one type-ahead step over every node;
+// - ticking the root of the whole tree expanded on screen, which passes the
+//   tick down to every node (with the Qt front end: through the window's
+//   model and tree view, as a click on the root's box does).
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,13 @@
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazGuionada.h"
+
+#ifdef HOLDARA_BANCO_QT
+#include <QApplication>
+#include <QTreeView>
+
+#include "lookup/FrmCons3Tree.h"
+#endif
 
 using namespace holdara;
 
@@ -132,5 +142,56 @@ void PasoDeBusqueda(benchmark::State& estado) {
     }
 }
 BENCHMARK(PasoDeBusqueda)->Unit(benchmark::kMillisecond);
+
+#ifdef HOLDARA_BANCO_QT
+QApplication& AplicacionQt() {
+    static int argc = 1;
+    static char nombre[] = "ArbolBench";
+    static char* argv[] = {nombre, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+#endif
+
+// A tick on the root: every node below it takes the tick. Each iteration
+// loads a fresh tree (not timed), shows it with every node expanded, and
+// times the tick and the repaint it asks for.
+void MarcarRaiz(benchmark::State& estado) {
+    Programa& p = ElPrograma();
+    int64_t avisos = 0;
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        Lib_FrmCons3Tree frm(*p.global);
+        frm.sql = kConsulta;
+        frm.CheckBoxes = true;
+        frm.Form_Load();
+#ifdef HOLDARA_BANCO_QT
+        AplicacionQt();
+        auto ventana = std::make_unique<FrmCons3Tree>(frm);
+        ventana->show();
+        ventana->TreeView1->expandAll();
+        QApplication::processEvents();
+        QObject::connect(ventana->Modelo, &QAbstractItemModel::dataChanged, [&] { ++avisos; });
+        const QModelIndex raiz = ventana->Modelo->index(0, 0);
+        estado.ResumeTiming();
+        ventana->Modelo->setData(raiz, Qt::Checked, Qt::CheckStateRole);
+        QApplication::processEvents();
+        estado.PauseTiming();
+        ventana.reset();
+#else
+        frm.Vista.MarcasCambiadas = [&](Lib_FrmCons3Tree::Nodo, size_t, size_t) { ++avisos; };
+        estado.ResumeTiming();
+        frm.Marcar(Lib_FrmCons3Tree::Raiz, true);
+        estado.PauseTiming();
+#endif
+        if (!frm.Marcado(static_cast<Lib_FrmCons3Tree::Nodo>(kFilas))) estado.SkipWithError("tick not passed down");
+        estado.ResumeTiming();
+    }
+    estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * (kFilas + 1)));
+    // Change notices the view received per tick.
+    estado.counters["avisos"] = benchmark::Counter(static_cast<double>(avisos) / static_cast<double>(estado.iterations()));
+}
+BENCHMARK(MarcarRaiz)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -96,7 +96,9 @@ public:
     struct Avisos {
         std::function<void()> NodosCambiados;    // the tree was rebuilt (or emptied)
         std::function<void()> SeleccionCambiada;  // the selected node moved (scroll it into view)
-        std::function<void(Nodo)> MarcaCambiada;  // a node's tick changed
+        // The ticks of a run of siblings changed: children `desde` to `hasta`
+        // (both included) of `padre`; the root alone is child 0 of Ninguno.
+        std::function<void(Nodo padre, size_t desde, size_t hasta)> MarcasCambiadas;
         std::function<void()> CajaCambiada;       // the model changed the box's text
         std::function<void()> EnfocarArbol;       // the tree takes the focus
         std::function<void()> Ocultar;            // the form hides itself

@@ -76,9 +76,16 @@ bool ModeloArbolConsulta::setData(const QModelIndex& indice, const QVariant& val
     return true;
 }
 
-void ModeloArbolConsulta::MarcaCambiada(Lib_FrmCons3Tree::Nodo nodo) {
-    QModelIndex i = IndiceDe(nodo);
-    if (i.isValid()) emit dataChanged(i, i, {Qt::CheckStateRole});
+void ModeloArbolConsulta::MarcasCambiadas(Lib_FrmCons3Tree::Nodo padre, size_t desde, size_t hasta) {
+    QModelIndex primero, ultimo;
+    if (padre == Lib_FrmCons3Tree::Ninguno) {
+        primero = ultimo = IndiceDe(Lib_FrmCons3Tree::Raiz);
+    } else {
+        if (padre >= frm_.NumNodos() || hasta < desde || hasta >= frm_.NumHijos(padre)) return;
+        primero = IndiceDe(frm_.Hijo(padre, desde));
+        ultimo = IndiceDe(frm_.Hijo(padre, hasta));
+    }
+    if (primero.isValid() && ultimo.isValid()) emit dataChanged(primero, ultimo, {Qt::CheckStateRole});
 }
 
 Qt::ItemFlags ModeloArbolConsulta::flags(const QModelIndex& indice) const {
@@ -159,7 +166,9 @@ FrmCons3Tree::FrmCons3Tree(Lib_FrmCons3Tree& formulario, QWidget* padre) : QDial
 
     frm_.Vista.NodosCambiados = [this] { MostrarNodos(); };
     frm_.Vista.SeleccionCambiada = [this] { MostrarSeleccion(); };
-    frm_.Vista.MarcaCambiada = [this](Lib_FrmCons3Tree::Nodo n) { Modelo->MarcaCambiada(n); };
+    frm_.Vista.MarcasCambiadas = [this](Lib_FrmCons3Tree::Nodo padre, size_t desde, size_t hasta) {
+        Modelo->MarcasCambiadas(padre, desde, hasta);
+    };
     frm_.Vista.CajaCambiada = [this] {
         if (CmbSearch->text().toStdString() == frm_.TextoCaja) return;
         QScopedValueRollback guarda(actualizando_, true);
