@@ -96,6 +96,32 @@ TEST_F(FrmAccesoPrueba, ClicEnLaEntradaYaElegidaLlenaLasCajas) {
     });
 }
 
+TEST_F(FrmAccesoPrueba, TabulacionPorLaListaConservaElUsuarioYLaClave) {
+    Registrar("CENTRAL / SRV02", "CENTRAL", "srv02");
+    Registrar("SUR / SRV03", "SUR", "srv03");
+    Mostrar([&](FrmAcceso& f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.TxtUserId->setFocus();
+        QTest::keyClicks(f.TxtUserId, "ana");
+        QTest::keyClick(f.TxtUserId, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f.TxtUserPassword);
+        QTest::keyClicks(f.TxtUserPassword, "clave");
+        f.lstBases->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), f.bcAceptar);
+        f.lstBases->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(f.TxtUserId->text(), "ana");
+        EXPECT_EQ(f.TxtUserPassword->text(), "clave");
+        // Any other key in the list is the list's key down: the entry is shown.
+        f.lstBases->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(f.TxtUserId->text(), "");
+        EXPECT_EQ(f.lstBases->currentRow(), 1);
+    });
+}
+
 TEST_F(FrmAccesoPrueba, EnterEnUnBotonEnfocadoPulsaEseBoton) {
     int registros = 0, accesos = 0;
     modelo.AlRegistrar = [&](ModeloAcceso&) { ++registros; };

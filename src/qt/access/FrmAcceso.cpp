@@ -19,6 +19,11 @@ namespace holdara {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+bool EsTabulador(QEvent* evento) {
+    const int tecla = static_cast<QKeyEvent*>(evento)->key();
+    return tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab;
+}
+
 QLineEdit* CrearCaja(QWidget* padre, const char* nombre, const QString& tooltip, QRect r) {
     auto* caja = new QLineEdit(padre);
     caja->setObjectName(nombre);
@@ -234,8 +239,10 @@ void FrmAcceso::MensajeInicial(QLineEdit* caja) {
 bool FrmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == TxtUserId && evento->type() == QEvent::FocusIn) {
         MensajeInicial(TxtUserId);
-    } else if (objeto == lstBases && evento->type() == QEvent::KeyPress) {
+    } else if (objeto == lstBases && evento->type() == QEvent::KeyPress && !EsTabulador(evento)) {
         // Key down shows the entry selected before the key moves the selection.
+        // Tab only moves the focus on: the list never sees it as its key, and
+        // leaving the list must not wipe the login typed before.
         modelo_.SeleccionarBase(lstBases->currentRow());
         modelo_.AsignarDatosBase();
         MostrarModelo();
