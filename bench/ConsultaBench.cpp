@@ -3,7 +3,8 @@
 //   columns, every row read into the list as text) against reading the same
 //   rows with sqlite3's own API into plain structs;
 // - one type-ahead step (the find behind a search box) over all of them;
-// - a header click that sorts all of them.
+// - a header click that sorts all of them, in the lookup's default order of
+//   texts and (with the Qt front end) in the operator's collation.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,10 @@
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazGuionada.h"
+
+#ifdef HOLDARA_BANCO_QT
+#include "ui/OrdenColacion.h"
+#endif
 
 using namespace holdara;
 
@@ -164,5 +169,22 @@ void OrdenPorEncabezado(benchmark::State& estado) {
     estado.SetItemsProcessed(estado.iterations() * kFilas);
 }
 BENCHMARK(OrdenPorEncabezado)->Arg(0)->Arg(1)->ArgName("columna")->Unit(benchmark::kMillisecond);
+
+#ifdef HOLDARA_BANCO_QT
+// The same click with the order the program gives the lookup: Qt's collation
+// of the operator's language (Spanish here).
+void OrdenPorEncabezadoColacion(benchmark::State& estado) {
+    Lib_FrmCons3& frm = ListaCargada();
+    frm.OrdenTexto = OrdenColacion(QLocale(QLocale::Spanish, QLocale::Spain));
+    const auto columna = static_cast<size_t>(estado.range(0));
+    for (auto _ : estado) {
+        frm.ColumnClick(columna);
+        benchmark::DoNotOptimize(frm.Texto(0, columna));
+    }
+    frm.OrdenTexto = nullptr;
+    estado.SetItemsProcessed(estado.iterations() * kFilas);
+}
+BENCHMARK(OrdenPorEncabezadoColacion)->Arg(0)->Arg(1)->ArgName("columna")->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -472,6 +472,30 @@ TEST_F(FormularioConsultaTest, OrdenarPorEncabezado) {
     EXPECT_EQ(frm.Texto(0, 0), "Ñandú de adorno");
 }
 
+TEST_F(FormularioConsultaTest, OrdenarComoTextoEnElIdiomaDelOperador) {
+    Ejecutar("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, PRECIO, STOCK, PUNTO_PEDIDO, SUSPENDIDO) VALUES "
+             "('ZAP-1', 'Zapato', 1, 1, 0, 0), ('ARB-1', 'Árbol de navidad', 1, 1, 0, 0)");
+    Cargar(kSentenciaArticulos);
+    frm.ColumnClick(0);  // descending
+    frm.ColumnClick(0);  // ascending: Ñ after N, Á beside A
+    EXPECT_EQ(Columna(0), (std::vector<std::string>{"Árbol de navidad", "Caja azul", "Caja roja grande", "Cajon rojo",
+                                                    "Llave O'Brien", "Martillo carpintero", "Ñandú de adorno",
+                                                    "Zapato"}));
+    // The order the program hands in is the one used: here, by length.
+    std::vector<size_t> llamadas;
+    frm.OrdenTexto = [&](const std::vector<std::string_view>& textos) -> ComparacionTextos {
+        llamadas.push_back(textos.size());
+        return [&textos](uint32_t a, uint32_t b) {
+            return static_cast<int>(textos[a].size()) - static_cast<int>(textos[b].size());
+        };
+    };
+    frm.ColumnClick(0);
+    frm.ColumnClick(0);
+    EXPECT_EQ(llamadas, (std::vector<size_t>{8, 8}));  // prepared once per sort, with every row
+    EXPECT_EQ(frm.Texto(0, 0), "Zapato");
+    EXPECT_EQ(frm.Texto(7, 0), "Martillo carpintero");
+}
+
 TEST_F(FormularioConsultaTest, NuevoAbreElEditorDeLaTabla) {
     const std::string programa = s.carpeta.Ruta("EDCLI");
     s.carpeta.Escribir("EDCLI", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");

@@ -15,6 +15,7 @@
 #include "db/ado/Recordset.h"
 #include "db/sql/ValorSQL.h"
 #include "lookup/ArchivoAnchos.h"
+#include "lookup/ClavesOrdenTexto.h"
 #include "lookup/MenuExes.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
@@ -524,13 +525,23 @@ void Lib_FrmCons3::Ordenar() {
     const size_t m = columnas_.size();
     if (m == 0 || orden_.empty()) return;
     const size_t c = std::min(ColumnaOrden, m - 1);
-    // One key per row, in capitals, so that each comparison is a plain one.
-    std::vector<std::string> claves(marcas_.size());
-    for (size_t f = 0; f < claves.size(); ++f) claves[f] = U::Mayusculas(Celda(f * m + c));
-    if (Descendente)
-        std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return claves[b] < claves[a]; });
-    else
-        std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return claves[a] < claves[b]; });
+    // The texts as text, in the operator's language: the order prepares what
+    // it needs for every row once, then compares rows by their stored number.
+    std::vector<std::string_view> textos(marcas_.size());
+    for (size_t f = 0; f < textos.size(); ++f) textos[f] = Celda(f * m + c);
+    auto ordenar = [&](const auto& comparar) {
+        if (Descendente)
+            std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return comparar(b, a) < 0; });
+        else
+            std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return comparar(a, b) < 0; });
+    };
+    if (OrdenTexto) {
+        ordenar(OrdenTexto(textos));
+    } else {
+        // The default order's keys compared in place.
+        const ClavesOrdenTexto claves(textos);
+        ordenar([&](uint32_t a, uint32_t b) { return claves.Comparar(a, b); });
+    }
 }
 
 void Lib_FrmCons3::ColumnClick(size_t columna) {

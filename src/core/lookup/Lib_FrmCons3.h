@@ -24,6 +24,7 @@
 
 #include "comun/ErrorRegistro.h"
 #include "comun/Valor.h"
+#include "lookup/OrdenDeTextos.h"
 
 namespace holdara {
 
@@ -81,6 +82,8 @@ public:
     double AnchoCaracter = 120;     // twips of one capital "X" in the list's font
     double AnchoPantalla = 28800;   // twips
     char SeparadorDecimal = '.';    // the system's, for quantities and saved widths
+    // How texts sort: the operator's language; empty, the default order.
+    OrdenDeTextos OrdenTexto;
     // True once "&Aceptar" or "&Cancelar" hid the form (the engine resumes).
     bool Oculto = false;
 
