@@ -343,6 +343,46 @@ TEST_P(Sentencias, TruncadoSeCallaSalvoEnTransacciones) {
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 
+// Only the Oracle provider or the driver's own report make a connection
+// Oracle's: a database, user and password holding the word leave the
+// Transact-SQL path alone (TOP stays, the batch is not cut at keywords, the
+// catalogue is asked).
+TEST_P(Sentencias, OracleEnUnNombreOUnaClaveNoCambiaElDialecto) {
+    s.CrearBase("MIGRA_ORACLE",
+                "CREATE TABLE T (A INT NOT NULL PRIMARY KEY, B VARCHAR(20) NULL);"
+                "INSERT INTO T (A, B) VALUES (1, 'uno'); INSERT INTO T (A, B) VALUES (2, 'dos');");
+    db.gCnn().Close();
+    db.gDBName = "MIGRA_ORACLE";
+    db.gUsuario = "oracle";
+    db.gUserPassWord = "Oracle2024";
+    const std::string cadena =
+        GetParam().Cadena(s.CarpetaDatos(), "MIGRA_ORACLE") + "User Id=oracle;Password=Oracle2024;";
+    db.OpenServerADODB(false, adUseClient, cadena, false, true);
+    ASSERT_TRUE(db.gOpenFlag);
+
+    const std::string top = "SELECT TOP 1 B FROM T ORDER BY A DESC";
+    EXPECT_EQ(db.ORACLE_Dicc(top), top);
+
+    Recordset rs;
+    std::string sql = top;
+    db.AbrirRecordset(sql, rs, nullptr, adOpenForwardOnly, adLockReadOnly);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(rs.Fields("B").Value()), "dos");
+
+    sql = "INSERT INTO T (A, B) VALUES (3, 'tres')\r\nSELECT B FROM T WHERE A = 3";
+    int64_t afectadas = 0;
+    Recordset devuelto;
+    db.EjecutaConsultaSQL(sql, afectadas, &devuelto);
+    EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(afectadas, 1);
+    ASSERT_EQ(devuelto.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(devuelto.Fields("B").Value()), "tres");
+
+    EXPECT_TRUE(db.ExisteCampoDB("T", "B"));
+    EXPECT_FALSE(db.ExisteCampoDB("T", "NOEXISTE"));
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
 TEST_P(Sentencias, EjecutaConsultaRSQLSoloMuestraLosErroresQueNoCalla) {
     auto cerrar = [&] { db.gCnn().Close(); };
     struct Caso {
@@ -439,19 +479,17 @@ TEST(ScriptOracle, PartesDelGuion) {
     }
 }
 
-// A local file in a folder named "oracle": its connection string names
-// ORACLE, so the object treats the connection as Oracle's while the engine
-// underneath is the native one.
+// A local file whose connection reports Oracle's dialect: the object treats
+// it as Oracle's while the engine underneath is the native one.
 class GuionOracle : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directory(s.CarpetaDatos() + "oracle");
-        s.CrearBase("oracle/e", "CREATE TABLE T (A INT PRIMARY KEY, B VARCHAR(20) NULL);");
+        s.CrearBase("e", "CREATE TABLE T (A INT PRIMARY KEY, B VARCHAR(20) NULL);");
         db.gProveedor = DB_Dll::pJETOLEDB40;
-        db.gDBName = s.Archivo("oracle/e");
+        db.gDBName = s.Archivo("e");
         db.OpenLocalADODB("", "User ID", "Password");
         ASSERT_EQ(db.gCnn().State(), adStateOpen);
-        ASSERT_NE(Utilidades::BuscarSinMayusculas(db.gCnn().ConnectionString(), "ORACLE"), std::string::npos);
+        db.gCnn().SimularDialecto(Dialecto::Oracle);
     }
     int64_t Contar() { return std::stoll(Primero(db.gCnn(), "SELECT COUNT(*) FROM T")); }
     SesionPrueba s;

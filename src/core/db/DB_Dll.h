@@ -117,6 +117,9 @@ public:
     ModGlobal& Global() const { return *global_; }
 
 private:
+    // The connection speaks Oracle (EsConexionOracle over gCnn's string and
+    // what its driver reports): the Oracle rewriting and script runner apply.
+    bool EsOracle();
     std::string CadenaServidor();
     bool PedirParametros();
     std::string EjecutarScriptOracle(std::string& Sentencia, int64_t& RecordsAffected);

@@ -64,10 +64,7 @@ void DB_Dll::AbrirRecordset(std::string& SentenciaSQL, Recordset& Lrcs, Connecti
         .Filtro(perdida)
         .Paso([&] { CierraRecordset(Lrcs); })
         .Paso([&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); })
-        .Paso([&] {
-            size_t p = Utilidades::BuscarSinMayusculas(gCnn().ConnectionString(), "ORACLE");
-            fuente = (p != std::string::npos && p > 0 && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
-        })
+        .Paso([&] { fuente = (ConvOracle && EsOracle()) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL; })
         .Paso([&] { Lrcs.Open(fuente, Conexionactiva ? *Conexionactiva : gCnn(), CursorType, LockType, Options); })
         .Ejecutar();
 }
@@ -119,7 +116,7 @@ void DB_Dll::EjecutarConsulta(std::string& SentenciaSQL, int64_t& RecordsAffecte
             SentenciaSQL = SS_TSinonimos(SentenciaSQL);
         else
             SentenciaSQL = QuitarSinCaso(SentenciaSQL, "@Admin_");
-        if (ContieneSinCaso(gCnn().ConnectionString(), "ORACLE")) {
+        if (EsOracle()) {
             EjecutarScriptOracle(SentenciaSQL, RecordsAffected);
         } else {
             int64_t afectadas = 0;

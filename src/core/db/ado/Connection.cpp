@@ -100,7 +100,10 @@ int Connection::State() const { return nucleo_->Abierta() ? adStateOpen : adStat
 
 class Errors& Connection::Errors() { return nucleo_->errores; }
 
-Dialecto Connection::DialectoSql() const { return nucleo_->DialectoSql(); }
+Dialecto Connection::DialectoSql() const {
+    if (dialectoSimulado_ && nucleo_->Abierta()) return *dialectoSimulado_;
+    return nucleo_->DialectoSql();
+}
 
 void Connection::SimularPerdidaConexion(int llamadas) { nucleo_->fallosSimulados = llamadas < 0 ? 0 : llamadas; }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     // `llamadas` calls that would reach the database fail as a lost connection
     // (-2147467259, SQLSTATE 08S01, a one-entry error list). Open counts too.
     void SimularPerdidaConexion(int llamadas);
+    // For tests of the Oracle handling above this layer: while open, DialectoSql
+    // reports this dialect; the engine underneath still runs every statement in
+    // its own. Nothing: the engine's own report.
+    void SimularDialecto(std::optional<Dialecto> dialecto) { dialectoSimulado_ = dialecto; }
 
 private:
     friend class Recordset;
@@ -89,6 +94,7 @@ private:
     int tiempoComando_ = 30;
     int cursorLocation_ = 2;  // adUseServer
     int aislamiento_ = 4096;  // adXactReadCommitted
+    std::optional<Dialecto> dialectoSimulado_;
 };
 
 }  // namespace holdara
