@@ -170,7 +170,10 @@ Recordset Connection::Execute(const std::string& commandText, int64_t* recordsAf
     estado->cursorLocation = cursorLocation_;
     estado->cursorType = cursorLocation_ == adUseClient ? adOpenStatic : adOpenForwardOnly;
     estado->lockType = adLockReadOnly;
-    if (r.Filas) estado->Abrir(nucleo_, std::move(*r.Filas), commandText);
+    if (r.Filas) {
+        estado->Abrir(nucleo_, std::move(*r.Filas), commandText);
+        estado->siguientes = std::move(r.MasFilas);
+    }
     return Recordset(std::move(estado));
 }
 

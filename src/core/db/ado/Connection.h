@@ -59,8 +59,9 @@ public:
     // Rolls back an open transaction, then closes. 3704 when already closed.
     void Close();
     // Runs a statement or a batch. The recordset is open when the text returned
-    // rows (the first result set), closed otherwise. recordsAffected gets the
-    // rows inserted, changed or deleted (-1 when none of that happened).
+    // rows (the first result set; NextRecordset gives the batch's later ones),
+    // closed otherwise. recordsAffected gets the rows inserted, changed or
+    // deleted (-1 when none of that happened).
     Recordset Execute(const std::string& commandText, int64_t* recordsAffected = nullptr, int options = -1);
     // Returns the nesting level (1 for the outermost).
     long BeginTrans();
