@@ -98,7 +98,7 @@ int EjecutarConsulta(int& argc, char** argv, const std::vector<std::string>& arg
         std::exit(holdara::ComandoConsulta::Cancelada);
     });
     holdara::ModGlobal global(app);
-    return holdara::ComandoConsulta::Ejecutar(global, *opciones, std::cout, holdara::FabricaAvisoQt());
+    return holdara::ComandoConsulta::Ejecutar(global, *opciones, std::cout, std::cerr, holdara::FabricaAvisoQt());
 }
 
 // holdara --sql ...: batches from standard input, result sets on standard
