@@ -7,7 +7,8 @@
 // - one type-ahead step over every node;
 // - ticking the root of the whole tree expanded on screen, which passes the
 //   tick down to every node (with the Qt front end: through the window's
-//   model and tree view, as a click on the root's box does).
+//   model and tree view, as a click on the root's box does; with and without
+//   a screen reader listening to the window's changes).
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,7 @@
 #include "ui/InterfazGuionada.h"
 
 #ifdef HOLDARA_BANCO_QT
+#include <QAccessible>
 #include <QApplication>
 #include <QTreeView>
 
@@ -156,10 +158,15 @@ QApplication& AplicacionQt() {
 
 // A tick on the root: every node below it takes the tick. Each iteration
 // loads a fresh tree (not timed), shows it with every node expanded, and
-// times the tick and the repaint it asks for.
+// times the tick and the repaint it asks for. Argument lector=1: a screen
+// reader is listening (Qt's accessibility is on), as its users meet it.
 void MarcarRaiz(benchmark::State& estado) {
     Programa& p = ElPrograma();
     int64_t avisos = 0;
+#ifdef HOLDARA_BANCO_QT
+    AplicacionQt();
+    QAccessible::setActive(estado.range(0) != 0);
+#endif
     for (auto _ : estado) {
         estado.PauseTiming();
         Lib_FrmCons3Tree frm(*p.global);
@@ -167,7 +174,6 @@ void MarcarRaiz(benchmark::State& estado) {
         frm.CheckBoxes = true;
         frm.Form_Load();
 #ifdef HOLDARA_BANCO_QT
-        AplicacionQt();
         auto ventana = std::make_unique<FrmCons3Tree>(frm);
         ventana->show();
         ventana->TreeView1->expandAll();
@@ -191,7 +197,10 @@ void MarcarRaiz(benchmark::State& estado) {
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * (kFilas + 1)));
     // Change notices the view received per tick.
     estado.counters["avisos"] = benchmark::Counter(static_cast<double>(avisos) / static_cast<double>(estado.iterations()));
+#ifdef HOLDARA_BANCO_QT
+    QAccessible::setActive(false);
+#endif
 }
-BENCHMARK(MarcarRaiz)->Unit(benchmark::kMillisecond);
+BENCHMARK(MarcarRaiz)->Arg(0)->Arg(1)->ArgName("lector")->Unit(benchmark::kMillisecond);
 
 }  // namespace
