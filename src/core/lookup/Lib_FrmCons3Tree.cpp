@@ -55,10 +55,14 @@ std::string_view SinBlancos(std::string_view s) {
     return s.substr(i, f - i + 1);
 }
 
-// A cell's text as the form writes it ("A" & value): null gives empty text.
-void AgregarCelda(std::string& destino, const Valor& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) destino += *s;
-    else if (!EsNulo(v)) destino += U::NuloATexto(v);
+// A cell's text as the form writes it ("A" & value): null gives empty text;
+// a text is taken from where the recordset keeps it.
+void AgregarCelda(std::string& destino, const ResultadoConsulta& r, size_t fila, size_t col) {
+    switch (r.ClaseEn(fila, col)) {
+        case ResultadoConsulta::Clase::Texto: destino += r.TextoEn(fila, col); break;
+        case ResultadoConsulta::Clase::Nulo: break;
+        default: destino += U::NuloATexto(r.En(fila, col));
+    }
 }
 
 }  // namespace
@@ -205,16 +209,15 @@ void Lib_FrmCons3Tree::Armar(bool familias) {
                 for (;;) {
                     try {
                         clave.assign("A");
-                        AgregarCelda(clave, datos.En(f, 0));
+                        AgregarCelda(clave, datos, f, 0);
                         texto.assign(clave, 1);
                         texto += " - ";
-                        if (columnas > 1) AgregarCelda(texto, datos.En(f, 1));
+                        if (columnas > 1) AgregarCelda(texto, datos, f, 1);
                         Nodo padre = Raiz;
                         if (familias) {
-                            const Valor& rel = datos.En(f, 2);
-                            if (!EsNulo(rel)) {
+                            if (!datos.EsNuloEn(f, 2)) {
                                 relativo.assign("A");
-                                AgregarCelda(relativo, rel);
+                                AgregarCelda(relativo, datos, f, 2);
                                 padre = Buscar(relativo);
                                 if (padre == Ninguno)
                                     throw ErrorEjecucion(ErrorRegistro{ErrorNodoInexistente, "Element not found", "Nodes"});

@@ -733,7 +733,6 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
         }
     }
     if (n == 0) return res;
-    res.Valores.reserve(nc * 64);
     for (;;) {
         SQLRETURN r = SQLFetch(st);
         if (r == SQL_NO_DATA) break;
@@ -741,7 +740,7 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
             auto& col = res.Columnas[c - 1];
             if (!sqlite) {
-                res.Valores.push_back(LeerValor(st, c, col));
+                res.Agregar(LeerValor(st, c, col));
                 continue;
             }
             Valor v = LeerValorSqlite(st, c, col, conocido[c - 1]);
@@ -758,7 +757,7 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
                     col.TamanoDefinido = 8;
                 }
             }
-            res.Valores.push_back(std::move(v));
+            res.Agregar(v);
         }
     }
     if (sqlite)
@@ -1004,7 +1003,8 @@ void MotorOdbc::SeguirTransaccionDeTexto(const std::string& sentencia) {
             Comprobar(r, SQL_HANDLE_STMT, st.Get());
             ResultadoConsulta f = LeerFilas(st.Get());
             if (f.NumFilas() == 1) {
-                if (auto n = std::get_if<int64_t>(&f.En(0, 0))) {
+                const Valor cuenta = f.En(0, 0);
+                if (auto n = std::get_if<int64_t>(&cuenta)) {
                     // With autocommit off the driver's own transaction counts one.
                     transaccionTexto_ = *n > (transaccionApi_ ? 1 : 0);
                 }
@@ -1234,8 +1234,9 @@ std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
     std::vector<std::pair<int64_t, std::string>> partes;
     for (size_t i = 0; i < f.NumFilas(); ++i) {
         int64_t orden = 0;
-        if (auto n = std::get_if<int64_t>(&f.En(i, 4))) orden = *n;
-        else if (auto s = std::get_if<std::string>(&f.En(i, 4))) orden = AEntero(*s).value_or(0);
+        const Valor posicion = f.En(i, 4);
+        if (auto n = std::get_if<int64_t>(&posicion)) orden = *n;
+        else if (auto s = std::get_if<std::string>(&posicion)) orden = AEntero(*s).value_or(0);
         partes.emplace_back(orden, TextoDe(f.En(i, 3)));
     }
     std::stable_sort(partes.begin(), partes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -1252,7 +1253,7 @@ Valor MotorOdbc::UltimaIdentidad() {
     if (!consulta) return Vacio{};
     ResultadoEjecucion r = EjecutarDirecto(consulta, {});
     if (!r.Filas || r.Filas->NumFilas() == 0) return Vacio{};
-    const Valor& v = r.Filas->En(0, 0);
+    const Valor v = r.Filas->En(0, 0);
     if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
     return v;
 }
