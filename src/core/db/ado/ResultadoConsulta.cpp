@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace holdara {
 
 namespace {
@@ -19,6 +22,8 @@ constexpr uint64_t kLargoEnArena = 0xFFFFFF;
 constexpr uint64_t kMaximoInicio = uint64_t{1} << 40;
 // Kind byte of a date whose parts do not fit the packed cell (kept whole in the arena).
 constexpr uint8_t kFechaEnArena = 8;
+// From this size on a block is a mapping of its own.
+constexpr size_t kUmbralMapa = size_t{1} << 20;
 
 bool EnRango(int v, int minimo, int maximo) { return v >= minimo && v <= maximo; }
 
@@ -52,7 +57,23 @@ template <class T>
 void ResultadoConsulta::Bloque<T>::Reservar(size_t minimo) {
     static_assert(std::is_trivially_copyable_v<T>);
     if (minimo <= cap) return;
-    void* q = std::realloc(p, minimo * sizeof(T));
+    const size_t bytes = minimo * sizeof(T);
+    if (mapeado || bytes >= kUmbralMapa) {
+        const size_t pagina = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t redondo = (bytes + pagina - 1) / pagina * pagina;
+        void* q = mapeado ? mremap(p, cap * sizeof(T), redondo, MREMAP_MAYMOVE)
+                          : mmap(nullptr, redondo, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (q == MAP_FAILED) throw std::bad_alloc();
+        if (!mapeado) {
+            if (n) std::memcpy(q, p, n * sizeof(T));
+            std::free(p);
+            mapeado = true;
+        }
+        p = static_cast<T*>(q);
+        cap = redondo / sizeof(T);
+        return;
+    }
+    void* q = std::realloc(p, bytes);
     if (!q) throw std::bad_alloc();
     p = static_cast<T*>(q);
     cap = minimo;
@@ -66,9 +87,11 @@ void ResultadoConsulta::Bloque<T>::Crecer(size_t minimo) {
 
 template <class T>
 void ResultadoConsulta::Bloque<T>::Liberar() {
-    std::free(p);
+    if (mapeado) munmap(p, cap * sizeof(T));
+    else std::free(p);
     p = nullptr;
     n = cap = 0;
+    mapeado = false;
 }
 
 template <class T>

@@ -3,8 +3,9 @@
 // byte per value, row after row, and every text in one arena of the result.
 // A text costs its bytes and nothing else (no heap block, no string object),
 // so a 100,000-row recordset lives in three large blocks instead of hundreds
-// of thousands of small ones. The blocks grow by realloc, which moves a large
-// block by remapping its pages instead of copying them.
+// of thousands of small ones. A large block is mapped on its own and grows by
+// remapping its pages, so a load neither copies its rows as they grow nor
+// holds them twice.
 //
 // Values come out as Valor (a copy), or, for the bulk readers (the lookups),
 // as the kind and the text's bytes in place. Texts written over others (edits,
@@ -86,11 +87,14 @@ public:
     size_t BytesReservados() const;
 
 private:
-    // A growable block of plain values.
+    // A growable block of plain values. A large one is a mapping of its own,
+    // grown by remapping its pages (never copied, never twice in memory) and
+    // given back to the system as soon as the result is dropped.
     template <class T>
     struct Bloque {
         T* p = nullptr;
         size_t n = 0, cap = 0;
+        bool mapeado = false;
         void Reservar(size_t minimo);
         void Crecer(size_t minimo);
         T* Agregar(size_t k) {

@@ -7,6 +7,7 @@
 
 #include <sql.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -46,6 +47,11 @@ public:
     std::vector<std::string> ClavePrimaria(const std::string& tabla) override;
     Valor UltimaIdentidad() override;
 
+    // At most this many rows per fetch through bound columns (the default
+    // fills about half a megabyte of buffers); 0 reads one value at a time
+    // (SQLGetData), as for a driver without row arrays.
+    void FilasPorBloque(size_t filas) { filasPorBloque_ = filas; }
+
     // What the driver calls the database system (SQL_DBMS_NAME), "" when closed.
     const std::string& NombreDbms() const { return dbms_; }
 
@@ -60,7 +66,12 @@ private:
     void EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps);
     ResultadoConsulta LeerFilas(SQLHSTMT st);
     Valor LeerValor(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col);
-    Valor LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col, bool conocido);
+    void LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col, bool conocido,
+                         ResultadoConsulta& r);
+    // The rows through bound columns, a block of rows per fetch; false, before
+    // anything is fetched, when a column cannot be bound (long or of unknown
+    // length) or the driver refuses row arrays.
+    bool LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::vector<char>& conocido);
     // A character or binary value of any length, read in pieces.
     std::string LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo,
                           size_t primeraLectura = 4096);
@@ -87,6 +98,7 @@ private:
     bool transaccionApi_ = false;    // autocommit off by ComenzarTransaccion
     bool transaccionTexto_ = false;  // BEGIN TRANSACTION sent as a statement
     std::string bufer_;
+    size_t filasPorBloque_ = SIZE_MAX;  // automatic
 
     DescripcionConexion descripcion_;  // as opened, to reopen on another database
     bool esperaEnCadena_ = false;      // the SQLite driver's Timeout= was given
