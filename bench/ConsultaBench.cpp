@@ -33,26 +33,19 @@ namespace {
 
 constexpr int64_t kCienMil = 100000, kMillon = 1000000;
 
-std::string Tabla(int64_t filas) { return filas == kMillon ? "MA_ARTICULOS_M" : "MA_ARTICULOS"; }
-std::string Consulta(int64_t filas) {
-    return "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM " + Tabla(filas) + " with(nolock)";
-}
-std::string ConsultaSqlite(int64_t filas) {
-    return "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM " + Tabla(filas);
-}
+const char* kConsulta = "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM MA_ARTICULOS with(nolock)";
+const char* kConsultaSqlite = "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM MA_ARTICULOS";
 
-// The benchmark database, made once per run: one table of each size.
-void Llenar(sqlite3* db) {
-    for (int64_t filas : {kCienMil, kMillon}) {
-        const std::string tabla = Tabla(filas);
+// A benchmark database of `filas` rows, made once per run when a benchmark
+// first needs it.
+void Llenar(sqlite3* db, int64_t filas) {
+    {
         sqlite3_exec(db,
-                     ("CREATE TABLE " + tabla +
-                      " (Codigo VARCHAR(15) COLLATE HOLDARA_CI PRIMARY KEY, "
-                      "Descripcion VARCHAR(60), Precio MONEY, Alta DATETIME, Stock INT);")
-                         .c_str(),
+                     "CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) COLLATE HOLDARA_CI PRIMARY KEY, "
+                     "Descripcion VARCHAR(60), Precio MONEY, Alta DATETIME, Stock INT);",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, ("INSERT INTO " + tabla + " VALUES (?, ?, ?, ?, ?)").c_str(), -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO MA_ARTICULOS VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
         for (int64_t i = 0; i < filas; ++i) {
             // Descriptions in no particular order, so that sorting has work to do.
             int64_t k = (i * 7919) % filas;
@@ -73,9 +66,11 @@ void Llenar(sqlite3* db) {
 
 using Programa = banco::ProgramaBench;
 
-Programa& ElPrograma() {
-    static Programa p(Llenar);
-    return p;
+Programa& ElPrograma(int64_t filas) {
+    static std::map<int64_t, std::unique_ptr<Programa>> programas;
+    auto& p = programas[filas];
+    if (!p) p = std::make_unique<Programa>([filas](sqlite3* db) { Llenar(db, filas); });
+    return *p;
 }
 
 struct Fila {
@@ -84,13 +79,13 @@ struct Fila {
     int stock;
 };
 
-sqlite3* Directa() {
-    static sqlite3* db = [] {
-        sqlite3* d = nullptr;
-        sqlite3_open_v2(ElPrograma().Archivo().c_str(), &d, SQLITE_OPEN_READONLY, nullptr);
-        MotorSqlite::RegistrarColacion(d);
-        return d;
-    }();
+sqlite3* Directa(int64_t filas) {
+    static std::map<int64_t, sqlite3*> conexiones;
+    sqlite3*& db = conexiones[filas];
+    if (!db) {
+        sqlite3_open_v2(ElPrograma(filas).Archivo().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        MotorSqlite::RegistrarColacion(db);
+    }
     return db;
 }
 
@@ -101,7 +96,7 @@ std::vector<Fila> LeerConSqlite3(int64_t cuantas) {
     };
     std::vector<Fila> filas;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(Directa(), ConsultaSqlite(cuantas).c_str(), -1, &st, nullptr);
+    sqlite3_prepare_v2(Directa(cuantas), kConsultaSqlite, -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         filas.push_back({texto(st, 1), texto(st, 0), texto(st, 3), sqlite3_column_double(st, 2),
                          sqlite3_column_int(st, 4)});
@@ -112,8 +107,8 @@ std::vector<Fila> LeerConSqlite3(int64_t cuantas) {
 // The form's load: what stands between the statement and a list on screen
 // (the view only presents the rows the load read).
 std::unique_ptr<Lib_FrmCons3> Cargar(int64_t filas) {
-    auto frm = std::make_unique<Lib_FrmCons3>(*ElPrograma().global);
-    frm->sql = Consulta(filas);
+    auto frm = std::make_unique<Lib_FrmCons3>(*ElPrograma(filas).global);
+    frm->sql = kConsulta;
     frm->Form_Load();
     return frm;
 }
@@ -145,10 +140,10 @@ BENCHMARK(MostrarLista)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Unit(ben
 // The database object's part alone: the statement opened and closed, every
 // row read into the recordset's values.
 void SoloRecordset(benchmark::State& estado) {
-    DB_Dll& db = ElPrograma().global->DB();
+    DB_Dll& db = ElPrograma(kCienMil).global->DB();
     Iterar(estado, [&] {
         Recordset rs;
-        std::string sql = Consulta(kCienMil);
+        std::string sql = kConsulta;
         db.AbrirRecordset(sql, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
         if (static_cast<int64_t>(rs.Filas().NumFilas()) != kCienMil) estado.SkipWithError("wrong row count");
         db.CierraRecordset(rs);
@@ -160,7 +155,7 @@ BENCHMARK(SoloRecordset)->Unit(benchmark::kMillisecond);
 // Peak memory of one load of the list, against the raw rows' bytes.
 void MemoriaLista(benchmark::State& estado) {
     const int64_t filas = estado.range(0);
-    const size_t crudos = BytesCrudos(ElPrograma().Archivo(), ConsultaSqlite(filas).c_str());
+    const size_t crudos = BytesCrudos(ElPrograma(filas).Archivo(), kConsultaSqlite);
     size_t pico = 0;
     for (auto _ : estado) pico = PicoResidente([&] { return Cargar(filas); });
     ContarMemoria(estado, pico, crudos, static_cast<size_t>(filas));
@@ -169,7 +164,7 @@ BENCHMARK(MemoriaLista)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Iteratio
 
 void MemoriaSqlite3Directo(benchmark::State& estado) {
     const int64_t filas = estado.range(0);
-    const size_t crudos = BytesCrudos(ElPrograma().Archivo(), ConsultaSqlite(filas).c_str());
+    const size_t crudos = BytesCrudos(ElPrograma(filas).Archivo(), kConsultaSqlite);
     size_t pico = 0;
     for (auto _ : estado) pico = PicoResidente([&] { return LeerConSqlite3(filas); });
     ContarMemoria(estado, pico, crudos, static_cast<size_t>(filas));

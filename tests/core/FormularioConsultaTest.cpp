@@ -186,18 +186,21 @@ TEST_F(FormularioConsultaTest, TextoDeCadaClaseDeValor) {
 }
 
 TEST_F(FormularioConsultaTest, ValorNuloPasaPorElDialogo) {
-    Ejecutar("CREATE TABLE TA_NULOS (CODIGO VARCHAR(5), NOMBRE VARCHAR(20)); INSERT INTO TA_NULOS VALUES "
-             "('A', 'uno'), ('B', NULL), ('C', 'tres')");
+    Ejecutar("CREATE TABLE TA_NULOS (CODIGO VARCHAR(5), NOMBRE VARCHAR(20), NOTA VARCHAR(20)); INSERT INTO TA_NULOS "
+             "VALUES ('A', 'uno', 'nota a'), ('B', NULL, 'nota b'), ('C', 'tres', 'nota c')");
     s.ui.RespuestasMsgBox = {Respuesta::Ignorar};
-    Cargar("SELECT CODIGO, NOMBRE FROM TA_NULOS ORDER BY CODIGO");
+    Cargar("SELECT CODIGO, NOMBRE, NOTA FROM TA_NULOS ORDER BY CODIGO");
     EXPECT_EQ(Columna(1), (std::vector<std::string>{"uno", "", "tres"}));
+    EXPECT_EQ(Columna(2), (std::vector<std::string>{"nota a", "nota b", "nota c"}));
     ASSERT_EQ(s.ui.Mensajes().size(), 1u);
     EXPECT_NE(s.ui.Mensajes()[0].Titulo.find("FORM_LOAD"), std::string::npos);
 
-    // Any other answer ends the reading with the rows read so far.
+    // Any other answer ends the reading with the rows read so far; the row
+    // left half-way keeps nothing after the failed cell.
     s.ui.RespuestasMsgBox = {Respuesta::Abortar};
     frm.Form_Load();
     EXPECT_EQ(Columna(0), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Columna(2), (std::vector<std::string>{"nota a", ""}));
     EXPECT_EQ(frm.CantidadLeida(), 2);
 }
 

@@ -682,7 +682,7 @@ std::string MotorOdbc::DeclaradoSqlite(const std::string& tabla, const std::stri
     return c == it->second.end() ? std::string() : c->second;
 }
 
-ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
+ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st, const std::string* releer) {
     ResultadoConsulta res;
     SQLSMALLINT n = 0;
     Comprobar(SQLNumResultCols(st, &n), SQL_HANDLE_STMT, st);
@@ -737,7 +737,18 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
         }
     }
     if (n == 0) return res;
-    if (!LeerEnBloques(st, res, conocido)) {
+    // On SQLite only a SELECT read again is read in blocks: its driver cannot
+    // go back to a row of the block for a value longer than its buffer.
+    LecturaBloques bloques = sqlite && !releer ? LecturaBloques::NoEnlazable
+                                               : LeerEnBloques(st, res, conocido, releer != nullptr);
+    if (bloques == LecturaBloques::Cortada) {
+        res.Vaciar();
+        Comprobar(SQLFreeStmt(st, SQL_CLOSE), SQL_HANDLE_STMT, st);
+        Comprobar(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(releer->c_str())),
+                                static_cast<SQLINTEGER>(releer->size())),
+                  SQL_HANDLE_STMT, st);
+    }
+    if (bloques != LecturaBloques::Leida) {
         // One value at a time: long columns, drivers without row arrays.
         for (;;) {
             SQLRETURN r = SQLFetch(st);
@@ -757,11 +768,12 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
         for (size_t c = 0; c < nc; ++c) {
             if (conocido[c]) continue;
             auto& col = res.Columnas[c];
+            col.Tipo = adVarChar;
+            col.TamanoDefinido = 255;
             size_t f = 0;
             while (f < filas && res.ClaseEn(f, c) == ResultadoConsulta::Clase::Nulo) ++f;
             if (f == filas) {
-                col.Tipo = adVarChar;
-                col.TamanoDefinido = 255;
+                // Nothing but nulls: text, as the native engine says.
             } else if (res.ClaseEn(f, c) == ResultadoConsulta::Clase::Entero) {
                 const int64_t e = std::get<int64_t>(res.En(f, c));
                 bool cabe = e >= INT32_MIN && e <= INT32_MAX;
@@ -857,14 +869,16 @@ struct Desenlazar {
 
 }  // namespace
 
-bool MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::vector<char>& conocido) {
-    if (filasPorBloque_ == 0) return false;
+MotorOdbc::LecturaBloques MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res,
+                                                   const std::vector<char>& conocido, bool releer) {
+    constexpr auto kNo = LecturaBloques::NoEnlazable;
+    if (filasPorBloque_ == 0) return kNo;
     const bool sqlite = dialecto_ == Dialecto::Sqlite;
     const size_t nc = res.Columnas.size();
     std::vector<ColumnaEnlazada> cols(nc);
     size_t anchoFila = 0;
     for (size_t c = 0; c < nc; ++c) {
-        if (!Enlazable(res.Columnas[c], sqlite, conocido[c] != 0, cols[c])) return false;
+        if (!Enlazable(res.Columnas[c], sqlite, conocido[c] != 0, cols[c])) return kNo;
         anchoFila += static_cast<size_t>(cols[c].ancho) + sizeof(SQLLEN);
     }
     // About half a megabyte of buffers, at most 1024 rows a fetch.
@@ -874,7 +888,7 @@ bool MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::ve
     SQLRETURN r = SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(filas), 0);
     if (!SQL_SUCCEEDED(r)) {
         DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
-        return false;
+        return kNo;
     }
     if (r == SQL_SUCCESS_WITH_INFO) {
         // 01S02: the driver took another size; ask which.
@@ -882,7 +896,7 @@ bool MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::ve
         SQLULEN dado = 0;
         if (SQLGetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, &dado, 0, nullptr) != SQL_SUCCESS || dado == 0) {
             DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
-            return false;
+            return kNo;
         }
         filas = dado;
     }
@@ -891,7 +905,7 @@ bool MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::ve
     if (SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &obtenidas, 0) != SQL_SUCCESS ||
         SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, estados.data(), 0) != SQL_SUCCESS) {
         DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
-        return false;
+        return kNo;
     }
     for (size_t c = 0; c < nc; ++c) {
         auto& e = cols[c];
@@ -900,7 +914,7 @@ bool MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::ve
         r = SQLBindCol(st, static_cast<SQLUSMALLINT>(c + 1), e.tipoC, e.datos.data(), e.ancho, e.indicadores.data());
         if (r != SQL_SUCCESS) {
             DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
-            if (!SQL_SUCCEEDED(r)) return false;
+            if (!SQL_SUCCEEDED(r)) return kNo;
         }
     }
 
@@ -929,8 +943,9 @@ bool MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::ve
                 if (e.tipoC == SQL_C_CHAR || e.tipoC == SQL_C_BINARY) {
                     const SQLLEN cabe = e.tipoC == SQL_C_CHAR ? e.ancho - 1 : e.ancho;
                     if (ind == SQL_NO_TOTAL || ind > cabe) {
-                        // Longer than its buffer (SQLite keeps any length): the
-                        // row is positioned and the whole value read.
+                        if (releer) return LecturaBloques::Cortada;
+                        // Longer than its buffer: the row is positioned and the
+                        // whole value read.
                         if (!posicionada) {
                             Comprobar(SQLSetPos(st, static_cast<SQLSETPOSIROW>(i + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
                                       SQL_HANDLE_STMT, st);
@@ -985,7 +1000,7 @@ bool MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::ve
             }
         }
     }
-    return true;
+    return LecturaBloques::Leida;
 }
 
 void MotorOdbc::EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps) {
@@ -1129,7 +1144,10 @@ ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std:
             if (rc != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, h);
             if (columnas > 0) {
                 try {
-                    ResultadoConsulta filas = LeerFilas(h);
+                    // A SELECT on SQLite is a statement of its own (the engine
+                    // splits texts), so running it again changes nothing.
+                    const bool releer = dialecto_ == Dialecto::Sqlite && paso == 0 && PrimeraPalabra(sentencia) == "SELECT";
+                    ResultadoConsulta filas = LeerFilas(h, releer ? &sentencia : nullptr);
                     if (!res.Filas) res.Filas = std::move(filas);
                 } catch (const ErrorMotor& e) {
                     if (registros.empty()) throw;
