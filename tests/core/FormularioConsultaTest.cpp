@@ -466,6 +466,44 @@ TEST_F(FormularioConsultaTest, OrdenarPorEncabezado) {
     EXPECT_EQ(frm.Texto(0, 0), "Ñandú de adorno");
 }
 
+TEST_F(FormularioConsultaTest, OrdenSinDistinguirMayusculasYEstable) {
+    // Texts that tie ignoring case keep the order they had; texts that share
+    // a long beginning, or that begin other texts, are told apart by the rest.
+    const struct {
+        std::vector<std::string> filas, descendente, ascendente;
+    } casos[] = {
+        {{"Caja roja numero 10", "caja roja numero 1", "Caja roja numero 1", "Caja roja numero 100",
+          "Caja roja numero 2", "Caja", "CAJA", "", "caja roja numero 1 bis"},
+         {"Caja roja numero 2", "Caja roja numero 100", "Caja roja numero 10", "caja roja numero 1 bis",
+          "caja roja numero 1", "Caja roja numero 1", "Caja", "CAJA", ""},
+         {"", "Caja", "CAJA", "caja roja numero 1", "Caja roja numero 1", "caja roja numero 1 bis",
+          "Caja roja numero 10", "Caja roja numero 100", "Caja roja numero 2"}},
+        {{"Articulo de prueba numero 9", "ARTICULO DE PRUEBA NUMERO 10", "articulo de prueba numero 1",
+          "Articulo de prueba numero 10 a", "Articulo de prueba numero 1", "Articulo de prueba numero 123456789",
+          "Articulo de prueba numero 12345678"},
+         {"Articulo de prueba numero 9", "Articulo de prueba numero 123456789", "Articulo de prueba numero 12345678",
+          "Articulo de prueba numero 10 a", "ARTICULO DE PRUEBA NUMERO 10", "articulo de prueba numero 1",
+          "Articulo de prueba numero 1"},
+         {"articulo de prueba numero 1", "Articulo de prueba numero 1", "ARTICULO DE PRUEBA NUMERO 10",
+          "Articulo de prueba numero 10 a", "Articulo de prueba numero 12345678", "Articulo de prueba numero 123456789",
+          "Articulo de prueba numero 9"}},
+    };
+    for (const auto& c : casos) {
+        Lib_FrmCons3 lista{s.global};
+        lista.AgregarColumna("TEXTO", 1000);
+        for (const auto& f : c.filas) lista.AgregarFila(f);
+        auto columna = [&] {
+            std::vector<std::string> r;
+            for (size_t p = 0; p < lista.NumFilas(); ++p) r.emplace_back(lista.Texto(p, 0));
+            return r;
+        };
+        lista.ColumnClick(0);
+        EXPECT_EQ(columna(), c.descendente);
+        lista.ColumnClick(0);
+        EXPECT_EQ(columna(), c.ascendente);
+    }
+}
+
 TEST_F(FormularioConsultaTest, NuevoAbreElEditorDeLaTabla) {
     const std::string programa = s.carpeta.Ruta("EDCLI");
     s.carpeta.Escribir("EDCLI", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <numeric>
+#include <utility>
 
 #include "comun/Procedimiento.h"
 #include "comun/TratamientoErrores.h"
@@ -595,14 +596,35 @@ void Lib_FrmCons3::Ordenar() {
         }
         entradas[p] = {prefijo, orden_[p]};
     }
-    auto menor = [&](const Entrada& a, const Entrada& b) {
-        if (a.prefijo != b.prefijo) return a.prefijo < b.prefijo;
-        return clave(a.fila) < clave(b.fila);
-    };
+    // Sorted by those numbers a byte at a time (stable, as the list's sort
+    // is), bytes every row shares skipped; descending is the numbers' complement.
     if (Descendente)
-        std::stable_sort(entradas.begin(), entradas.end(), [&](const Entrada& a, const Entrada& b) { return menor(b, a); });
-    else
-        std::stable_sort(entradas.begin(), entradas.end(), menor);
+        for (auto& e : entradas) e.prefijo = ~e.prefijo;
+    std::vector<size_t> cuenta(8 * 256, 0);
+    for (const auto& e : entradas)
+        for (size_t b = 0; b < 8; ++b) ++cuenta[b * 256 + ((e.prefijo >> (8 * b)) & 0xFF)];
+    std::vector<Entrada> otro(entradas.size());
+    for (size_t b = 0; b < 8; ++b) {
+        size_t* c = cuenta.data() + b * 256;
+        if (std::find(c, c + 256, entradas.size()) != c + 256) continue;
+        size_t total = 0;
+        for (size_t k = 0; k < 256; ++k) total += std::exchange(c[k], total);
+        for (const auto& e : entradas) otro[c[(e.prefijo >> (8 * b)) & 0xFF]++] = e;
+        entradas.swap(otro);
+    }
+    // Rows whose numbers tie are ordered by their whole keys.
+    for (size_t i = 0; i < entradas.size();) {
+        size_t j = i + 1;
+        while (j < entradas.size() && entradas[j].prefijo == entradas[i].prefijo) ++j;
+        if (j - i > 1) {
+            auto menor = [&](const Entrada& a, const Entrada& b) {
+                return Descendente ? clave(b.fila) < clave(a.fila) : clave(a.fila) < clave(b.fila);
+            };
+            std::stable_sort(entradas.begin() + static_cast<std::ptrdiff_t>(i),
+                             entradas.begin() + static_cast<std::ptrdiff_t>(j), menor);
+        }
+        i = j;
+    }
     for (size_t p = 0; p < entradas.size(); ++p) orden_[p] = entradas[p].fila;
 }
 
