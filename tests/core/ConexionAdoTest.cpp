@@ -280,6 +280,21 @@ TEST_P(BaseDatosAdo, TodasLasFilasDeUnaVez) {
     ASSERT_EQ(resto.size(), 1u);
     EXPECT_EQ(resto[0][0], Valor{std::string("a3")});
     EXPECT_TRUE(rs.Eof());
+
+    // Handed over whole, without a copy, which closes the recordset.
+    ResultadoConsulta filas = rs.SoltarFilas();
+    EXPECT_EQ(rs.State(), adStateClosed);
+    ASSERT_EQ(filas.NumFilas(), 3u);
+    EXPECT_EQ(filas.TextoEn(2, 0), "a3");
+    EXPECT_EQ(filas.Columnas[1].Nombre, "Stock");
+    // Not while a row is being edited: the recordset keeps its rows.
+    Recordset editado;
+    editado.Open("SELECT Codigo, Stock FROM MA_ARTICULOS ORDER BY Codigo", cn, adOpenStatic, adLockOptimistic);
+    editado.Fields("Stock") = int64_t{99};
+    EXPECT_EQ(ERROR_DE(editado.SoltarFilas()).Numero, CodigoError::OperacionNoPermitida);
+    EXPECT_EQ(editado.RecordCount(), 3);
+    EXPECT_EQ(editado.Fields("Codigo").Value(), Valor{std::string("A1")});
+    editado.CancelUpdate();
 }
 
 TEST_P(BaseDatosAdo, ExecuteDevuelveFilasOCuentaLasAfectadas) {

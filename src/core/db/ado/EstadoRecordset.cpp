@@ -149,6 +149,7 @@ void EstadoRecordset::Cerrar() {
 
 ResultadoConsulta EstadoRecordset::SoltarFilas() {
     ExigirAbierto();
+    if (editMode != adEditNone) Cerrar();  // refuses (3219) with the rows still in place
     ResultadoConsulta filas = std::move(datos);
     Cerrar();
     return filas;
