@@ -155,19 +155,15 @@ BENCHMARK(SoloRecordset)->Unit(benchmark::kMillisecond);
 // Peak memory of one load of the list, against the raw rows' bytes.
 void MemoriaLista(benchmark::State& estado) {
     const int64_t filas = estado.range(0);
-    const size_t crudos = BytesCrudos(ElPrograma(filas).Archivo(), kConsultaSqlite);
-    size_t pico = 0;
-    for (auto _ : estado) pico = PicoResidente([&] { return Cargar(filas); });
-    ContarMemoria(estado, pico, crudos, static_cast<size_t>(filas));
+    MedirMemoria(estado, ElPrograma(filas).Archivo(), kConsultaSqlite, static_cast<size_t>(filas),
+                 [&] { return Cargar(filas); });
 }
 BENCHMARK(MemoriaLista)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Iterations(1);
 
 void MemoriaSqlite3Directo(benchmark::State& estado) {
     const int64_t filas = estado.range(0);
-    const size_t crudos = BytesCrudos(ElPrograma(filas).Archivo(), kConsultaSqlite);
-    size_t pico = 0;
-    for (auto _ : estado) pico = PicoResidente([&] { return LeerConSqlite3(filas); });
-    ContarMemoria(estado, pico, crudos, static_cast<size_t>(filas));
+    MedirMemoria(estado, ElPrograma(filas).Archivo(), kConsultaSqlite, static_cast<size_t>(filas),
+                 [&] { return LeerConSqlite3(filas); });
 }
 BENCHMARK(MemoriaSqlite3Directo)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Iterations(1);
 

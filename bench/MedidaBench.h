@@ -110,6 +110,11 @@ inline void ContarMemoria(benchmark::State& estado, size_t pico, size_t crudos, 
     if (crudos) estado.counters["x_crudo"] = static_cast<double>(pico) / static_cast<double>(crudos);
 }
 
+// The memory benchmark of a load: `cargar` returns what holds the rows of
+// `sql` on the file `archivo`, `filas` of them.
+template <class F>
+void MedirMemoria(benchmark::State& estado, const std::string& archivo, const char* sql, size_t filas, F&& cargar);
+
 // The bytes sqlite3 hands over for the rows of `sql`: each text's or blob's
 // bytes, 8 for each number, nothing for a null.
 inline size_t BytesCrudos(const std::string& archivo, const char* sql) {
@@ -130,6 +135,14 @@ inline size_t BytesCrudos(const std::string& archivo, const char* sql) {
     sqlite3_finalize(st);
     sqlite3_close(db);
     return total;
+}
+
+template <class F>
+void MedirMemoria(benchmark::State& estado, const std::string& archivo, const char* sql, size_t filas, F&& cargar) {
+    const size_t crudos = BytesCrudos(archivo, sql);
+    size_t pico = 0;
+    for (auto _ : estado) pico = PicoResidente(cargar);
+    ContarMemoria(estado, pico, crudos, filas);
 }
 
 }  // namespace holdara::banco

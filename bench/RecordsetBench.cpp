@@ -189,10 +189,7 @@ void CapaAdoOdbcSqlite(benchmark::State& estado) {
 
 // Peak memory of one load, against the raw rows' bytes.
 void Memoria(benchmark::State& estado, Connection* cn) {
-    const size_t crudos = BytesCrudos(LosDatos().Archivo(), kConsultaSqlite);
-    size_t pico = 0;
-    for (auto _ : estado) pico = PicoResidente([&] { return AbrirRecordset(*cn); });
-    ContarMemoria(estado, pico, crudos, kFilas);
+    MedirMemoria(estado, LosDatos().Archivo(), kConsultaSqlite, kFilas, [&] { return AbrirRecordset(*cn); });
 }
 
 void MemoriaNativa(benchmark::State& estado) { Memoria(estado, LasConexiones().nativa.get()); }
@@ -207,10 +204,8 @@ void MemoriaOdbcSqlite(benchmark::State& estado) {
 }
 
 void MemoriaSqlite3Directo(benchmark::State& estado) {
-    const size_t crudos = BytesCrudos(LosDatos().Archivo(), kConsultaSqlite);
-    size_t pico = 0;
-    for (auto _ : estado) pico = PicoResidente([] { return LeerConSqlite3(LasConexiones().directa); });
-    ContarMemoria(estado, pico, crudos, kFilas);
+    MedirMemoria(estado, LosDatos().Archivo(), kConsultaSqlite, kFilas,
+                 [] { return LeerConSqlite3(LasConexiones().directa); });
 }
 
 }  // namespace
