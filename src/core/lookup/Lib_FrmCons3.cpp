@@ -551,81 +551,70 @@ void Lib_FrmCons3::Ordenar() {
     if (m == 0 || orden_.empty()) return;
     const size_t c = std::min(ColumnaOrden, m - 1);
     const size_t n = marcas_.size();
-    // One key per row, in capitals, all in one buffer, so that each comparison
-    // is a plain one.
-    std::string claves;
-    std::vector<size_t> inicio(n + 1, 0);
-    std::string mayuscula;
+    // Keys are the cells in capitals. Plain ASCII (nearly every cell) is put in
+    // capitals byte by byte as it is compared, without a copy; any other text
+    // is put in capitals once, aside.
+    std::string aparte;
+    std::vector<std::pair<uint32_t, uint32_t>> tramoAparte;  // per row; empty when no row needs it
     for (size_t f = 0; f < n; ++f) {
-        inicio[f] = claves.size();
         std::string_view t = Celda(f, c);
-        bool ascii = true;
-        for (char ch : t) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
-        if (ascii) {
-            const size_t desde = claves.size();
-            claves += t;
-            for (size_t k = desde; k < claves.size(); ++k)
-                if (claves[k] >= 'a' && claves[k] <= 'z') claves[k] = static_cast<char>(claves[k] - 0x20);
-        } else {
-            claves += U::Mayusculas(t);
+        if (std::all_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) continue;
+        if (tramoAparte.empty()) tramoAparte.assign(n, {UINT32_MAX, 0});
+        const std::string mayuscula = U::Mayusculas(t);
+        tramoAparte[f] = {static_cast<uint32_t>(aparte.size()), static_cast<uint32_t>(mayuscula.size())};
+        aparte += mayuscula;
+    }
+    auto clave = [&](uint32_t f) {
+        if (!tramoAparte.empty() && tramoAparte[f].first != UINT32_MAX)
+            return std::string_view(aparte.data() + tramoAparte[f].first, tramoAparte[f].second);
+        return Celda(f, c);
+    };
+    auto capital = [](char ch) -> unsigned char {
+        auto u = static_cast<unsigned char>(ch);
+        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 0x20) : u;
+    };
+    // The bytes every key shares in front decide nothing; the eight after them,
+    // read as one number, settle most comparisons at once.
+    size_t comun = clave(0).size();
+    {
+        const std::string_view primera = clave(0);
+        for (size_t f = 1; f < n && comun > 0; ++f) {
+            const std::string_view k = clave(static_cast<uint32_t>(f));
+            const size_t hasta = std::min(comun, k.size());
+            size_t j = 0;
+            while (j < hasta && capital(primera[j]) == capital(k[j])) ++j;
+            comun = j;
         }
     }
-    inicio[n] = claves.size();
-    auto clave = [&](uint32_t f) { return std::string_view(claves.data() + inicio[f], inicio[f + 1] - inicio[f]); };
-    // The bytes every key shares in front decide nothing; the eight after them,
-    // read as one number, settle most comparisons without touching the keys.
-    size_t comun = clave(0).size();
-    for (size_t f = 1; f < n && comun > 0; ++f) {
-        std::string_view a = clave(0), b = clave(static_cast<uint32_t>(f));
-        size_t k = 0;
-        const size_t hasta = std::min({comun, a.size(), b.size()});
-        while (k < hasta && a[k] == b[k]) ++k;
-        comun = k;
-    }
+    auto comparar = [&](std::string_view a, std::string_view b) {
+        const size_t hasta = std::min(a.size(), b.size());
+        for (size_t j = comun; j < hasta; ++j) {
+            const unsigned char x = capital(a[j]), y = capital(b[j]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    };
     struct Entrada {
         uint64_t prefijo;
-        uint32_t fila;
+        uint32_t posicion;  // in the present order, which settles the remaining ties (a stable sort)
     };
     std::vector<Entrada> entradas(orden_.size());
     for (size_t p = 0; p < orden_.size(); ++p) {
-        std::string_view k = clave(orden_[p]);
+        const std::string_view k = clave(orden_[p]);
         uint64_t prefijo = 0;
-        for (size_t j = 0; j < 8; ++j) {
-            const size_t i = comun + j;
-            prefijo = (prefijo << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
-        }
-        entradas[p] = {prefijo, orden_[p]};
+        for (size_t j = comun; j < comun + 8; ++j) prefijo = (prefijo << 8) | (j < k.size() ? capital(k[j]) : 0u);
+        entradas[p] = {prefijo, static_cast<uint32_t>(p)};
     }
-    // Sorted by those numbers a byte at a time (stable, as the list's sort
-    // is), bytes every row shares skipped; descending is the numbers' complement.
-    if (Descendente)
-        for (auto& e : entradas) e.prefijo = ~e.prefijo;
-    std::vector<size_t> cuenta(8 * 256, 0);
-    for (const auto& e : entradas)
-        for (size_t b = 0; b < 8; ++b) ++cuenta[b * 256 + ((e.prefijo >> (8 * b)) & 0xFF)];
-    std::vector<Entrada> otro(entradas.size());
-    for (size_t b = 0; b < 8; ++b) {
-        size_t* c = cuenta.data() + b * 256;
-        if (std::find(c, c + 256, entradas.size()) != c + 256) continue;
-        size_t total = 0;
-        for (size_t k = 0; k < 256; ++k) total += std::exchange(c[k], total);
-        for (const auto& e : entradas) otro[c[(e.prefijo >> (8 * b)) & 0xFF]++] = e;
-        entradas.swap(otro);
-    }
-    // Rows whose numbers tie are ordered by their whole keys.
-    for (size_t i = 0; i < entradas.size();) {
-        size_t j = i + 1;
-        while (j < entradas.size() && entradas[j].prefijo == entradas[i].prefijo) ++j;
-        if (j - i > 1) {
-            auto menor = [&](const Entrada& a, const Entrada& b) {
-                return Descendente ? clave(b.fila) < clave(a.fila) : clave(a.fila) < clave(b.fila);
-            };
-            std::stable_sort(entradas.begin() + static_cast<std::ptrdiff_t>(i),
-                             entradas.begin() + static_cast<std::ptrdiff_t>(j), menor);
-        }
-        i = j;
-    }
-    for (size_t p = 0; p < entradas.size(); ++p) orden_[p] = entradas[p].fila;
+    const bool descendente = Descendente;
+    std::sort(entradas.begin(), entradas.end(), [&](const Entrada& a, const Entrada& b) {
+        if (a.prefijo != b.prefijo) return descendente ? a.prefijo > b.prefijo : a.prefijo < b.prefijo;
+        if (int r = comparar(clave(orden_[a.posicion]), clave(orden_[b.posicion])); r != 0)
+            return descendente ? r > 0 : r < 0;
+        return a.posicion < b.posicion;
+    });
+    std::vector<uint32_t> nuevo(orden_.size());
+    for (size_t p = 0; p < entradas.size(); ++p) nuevo[p] = orden_[entradas[p].posicion];
+    orden_.swap(nuevo);
 }
 
 void Lib_FrmCons3::ColumnClick(size_t columna) {
