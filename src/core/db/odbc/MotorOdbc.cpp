@@ -1094,7 +1094,11 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
             siguiente += n;
             VigilarLongitudes(texto);
             ResultadoEjecucion r = EjecutarDirecto(texto, suyos);
-            if (r.Filas && !total.Filas) total.Filas = std::move(r.Filas);
+            if (r.Filas) {
+                if (!total.Filas) total.Filas = std::move(r.Filas);
+                else total.MasFilas.push_back(std::move(*r.Filas));
+            }
+            for (auto& f : r.MasFilas) total.MasFilas.push_back(std::move(f));
             if (r.FilasAfectadas >= 0) total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + r.FilasAfectadas;
             total.Avisos.insert(total.Avisos.end(), r.Avisos.begin(), r.Avisos.end());
         }
@@ -1149,6 +1153,7 @@ ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std:
                     const bool releer = dialecto_ == Dialecto::Sqlite && paso == 0 && PrimeraPalabra(sentencia) == "SELECT";
                     ResultadoConsulta filas = LeerFilas(h, releer ? &sentencia : nullptr);
                     if (!res.Filas) res.Filas = std::move(filas);
+                    else res.MasFilas.push_back(std::move(filas));
                 } catch (const ErrorMotor& e) {
                     if (registros.empty()) throw;
                     // Keep the records of the earlier steps in front.
