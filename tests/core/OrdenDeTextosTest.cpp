@@ -48,11 +48,19 @@ TEST(OrdenDeTextos, OrdenDeUnLector) {
     }
 }
 
-TEST(OrdenDeTextos, TextosIgualesNoSeMueven) {
+TEST(OrdenDeTextos, ClavesSinMayusculasYDeAscii) {
     // Texts that differ only by letter case have one key and keep their order.
     EXPECT_EQ(ClavesOrdenTexto::De("ÑANDÚ"), ClavesOrdenTexto::De("ñandú"));
     EXPECT_NE(ClavesOrdenTexto::De("Ñandu"), ClavesOrdenTexto::De("Ñandú"));
     EXPECT_EQ(Ordenados({"b", "A", "B", "a", "b"}), (std::vector<std::string>{"A", "a", "b", "B", "b"}));
+    // A plain ASCII text's key is its bytes' weights and a 0: the list compares
+    // such texts where they lie, against the keys of any other text.
+    const std::string ascii[] = {"", "Caja 2-B", "~zZ09 {}", std::string("a\0b", 3)};
+    for (const std::string& t : ascii) {
+        std::string pesos;
+        for (unsigned char b : t) pesos += static_cast<char>(ClavesOrdenTexto::PesoAscii(b));
+        EXPECT_EQ(ClavesOrdenTexto::De(t), pesos + '\0') << t;
+    }
     // Malformed UTF-8 still gets a key and a place.
     EXPECT_EQ(Ordenados({"\xFF\xFE", "a"}), (std::vector<std::string>{"a", "\xFF\xFE"}));
 }

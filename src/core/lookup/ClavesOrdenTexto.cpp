@@ -117,6 +117,12 @@ void AgregarClave(std::string& destino, std::string_view texto, std::string& ace
 
 }  // namespace
 
+const std::array<unsigned char, 128> ClavesOrdenTexto::kPesosAscii = [] {
+    std::array<unsigned char, 128> t{};
+    for (size_t c = 0; c < t.size(); ++c) t[c] = kAscii.peso[c];
+    return t;
+}();
+
 ClavesOrdenTexto::ClavesOrdenTexto(const std::vector<std::string_view>& textos) {
     // Room for keys about as long as their texts, and for the longest text's
     // worst case at the end, so that the buffer seldom moves.
