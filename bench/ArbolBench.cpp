@@ -162,8 +162,9 @@ QApplication& AplicacionQt() {
     static char nombre[] = "ArbolBench";
     static char* argv[] = {nombre, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 #endif
 
