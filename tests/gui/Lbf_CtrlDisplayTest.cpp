@@ -15,13 +15,18 @@ using namespace holdara;
 
 namespace {
 
-TEST(Lbf_CtrlDisplay, CentradoSemitransparenteYConSusLineas) {
-    Lbf_CtrlDisplay* ventana = nullptr;
-    Dll_Display display([&] {
+// Notices made as the program makes them; `ventana` points at the last one.
+Dll_Display::Fabrica FabricaQueRecuerda(Lbf_CtrlDisplay*& ventana) {
+    return [&ventana] {
         auto v = std::make_unique<Lbf_CtrlDisplay>();
         ventana = v.get();
         return v;
-    });
+    };
+}
+
+TEST(Lbf_CtrlDisplay, CentradoSemitransparenteYConSusLineas) {
+    Lbf_CtrlDisplay* ventana = nullptr;
+    Dll_Display display(FabricaQueRecuerda(ventana));
     display.CartelInicio("Copiando tablas", true);
     ASSERT_NE(ventana, nullptr);
     EXPECT_TRUE(ventana->isVisible());
@@ -85,11 +90,7 @@ TEST(Lbf_CtrlDisplay, CasillaDeCierreEsCancelarOSeRehusa) {
     for (bool permite : {true, false}) {
         SCOPED_TRACE(permite ? "con Cancelar" : "sin Cancelar");
         Lbf_CtrlDisplay* ventana = nullptr;
-        Dll_Display display([&] {
-            auto v = std::make_unique<Lbf_CtrlDisplay>();
-            ventana = v.get();
-            return v;
-        });
+        Dll_Display display(FabricaQueRecuerda(ventana));
         display.CartelInicio("Procesando Datos", permite);
         ASSERT_TRUE(ventana->isVisible());
         CerrarDesdeElSistema(ventana);
@@ -107,11 +108,7 @@ TEST(Lbf_CtrlDisplay, CasillaDeCierreEsCancelarOSeRehusa) {
 
 TEST(Lbf_CtrlDisplay, SinPermisoDeCancelarNoHayBoton) {
     Lbf_CtrlDisplay* ventana = nullptr;
-    Dll_Display display([&] {
-        auto v = std::make_unique<Lbf_CtrlDisplay>();
-        ventana = v.get();
-        return v;
-    });
+    Dll_Display display(FabricaQueRecuerda(ventana));
     display.CartelInicio("Procesando Datos", false);
     EXPECT_FALSE(ventana->CmdDisplayCancelar->isVisible());
     bool cancelado = true;
