@@ -77,7 +77,10 @@ DisposicionMapa DisposicionMapa::Calcular(const MapaGrupo& mapa, int resaltada) 
             c.Estilo = EstiloCaja::SinAbrir;
             c.Detalle = "claves GRP_ sin leer";
         } else {
-            c.Detalle = Acortar(e.Base + " en " + MapaGrupo::ServidorSinPuerto(e.Servidor), kCaracteresNombre);
+            // A link switched off without a target has no arrow to tell it.
+            const bool apagado = e.HayEnlace() && e.Enlace.Deshabilitado && e.Destino < 0 && e.NoRegistrada < 0;
+            c.Detalle = Acortar(e.Base + " en " + MapaGrupo::ServidorSinPuerto(e.Servidor), kCaracteresNombre) +
+                        (apagado ? " · enlace deshabilitado" : "");
         }
         c.Resaltada = static_cast<int>(i) == resaltada;
         d.Cajas.push_back(std::move(c));
@@ -95,6 +98,16 @@ DisposicionMapa DisposicionMapa::Calcular(const MapaGrupo& mapa, int resaltada) 
         c.Ancho = std::max({kAnchoMinimo, AnchoTexto(c.Nombre, LetraNombre) + 24, AnchoTexto(c.Detalle, LetraDetalle) + 24});
         c.Alto = kAltoCaja;
         anchoMayor = std::max(anchoMayor, c.Ancho);
+        const bool problema = c.Estilo != EstiloCaja::Normal;
+        c.Relleno = c.Resaltada                          ? ColorResaltada
+                    : c.Estilo == EstiloCaja::SinAbrir     ? ColorCajaSinAbrir
+                    : c.Estilo == EstiloCaja::NoRegistrada ? ColorFondo
+                                                           : ColorCaja;
+        c.Borde = c.Resaltada ? ColorBordeResaltada : problema ? ColorMarcada : ColorBorde;
+        c.GrosorBorde = c.Resaltada ? 2.5 : 1.2;
+        c.Discontinua = problema;
+        c.ColorNombre = ColorTexto;
+        c.ColorDetalle = problema ? ColorMarcada : ColorDetalle;
     }
 
     // --- arrows ---
@@ -124,10 +137,17 @@ DisposicionMapa DisposicionMapa::Calcular(const MapaGrupo& mapa, int resaltada) 
                 f.Lineas.push_back("ciclo");
             }
         }
+        f.Color = f.Estilo == EstiloFlecha::Marcada        ? ColorMarcada
+                  : f.Estilo == EstiloFlecha::Deshabilitada ? ColorDeshabilitada
+                                                            : ColorActiva;
+        f.Discontinua = f.Estilo == EstiloFlecha::Deshabilitada;
+        f.ColoresLineas.push_back(f.Estilo == EstiloFlecha::Deshabilitada ? ColorDeshabilitada : ColorTexto);
+        for (size_t k = 0; k < f.LineasMarcas; ++k) f.ColoresLineas.push_back(ColorMarcada);
+        if (f.LineaCiclo) f.ColoresLineas.push_back(ColorCiclo);
         d.Flechas.push_back(std::move(f));
     }
 
-    // Around a circle, clockwise from the top (from the left for two), far
+    // Around an ellipse, clockwise from the top (from the left for two), far
     // enough apart for neighbours not to touch and, in small groups, for the
     // labels between them.
     const size_t n = d.Cajas.size();
@@ -136,13 +156,17 @@ DisposicionMapa DisposicionMapa::Calcular(const MapaGrupo& mapa, int resaltada) 
         for (const auto& f : d.Flechas)
             for (const auto& l : f.Lineas) etiquetaMayor = std::max(etiquetaMayor, AnchoTexto(l, LetraEtiqueta));
         const double cuerda = anchoMayor + (n <= 8 ? std::min(etiquetaMayor, 380.0) + 60 : 50);
-        const double radio = std::max(160.0, cuerda / (2 * std::sin(kPi / static_cast<double>(n))));
+        const double seno = 2 * std::sin(kPi / static_cast<double>(n));
+        const double radio = std::max(160.0, cuerda / seno);
+        // Flatter than a circle, as screens and pages are, yet with room
+        // between neighbours on the sides.
+        const double radioVertical = std::max({120.0, radio * 0.55, (kAltoCaja + 40) / seno});
         const double inicio = n == 2 ? kPi : -kPi / 2;
         for (size_t i = 0; i < n; ++i) {
             const double angulo = inicio + 2 * kPi * static_cast<double>(i) / static_cast<double>(n);
             CajaMapa& c = d.Cajas[i];
             c.X = radio * std::cos(angulo) - c.Ancho / 2;
-            c.Y = radio * std::sin(angulo) - c.Alto / 2;
+            c.Y = radioVertical * std::sin(angulo) - c.Alto / 2;
         }
     } else if (n == 1) {
         d.Cajas[0].X = -d.Cajas[0].Ancho / 2;
@@ -226,7 +250,7 @@ DisposicionMapa DisposicionMapa::Calcular(const MapaGrupo& mapa, int resaltada) 
         d.TituloLista = {kMargen, y};
         for (const auto& m : marcas) {
             y += AltoLinea;
-            LineaListaMapa l{Acortar(m.Texto, kCaracteresLista), m.Falla, {kMargen, y}};
+            LineaListaMapa l{Acortar(m.Texto, kCaracteresLista), m.Falla, {kMargen, y}, m.Falla ? ColorMarcada : ColorCiclo};
             d.AnchoConLista = std::max(d.AnchoConLista, AnchoTexto(l.Texto, LetraEtiqueta) + 2 * kMargen);
             d.Lista.push_back(std::move(l));
         }

@@ -1,6 +1,6 @@
 #pragma once
 // Where the group map's pieces go, for every drawing of it (the SVG file and
-// the window): the companies as boxes around a circle in map order (the
+// the window): the companies as boxes around an ellipse in map order (the
 // targets missing from BASES.TXT after them), the links as arrows between
 // the boxes' borders, each with its label (kinds and table count, then the
 // reasons of a flagged link). Two companies linked both ways get two parallel
@@ -33,6 +33,13 @@ struct CajaMapa {
     double X = 0, Y = 0, Ancho = 0, Alto = 0;  // top left corner and size
     EstiloCaja Estilo = EstiloCaja::Normal;
     bool Resaltada = false;  // the company in use
+    // How it is drawn (colours as "#rrggbb").
+    const char* Relleno = nullptr;
+    const char* Borde = nullptr;
+    double GrosorBorde = 1.2;
+    bool Discontinua = false;  // a dashed border
+    const char* ColorNombre = nullptr;
+    const char* ColorDetalle = nullptr;
 };
 
 struct FlechaMapa {
@@ -46,8 +53,13 @@ struct FlechaMapa {
     // The label's lines, centred on X, the first line's baseline at Y.
     PuntoMapa Etiqueta;
     std::vector<std::string> Lineas;
-    size_t LineasMarcas = 0;  // the last lines that tell failure marks
+    std::vector<const char*> ColoresLineas;  // one per line
+    size_t LineasMarcas = 0;  // the lines after the first that tell failure marks
     bool LineaCiclo = false;  // the very last line tells the cycle
+    // How it is drawn.
+    const char* Color = nullptr;
+    double Grosor = 1.6;
+    bool Discontinua = false;  // a dashed line
 };
 
 // One line of the list of marks under the drawing.
@@ -55,6 +67,7 @@ struct LineaListaMapa {
     std::string Texto;
     bool Falla = true;     // a failure (else information: a cycle)
     PuntoMapa Posicion;    // the baseline's start
+    const char* Color = nullptr;
 };
 
 class DisposicionMapa {

@@ -45,14 +45,6 @@ const char* EstadoFlecha(EstiloFlecha e) {
     }
 }
 
-const char* ColorFlecha(EstiloFlecha e) {
-    switch (e) {
-        case EstiloFlecha::Marcada: return D::ColorMarcada;
-        case EstiloFlecha::Deshabilitada: return D::ColorDeshabilitada;
-        default: return D::ColorActiva;
-    }
-}
-
 }  // namespace
 
 std::string EscritorSvgMapa::Escapar(std::string_view texto) {
@@ -96,47 +88,32 @@ std::string EscritorSvgMapa::Svg(const DisposicionMapa& d) {
          Atributo("fill", D::ColorFondo) + "/>\n";
 
     for (const auto& c : d.Cajas) {
-        const bool problema = c.Estilo != EstiloCaja::Normal;
-        const char* relleno = c.Resaltada ? D::ColorResaltada
-                              : c.Estilo == EstiloCaja::SinAbrir ? D::ColorCajaSinAbrir
-                              : c.Estilo == EstiloCaja::NoRegistrada ? D::ColorFondo
-                                                                      : D::ColorCaja;
-        const char* borde = c.Resaltada ? D::ColorBordeResaltada : problema ? D::ColorMarcada : D::ColorBorde;
         s += "<g class=\"empresa\"" + Atributo("data-nombre", c.Completo) + Atributo("data-estado", EstadoCaja(c.Estilo)) +
              (c.Resaltada ? " data-resaltada=\"si\"" : "") + ">\n";
         s += "<title>" + Escapar(c.Completo) + "</title>\n";
         s += "<rect" + Atributo("x", c.X) + Atributo("y", c.Y) + Atributo("width", c.Ancho) + Atributo("height", c.Alto) +
-             " rx=\"6\" ry=\"6\"" + Atributo("fill", relleno) + Atributo("stroke", borde) +
-             Atributo("stroke-width", c.Resaltada ? 2.5 : 1.2) + (problema ? " stroke-dasharray=\"5 3\"" : "") + "/>\n";
+             " rx=\"6\" ry=\"6\"" + Atributo("fill", c.Relleno) + Atributo("stroke", c.Borde) +
+             Atributo("stroke-width", c.GrosorBorde) + (c.Discontinua ? " stroke-dasharray=\"5 3\"" : "") + "/>\n";
         const double x = c.X + c.Ancho / 2;
-        s += Texto(x, c.Y + 18, D::LetraNombre, D::ColorTexto, c.Nombre, " text-anchor=\"middle\" font-weight=\"bold\"");
-        s += Texto(x, c.Y + 34, D::LetraDetalle, problema ? D::ColorMarcada : D::ColorDetalle, c.Detalle,
-                   " text-anchor=\"middle\"");
+        s += Texto(x, c.Y + 18, D::LetraNombre, c.ColorNombre, c.Nombre, " text-anchor=\"middle\" font-weight=\"bold\"");
+        s += Texto(x, c.Y + 34, D::LetraDetalle, c.ColorDetalle, c.Detalle, " text-anchor=\"middle\"");
         s += "</g>\n";
     }
 
     for (const auto& f : d.Flechas) {
-        const char* color = ColorFlecha(f.Estilo);
         s += "<g class=\"enlace\"" + Atributo("data-origen", d.Cajas[static_cast<size_t>(f.Origen)].Completo) +
              Atributo("data-destino", d.Cajas[static_cast<size_t>(f.Destino)].Completo) +
              Atributo("data-estado", EstadoFlecha(f.Estilo)) + (f.Ciclo ? " data-ciclo=\"si\"" : "") + ">\n";
         s += "<path d=\"M " + Punto(f.Inicio) + " C " + Punto(f.Control1) + " " + Punto(f.Control2) + " " +
-             Punto(f.Fin) + "\" fill=\"none\"" + Atributo("stroke", color) + " stroke-width=\"1.6\"" +
-             (f.Estilo == EstiloFlecha::Deshabilitada ? " stroke-dasharray=\"6 4\"" : "") + "/>\n";
+             Punto(f.Fin) + "\" fill=\"none\"" + Atributo("stroke", f.Color) + Atributo("stroke-width", f.Grosor) +
+             (f.Discontinua ? " stroke-dasharray=\"6 4\"" : "") + "/>\n";
         s += "<polygon points=\"" + Numero(f.Punta[0].X) + "," + Numero(f.Punta[0].Y) + " " + Numero(f.Punta[1].X) +
              "," + Numero(f.Punta[1].Y) + " " + Numero(f.Punta[2].X) + "," + Numero(f.Punta[2].Y) + "\"" +
-             Atributo("fill", color) + "/>\n";
-        for (size_t i = 0; i < f.Lineas.size(); ++i) {
-            const bool ciclo = f.LineaCiclo && i + 1 == f.Lineas.size();
-            const bool marca = !ciclo && i > 0;
-            const char* tinta = ciclo                                  ? D::ColorCiclo
-                                : marca                                ? D::ColorMarcada
-                                : f.Estilo == EstiloFlecha::Deshabilitada ? D::ColorDeshabilitada
-                                                                          : D::ColorTexto;
-            s += Texto(f.Etiqueta.X, f.Etiqueta.Y + D::AltoLinea * static_cast<double>(i), D::LetraEtiqueta, tinta,
-                       f.Lineas[i],
+             Atributo("fill", f.Color) + "/>\n";
+        for (size_t i = 0; i < f.Lineas.size(); ++i)
+            s += Texto(f.Etiqueta.X, f.Etiqueta.Y + D::AltoLinea * static_cast<double>(i), D::LetraEtiqueta,
+                       f.ColoresLineas[i], f.Lineas[i],
                        " text-anchor=\"middle\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"");
-        }
         s += "</g>\n";
     }
 
@@ -144,7 +121,7 @@ std::string EscritorSvgMapa::Svg(const DisposicionMapa& d) {
         s += "<g class=\"marcas\">\n";
         s += Texto(d.TituloLista.X, d.TituloLista.Y, D::LetraNombre, D::ColorTexto, "Marcas", " font-weight=\"bold\"");
         for (const auto& l : d.Lista)
-            s += Texto(l.Posicion.X, l.Posicion.Y, D::LetraEtiqueta, l.Falla ? D::ColorMarcada : D::ColorCiclo, l.Texto);
+            s += Texto(l.Posicion.X, l.Posicion.Y, D::LetraEtiqueta, l.Color, l.Texto);
         s += "</g>\n";
     }
     s += "</svg>\n";

@@ -95,32 +95,24 @@ void VistaMapaGrupo::Pintar(QPainter& p, const DisposicionMapa& d, bool conLista
     p.setRenderHint(QPainter::Antialiasing);
 
     for (const CajaMapa& c : d.Cajas) {
-        const bool problema = c.Estilo != EstiloCaja::Normal;
-        const char* relleno = c.Resaltada ? D::ColorResaltada
-                              : c.Estilo == EstiloCaja::SinAbrir ? D::ColorCajaSinAbrir
-                              : c.Estilo == EstiloCaja::NoRegistrada ? D::ColorFondo
-                                                                      : D::ColorCaja;
-        QPen borde(Color(c.Resaltada ? D::ColorBordeResaltada : problema ? D::ColorMarcada : D::ColorBorde),
-                   c.Resaltada ? 2.5 : 1.2);
-        if (problema) borde.setDashPattern({5 / borde.widthF(), 3 / borde.widthF()});
+        QPen borde(Color(c.Borde), c.GrosorBorde);
+        if (c.Discontinua) borde.setDashPattern({5 / c.GrosorBorde, 3 / c.GrosorBorde});
         p.setPen(borde);
-        p.setBrush(Color(relleno));
+        p.setBrush(Color(c.Relleno));
         p.drawRoundedRect(QRectF(c.X, c.Y, c.Ancho, c.Alto), 6, 6);
         const double x = c.X + c.Ancho / 2;
-        p.setPen(Color(D::ColorTexto));
+        p.setPen(Color(c.ColorNombre));
         p.setFont(Letra(D::LetraNombre, true));
         Centrado(p, Q(c.Nombre), x, c.Y + 18, c.Ancho - 8);
-        p.setPen(Color(problema ? D::ColorMarcada : D::ColorDetalle));
+        p.setPen(Color(c.ColorDetalle));
         p.setFont(Letra(D::LetraDetalle));
         Centrado(p, Q(c.Detalle), x, c.Y + 34, c.Ancho - 8);
     }
 
     for (const FlechaMapa& f : d.Flechas) {
-        const QColor color = Color(f.Estilo == EstiloFlecha::Marcada        ? D::ColorMarcada
-                                   : f.Estilo == EstiloFlecha::Deshabilitada ? D::ColorDeshabilitada
-                                                                             : D::ColorActiva);
-        QPen linea(color, 1.6);
-        if (f.Estilo == EstiloFlecha::Deshabilitada) linea.setDashPattern({6 / 1.6, 4 / 1.6});
+        const QColor color = Color(f.Color);
+        QPen linea(color, f.Grosor);
+        if (f.Discontinua) linea.setDashPattern({6 / f.Grosor, 4 / f.Grosor});
         QPainterPath camino(P(f.Inicio));
         camino.cubicTo(P(f.Control1), P(f.Control2), P(f.Fin));
         p.setPen(linea);
@@ -134,17 +126,12 @@ void VistaMapaGrupo::Pintar(QPainter& p, const DisposicionMapa& d, bool conLista
         p.setFont(Letra(D::LetraEtiqueta));
         QFontMetricsF m(p.font());
         for (size_t i = 0; i < f.Lineas.size(); ++i) {
-            const bool ciclo = f.LineaCiclo && i + 1 == f.Lineas.size();
-            const bool marca = !ciclo && i > 0;
             const QString texto = Q(f.Lineas[i]);
             const double y = f.Etiqueta.Y + D::AltoLinea * static_cast<double>(i);
             const double ancho = m.horizontalAdvance(texto);
             // A white ground under the label keeps it readable over a line.
             p.fillRect(QRectF(f.Etiqueta.X - ancho / 2 - 2, y - m.ascent(), ancho + 4, m.height()), Color(D::ColorFondo));
-            p.setPen(Color(ciclo   ? D::ColorCiclo
-                           : marca ? D::ColorMarcada
-                           : f.Estilo == EstiloFlecha::Deshabilitada ? D::ColorDeshabilitada
-                                                                     : D::ColorTexto));
+            p.setPen(Color(f.ColoresLineas[i]));
             Centrado(p, texto, f.Etiqueta.X, y);
         }
     }
@@ -155,7 +142,7 @@ void VistaMapaGrupo::Pintar(QPainter& p, const DisposicionMapa& d, bool conLista
         p.drawText(P(d.TituloLista), QStringLiteral("Marcas"));
         p.setFont(Letra(D::LetraEtiqueta));
         for (const auto& l : d.Lista) {
-            p.setPen(Color(l.Falla ? D::ColorMarcada : D::ColorCiclo));
+            p.setPen(Color(l.Color));
             p.drawText(P(l.Posicion), Q(l.Texto));
         }
     }

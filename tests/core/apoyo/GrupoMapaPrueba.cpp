@@ -4,24 +4,12 @@
 #include "access/CreadorEmpresa.h"
 #include "apoyo/FormaDeConexion.h"
 #include "apoyo/SesionPrueba.h"
+#include "db/sql/ValorSQL.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "util/Utilidades.h"
 
 namespace holdara::pruebas {
-
-namespace {
-
-std::string Literal(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
-
-}  // namespace
 
 GrupoMapaPrueba::GrupoMapaPrueba(const std::string& carpetaPrograma)
     : sinAjustes_("HOLDARA_AJUSTES", nullptr),
@@ -54,7 +42,7 @@ void GrupoMapaPrueba::Enlace(const std::string& base, const std::string& destino
     }
     auto fila = [](const char* clave, const std::string& valor, const std::string& aux = {}) {
         return "INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES ('" +
-               std::string(clave) + "', " + Literal(valor) + ", " + (aux.empty() ? "NULL" : Literal(aux)) +
+               std::string(clave) + "', " + LiteralSQL(valor) + ", " + (aux.empty() ? "NULL" : LiteralSQL(aux)) +
                ", 'DATOS', 0);";
     };
     Sql(base, "DELETE FROM TA_CONFIGURACION WHERE Clave LIKE 'GRP%';" +
