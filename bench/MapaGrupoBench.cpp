@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "MedidaBench.h"
+#include "access/ConexionEmpresa.h"
 #include "access/CreadorEmpresa.h"
 #include "mapa/DisposicionMapa.h"
 #include "mapa/EscritorSvgMapa.h"
@@ -22,7 +24,6 @@
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
-#include "access/ConexionEmpresa.h"
 #include "ui/InterfazGuionada.h"
 
 using namespace holdara;
@@ -84,6 +85,9 @@ void MapaDelGrupo(benchmark::State& estado) {
     lector.Hilos = static_cast<size_t>(estado.range(0));
     double segundos = 0;
     for (auto _ : estado) {
+        estado.PauseTiming();
+        banco::MemoriaNueva();
+        estado.ResumeTiming();
         const auto inicio = std::chrono::steady_clock::now();
         // A fresh program state each time: settings, key and list read again.
         InterfazGuionada ui;
