@@ -82,7 +82,7 @@ FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(g
     cmdMapa = new QPushButton("Mapa del Grupo...", this);
     cmdMapa->setObjectName("cmdMapa");
     cmdMapa->setAccessibleName("Mapa del Grupo");
-    cmdMapa->setToolTip("Los enlaces de todas las empresas del grupo y lo que los haria fallar");
+    cmdMapa->setToolTip("Los enlaces de todas las empresas del grupo y lo que los haría fallar");
     lblMostrar = new QLabel("...", this);
     lblMostrar->setObjectName("lblMostrar");
 
