@@ -440,8 +440,13 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
 
 void MotorOdbc::Cerrar() {
     if (!conexion_) return;
-    if (transaccionApi_) {
+    if (transaccionApi_ && dialecto_ == Dialecto::Sqlite) {
         // ADO rolls back what is pending when the connection closes.
+        try {
+            EjecutarDirecto("ROLLBACK", {});
+        } catch (const ErrorMotor&) {
+        }
+    } else if (transaccionApi_) {
         SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK);
         if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
     }
@@ -1029,6 +1034,15 @@ void MotorOdbc::ComenzarTransaccion() {
     ExigirAbierto();
     if (transaccionApi_)
         throw ErrorMotor(kTransaccionActiva, "Only one transaction can be active on this session.", fuente_);
+    if (dialecto_ == Dialecto::Sqlite) {
+        // The driver's own transactions begin deferred: one that reads first and
+        // writes later fails at once on the lock of another writer instead of
+        // waiting for it. The write lock is taken at the start, within the busy
+        // wait, as the native engine does; the driver stays in autocommit.
+        EjecutarDirecto("BEGIN IMMEDIATE", {});
+        transaccionApi_ = true;
+        return;
+    }
     Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_AUTOCOMMIT,
                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER),
               SQL_HANDLE_DBC, conexion_.Get());
@@ -1038,6 +1052,19 @@ void MotorOdbc::ComenzarTransaccion() {
 void MotorOdbc::ConfirmarTransaccion() {
     ExigirAbierto();
     if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
+    if (dialecto_ == Dialecto::Sqlite) {
+        try {
+            EjecutarDirecto("COMMIT", {});
+        } catch (const ErrorMotor& e) {
+            // A commit that could not take its lock leaves the transaction open,
+            // to be committed again or rolled back.
+            transaccionApi_ = !ContieneSinCaso(e.Registro.Descripcion, "no transaction is active");
+            transaccionTexto_ = false;
+            throw;
+        }
+        transaccionApi_ = transaccionTexto_ = false;
+        return;
+    }
     Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_COMMIT), SQL_HANDLE_DBC, conexion_.Get());
     transaccionApi_ = false;
     Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_AUTOCOMMIT,
@@ -1048,6 +1075,12 @@ void MotorOdbc::ConfirmarTransaccion() {
 void MotorOdbc::DeshacerTransaccion() {
     ExigirAbierto();
     if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
+    if (dialecto_ == Dialecto::Sqlite) {
+        transaccionApi_ = transaccionTexto_ = false;
+        vigiladas_.clear();
+        EjecutarDirecto("ROLLBACK", {});
+        return;
+    }
     Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK), SQL_HANDLE_DBC, conexion_.Get());
     transaccionApi_ = false;
     vigiladas_.clear();
