@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -34,7 +35,7 @@ std::set<std::string> Claves(const std::vector<CadenaOdbc::Atributo>& a) {
     return r;
 }
 
-std::string Valor(const std::vector<CadenaOdbc::Atributo>& a, const char* clave) {
+std::string ValorDe(const std::vector<CadenaOdbc::Atributo>& a, const char* clave) {
     for (const auto& [k, v] : a)
         if (Mayusculas(k) == clave) return v;
     return {};
@@ -70,15 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
         halladas.erase("PORT");  // absent for a named instance
         if (halladas != esperadas || atributos.size() != esperadas.size() + (Claves(atributos).count("PORT") ? 1 : 0))
             Fallo("the SQL Server string has other attributes");
-        if (!v[1].empty() && Valor(atributos, "UID") != v[1]) Fallo("the given user was not passed");
-        if (!v[2].empty() && Valor(atributos, "PWD") != v[2]) Fallo("the given password was not passed");
+        if (!v[1].empty() && ValorDe(atributos, "UID") != v[1]) Fallo("the given user was not passed");
+        if (!v[2].empty() && ValorDe(atributos, "PWD") != v[2]) Fallo("the given password was not passed");
     } else if (proveedor.rfind("ORAOLEDB", 0) == 0 || proveedor.rfind("MSDAORA", 0) == 0) {
         if (Claves(atributos) != std::set<std::string>{"DRIVER", "DBQ", "UID", "PWD"} || atributos.size() != 4)
             Fallo("the Oracle string has other attributes");
-        if (!v[1].empty() && Valor(atributos, "UID") != v[1]) Fallo("the given user was not passed");
+        if (!v[1].empty() && ValorDe(atributos, "UID") != v[1]) Fallo("the given user was not passed");
     } else if (proveedor.rfind("MSDASQL", 0) == 0) {
+        // The string is read trimmed as a whole first.
+        std::string_view recortada = cadena;
+        while (!recortada.empty() && std::strchr(" \t\r\n", recortada.front()) && recortada.front()) recortada.remove_prefix(1);
+        while (!recortada.empty() && std::strchr(" \t\r\n", recortada.back()) && recortada.back()) recortada.remove_suffix(1);
         std::vector<CadenaOdbc::Atributo> pasados;
-        for (const auto& a : CadenaConexion::Analizar(cadena))
+        for (const auto& a : CadenaConexion::Analizar(recortada))
             if (Mayusculas(a.first) != "PROVIDER") pasados.push_back(a);
         if (atributos.size() < pasados.size() ||
             !std::equal(pasados.begin(), pasados.end(), atributos.begin(), [](const auto& a, const auto& b) {

@@ -54,11 +54,7 @@ protected:
     }
     // The keys each choice leaves, taken from the program itself.
     void Referencias(GrupoDemoPrueba& grupo) {
-        ProgramaEnGrupo p(grupo, GetParam());
-        ASSERT_TRUE(p.Aplicar('A'));
-        estadoA = grupo.Claves();
-        ASSERT_TRUE(p.Aplicar('B'));
-        estadoB = grupo.Claves();
+        grupo.Referencias(GetParam(), estadoA, estadoB);
         ASSERT_EQ(std::count(estadoA.begin(), estadoA.end(), '\n'), 8);
         ASSERT_EQ(std::count(estadoB.begin(), estadoB.end(), '\n'), 8);
     }

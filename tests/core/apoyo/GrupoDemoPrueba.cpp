@@ -96,6 +96,14 @@ void GrupoDemoPrueba::Ejecutar(const std::string& sql, const std::string& base) 
     BaseDirecta(Archivo(base)).Ejecutar(sql);
 }
 
+void GrupoDemoPrueba::Referencias(const FormaDeConexion& forma, std::string& estadoA, std::string& estadoB) const {
+    ProgramaEnGrupo p(*this, forma);
+    if (!p.Aplicar('A')) throw std::runtime_error("choice A not applied");
+    estadoA = Claves();
+    if (!p.Aplicar('B')) throw std::runtime_error("choice B not applied");
+    estadoB = Claves();
+}
+
 ProgramaEnGrupo::ProgramaEnGrupo(const GrupoDemoPrueba& grupo, const FormaDeConexion& forma)
     : app(ui, grupo.Carpeta(), "holdara", LineaDemoNorte), global(app), modelo(global) {
     std::string cadena = forma.Cadena(grupo.Carpeta() + "datos", "DEMO_NORTE");

@@ -40,6 +40,9 @@ public:
     // DEMO_CENTRO, Insert and Delete, the group Articulos and TA_BANCOS. B:
     // disabled (no company), Update, the groups Clientes and Tablas.
     static void Elegir(ModeloHoldara& modelo, char eleccion);
+    // The keys each choice leaves (Claves() after applying it), applied by a
+    // program started on the form of connection; B stays applied.
+    void Referencias(const FormaDeConexion& forma, std::string& estadoA, std::string& estadoB) const;
 
 private:
     VariableTemporal sinAjustes_{"HOLDARA_AJUSTES", nullptr};

@@ -14,13 +14,18 @@
 //   guion-fallido      the start, then a script that fails (a row for AUX_ERR)
 //   registrar BASE     the start, then "Registrar" of datos/BASE.db on the
 //                      embedded server in the access dialog
-//   bloquear BASE SEG  holds the write lock of datos/BASE.db for SEG seconds
-//                      (prints "bloqueada" once it has it); no start
+//   bloquear BASE SEG [inmediato]
+//                      holds datos/BASE.db locked for SEG seconds (prints
+//                      "bloqueada" once it has the lock); no start. The lock
+//                      is exclusive, or with "inmediato" only the write lock
+//                      (others still read)
 //
 //   FORMA: a row of FormasDeConexion() (Nativa, OdbcSqlite); the company is
 //   DEMO_NORTE of the demo group.
-//   --esperar ARCHIVO  waits until the file exists before starting, so that
-//                      several programs start at the same moment
+//   --esperar ARCHIVO  waits until the file exists before the operation, so
+//                      that several programs do it at the same moment ("listo"
+//                      is printed when it starts waiting); for iniciar and
+//                      guion-fallido the operation is the start itself
 //   --respuestas 4,3   answers to the message boxes, in order (then 1)
 //   --espera SEG       command time-out after the start
 //   --sin-privilegios  when run by root, runs as user and group 65534
@@ -94,11 +99,12 @@ bool SinPrivilegios() {
 }
 
 // Holds the write lock of a database file, outside the program's layer.
-int Bloquear(const std::string& archivo, int segundos) {
+int Bloquear(const std::string& archivo, int segundos, bool inmediato) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(archivo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
     sqlite3_busy_timeout(db, 10000);
-    if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 1;
+    if (sqlite3_exec(db, inmediato ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
     std::cout << "bloqueada" << std::endl;
     std::this_thread::sleep_for(std::chrono::seconds(segundos));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -138,12 +144,19 @@ int main(int argc, char** argv) {
     }
     if (sinPrivilegios && !SinPrivilegios()) return Uso("no se pudo dejar de ser root");
     if (modo == "bloquear") {
-        if (argumentos.size() != 2) return Uso("bloquear BASE SEGUNDOS");
-        return Bloquear(carpeta + "/datos/" + argumentos[0] + ".db", std::atoi(argumentos[1].c_str()));
+        if (argumentos.size() < 2) return Uso("bloquear BASE SEGUNDOS [inmediato]");
+        return Bloquear(carpeta + "/datos/" + argumentos[0] + ".db", std::atoi(argumentos[1].c_str()),
+                        argumentos.size() > 2 && argumentos[2] == "inmediato");
     }
     const pruebas::FormaDeConexion* forma = Forma(a[2]);
     if (!forma) return Uso("forma de conexion desconocida: " + a[2]);
-    if (!esperar.empty()) EsperarArchivo(esperar);
+    const bool esperarAntes = modo == "iniciar" || modo == "guion-fallido";
+    auto esperarSalida = [&] {
+        if (esperar.empty()) return;
+        std::cout << "listo" << std::endl;
+        EsperarArchivo(esperar);
+    };
+    if (esperarAntes) esperarSalida();
 
     Aplicacion app(ui, carpeta, "holdara", pruebas::LineaDemoNorte);
     ModGlobal global(app);
@@ -155,6 +168,9 @@ int main(int argc, char** argv) {
     }
     if (!global.DB().gOpenFlag) return 3;
     if (espera >= 0) global.DB().gCnn().CommandTimeout(espera);
+    ModeloHoldara modelo(global);
+    if (modo == "aplicar" || modo == "aplicar-bucle") modelo.Form_Load();
+    if (!esperarAntes) esperarSalida();
 
     if (modo == "iniciar") return 0;
     if (modo == "guion-fallido") {
@@ -183,8 +199,6 @@ int main(int argc, char** argv) {
         RegistroConexion(global).CmdRegistrar_Click(acceso);
         return 0;
     }
-    ModeloHoldara modelo(global);
-    modelo.Form_Load();
     if (modo == "aplicar") {
         if (argumentos.size() != 1 || (argumentos[0] != "A" && argumentos[0] != "B")) return Uso("aplicar A|B");
         pruebas::GrupoDemoPrueba::Elegir(modelo, argumentos[0][0]);

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include "db/ado/Ado.h"
 #include "db/ado/ConversionValor.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int32_t kSinTransaccion = -2147168242;      // 8004D00E, no transaction is active
 constexpr int32_t kTransaccionActiva = -2147168237;   // 8004D013, only one transaction per session
+constexpr int kTurnoEsperaMs = 250;  // one turn of the SQLite driver's wait for a lock
 
 bool ContieneSinCaso(std::string_view texto, std::string_view buscado) {
     auto it = std::search(texto.begin(), texto.end(), buscado.begin(), buscado.end(), [](char a, char b) {
@@ -383,6 +386,13 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
         if (!cadena.empty() && cadena.back() != ';') cadena += ';';
         cadena += "NoCreat=1;";
     }
+    // The driver waits for another program's lock as long as its Timeout=,
+    // fixed at the connection: it waits in short turns, and the command
+    // time-out, which may change, is kept here (EjecutarEsperando).
+    if (driverSqlite && !esperaEnCadena_) {
+        if (!cadena.empty() && cadena.back() != ';') cadena += ';';
+        cadena += "Timeout=" + std::to_string(kTurnoEsperaMs) + ";";
+    }
 
     ManejadorOdbc entorno(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     Comprobar(SQLSetEnvAttr(entorno.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
@@ -426,9 +436,9 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
             // As the native engine: foreign keys enforced, busy wait as long as the
             // command time-out (unless the string's Timeout= says otherwise), and
             // a file that is not a database refused at once.
-            EjecutarDirecto("PRAGMA foreign_keys = ON", {});
+            EjecutarEsperando("PRAGMA foreign_keys = ON", {});
             if (!esperaEnCadena_) AplicarEsperaSqlite();
-            EjecutarDirecto("SELECT count(*) FROM sqlite_schema", {});
+            EjecutarEsperando("SELECT count(*) FROM sqlite_schema", {});
         } catch (const ErrorMotor& e) {
             Cerrar();
             std::vector<ErrorProveedor> lista = e.Errores;
@@ -855,7 +865,7 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
         if (partes.size() <= 1) {
             std::string texto = partes.empty() ? sentencia : std::string(partes.front());
             VigilarLongitudes(texto);
-            return EjecutarDirecto(texto, parametros);
+            return EjecutarEsperando(texto, parametros);
         }
         ResultadoEjecucion total;
         size_t siguiente = 0;
@@ -865,7 +875,7 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
             std::span<const Valor> suyos = parametros.subspan(std::min(siguiente, parametros.size()), n);
             siguiente += n;
             VigilarLongitudes(texto);
-            ResultadoEjecucion r = EjecutarDirecto(texto, suyos);
+            ResultadoEjecucion r = EjecutarEsperando(texto, suyos);
             if (r.Filas && !total.Filas) total.Filas = std::move(r.Filas);
             if (r.FilasAfectadas >= 0) total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + r.FilasAfectadas;
             total.Avisos.insert(total.Avisos.end(), r.Avisos.begin(), r.Avisos.end());
@@ -875,6 +885,26 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
         // SQLite may have rolled back on its own, taking triggers made inside with it.
         if (EnTransaccion()) vigiladas_.clear();
         throw;
+    }
+}
+
+ResultadoEjecucion MotorOdbc::EjecutarEsperando(const std::string& sentencia, std::span<const Valor> parametros) {
+    if (dialecto_ != Dialecto::Sqlite || esperaEnCadena_) return EjecutarDirecto(sentencia, parametros);
+    // A statement that found the database locked did nothing: it is tried
+    // again until the command time-out. Not inside a transaction begun
+    // without the write lock, where waiting could only keep the other
+    // program waiting too; a commit is always tried again (it keeps its
+    // transaction open when it cannot take the lock).
+    const std::string primera = PrimeraPalabra(sentencia);
+    const bool repetible = !EnTransaccion() || primera == "COMMIT" || primera == "END";
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(tiempoEspera_);
+    for (;;) {
+        try {
+            return EjecutarDirecto(sentencia, parametros);
+        } catch (const ErrorMotor& e) {
+            const bool bloqueada = !e.Errores.empty() && e.Errores.front().NativeError == CodigoNativo::EsperaBloqueo;
+            if (!bloqueada || !repetible || (tiempoEspera_ > 0 && std::chrono::steady_clock::now() >= limite)) throw;
+        }
     }
 }
 
@@ -1039,7 +1069,12 @@ void MotorOdbc::ComenzarTransaccion() {
         // writes later fails at once on the lock of another writer instead of
         // waiting for it. The write lock is taken at the start, within the busy
         // wait, as the native engine does; the driver stays in autocommit.
-        EjecutarDirecto("BEGIN IMMEDIATE", {});
+        try {
+            EjecutarEsperando("BEGIN IMMEDIATE", {});
+        } catch (const ErrorMotor&) {
+            transaccionTexto_ = false;  // it did not begin
+            throw;
+        }
         transaccionApi_ = true;
         return;
     }
@@ -1054,7 +1089,7 @@ void MotorOdbc::ConfirmarTransaccion() {
     if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
     if (dialecto_ == Dialecto::Sqlite) {
         try {
-            EjecutarDirecto("COMMIT", {});
+            EjecutarEsperando("COMMIT", {});
         } catch (const ErrorMotor& e) {
             // A commit that could not take its lock leaves the transaction open,
             // to be committed again or rolled back.

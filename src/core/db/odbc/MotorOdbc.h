@@ -57,6 +57,9 @@ private:
     std::vector<DiagnosticoOdbc> Comprobar(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE h, bool alConectar = false);
     // Ejecutar without the length checks of the SQLite path (used by them).
     ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros);
+    // EjecutarDirecto that waits for another program's lock up to the command
+    // time-out on the SQLite driver.
+    ResultadoEjecucion EjecutarEsperando(const std::string& sentencia, std::span<const Valor> parametros);
     void EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps);
     ResultadoConsulta LeerFilas(SQLHSTMT st);
     Valor LeerValor(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col);
