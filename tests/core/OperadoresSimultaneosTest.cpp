@@ -43,6 +43,11 @@ protected:
 TEST_P(OperadoresSimultaneos, DosAplicarALaVezDejanLaEleccionEnteraDeUno) {
     std::string estadoA, estadoB;
     grupo.Referencias(GetParam(), estadoA, estadoB);
+    // Each key takes a while to write, so that the two operators' writes
+    // would overlap, not follow one another.
+    grupo.Ejecutar("CREATE TRIGGER PRUEBA_LENTA BEFORE UPDATE ON TA_CONFIGURACION BEGIN "
+                   "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                   "WHERE x < 200000) SELECT x FROM c); END;");
     for (int ronda = 0; ronda < 4; ++ronda) {
         SCOPED_TRACE(ronda);
         LineaDeSalida linea(grupo.Carpeta() + "salida" + std::to_string(ronda));
