@@ -42,6 +42,13 @@ private:
     int fd_;
 };
 
+// A folder of its own for a target's files, ending in "/".
+inline std::string CarpetaTemporal(const char* nombre) {
+    std::string plantilla = std::string("/tmp/holdara-fuzz-") + nombre + "-XXXXXX";
+    if (!::mkdtemp(plantilla.data())) std::abort();
+    return plantilla + "/";
+}
+
 // The input cut at every byte `separador` (the last field takes the rest).
 inline std::vector<std::string> Campos(std::string_view datos, char separador, size_t cuantos) {
     std::vector<std::string> r;

@@ -3,8 +3,6 @@
 // itself), valid UTF-8, no crash, hang or sanitizer report. Lines saved from
 // the input (cut at \x01 into table and widths, two lines) read back the same
 // when the code page can hold them and they have no quote or line end.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,12 +18,6 @@ using namespace holdara::fuzz;
 
 namespace {
 
-std::string Carpeta() {
-    char plantilla[] = "/tmp/holdara-fuzz-anchos-XXXXXX";
-    if (!::mkdtemp(plantilla)) std::abort();
-    return std::string(plantilla) + "/";
-}
-
 bool Guardable(const std::string& s) {
     return s.find_first_of("\"\r\n") == std::string::npos && Cp1252::Representable(s);
 }
@@ -34,7 +26,7 @@ bool Guardable(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     static ArchivoEnMemoria archivo;
-    static const std::string carpeta = Carpeta();
+    static const std::string carpeta = CarpetaTemporal("anchos");
     const std::string_view bytes(reinterpret_cast<const char*>(datos), tamano);
 
     auto lineas = ArchivoAnchos::Leer(archivo.Escribir(bytes));

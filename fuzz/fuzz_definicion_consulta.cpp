@@ -5,7 +5,6 @@
 // appended to a file holding the input, it lands after the last whole record
 // (over a partial one) and leaves the records before it as they were.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,17 +30,11 @@ std::string Guardado(const std::string& texto, size_t ancho) {
     return Cp1252::AUtf8(bytes);
 }
 
-std::string RutaTemporal() {
-    char plantilla[] = "/tmp/holdara-fuzz-qlr-XXXXXX";
-    if (!::mkdtemp(plantilla)) std::abort();
-    return std::string(plantilla) + "/consultas.qlr";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     static ArchivoEnMemoria archivo;
-    static const std::string ruta = RutaTemporal();
+    static const std::string ruta = CarpetaTemporal("qlr") + "consultas.qlr";
     const std::string_view bytes(reinterpret_cast<const char*>(datos), tamano);
 
     auto registros = ArchivoConsultas::Leer(archivo.Escribir(bytes));

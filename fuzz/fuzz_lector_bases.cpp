@@ -3,7 +3,6 @@
 // a hang or a sanitizer report. And what the registration appends reads back
 // as written: two entries built from the input (cut at \x01, refused values
 // aside) come back field for field, the password deciphering to what was given.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,12 +23,7 @@ using namespace holdara::fuzz;
 namespace {
 
 struct Programa {
-    Programa() : carpeta(Carpeta()), app(ui, carpeta), util(ui, carpeta + "holdara.key") {}
-    static std::string Carpeta() {
-        char plantilla[] = "/tmp/holdara-fuzz-bases-XXXXXX";
-        if (!::mkdtemp(plantilla)) std::abort();
-        return std::string(plantilla) + "/";
-    }
+    Programa() : carpeta(CarpetaTemporal("bases")), app(ui, carpeta), util(ui, carpeta + "holdara.key") {}
     InterfazGuionada ui;
     std::string carpeta;
     Aplicacion app;
