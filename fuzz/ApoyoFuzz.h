@@ -42,11 +42,14 @@ private:
     int fd_;
 };
 
-// A folder of its own for a target's files, ending in "/".
+// A folder of its own for a target's files, ending in "/"; in memory when
+// the machine has /dev/shm, so that the disk does not set the pace.
 inline std::string CarpetaTemporal(const char* nombre) {
-    std::string plantilla = std::string("/tmp/holdara-fuzz-") + nombre + "-XXXXXX";
-    if (!::mkdtemp(plantilla.data())) std::abort();
-    return plantilla + "/";
+    for (const char* base : {"/dev/shm/", "/tmp/"}) {
+        std::string plantilla = std::string(base) + "holdara-fuzz-" + nombre + "-XXXXXX";
+        if (::mkdtemp(plantilla.data())) return plantilla + "/";
+    }
+    std::abort();
 }
 
 // The input cut at every byte `separador` (the last field takes the rest).

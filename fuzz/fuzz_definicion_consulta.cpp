@@ -4,8 +4,6 @@
 // CR LF that decodes to its fields as the code page and the widths keep them;
 // appended to a file holding the input, it lands after the last whole record
 // (over a partial one) and leaves the records before it as they were.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +32,7 @@ std::string Guardado(const std::string& texto, size_t ancho) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     static ArchivoEnMemoria archivo;
-    static const std::string ruta = CarpetaTemporal("qlr") + "consultas.qlr";
+    static ArchivoEnMemoria destino;
     const std::string_view bytes(reinterpret_cast<const char*>(datos), tamano);
 
     auto registros = ArchivoConsultas::Leer(archivo.Escribir(bytes));
@@ -55,11 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
         Fallo("a record does not decode to its fields");
 
     // Appended to a file that holds the input.
-    {
-        int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || !Archivos::Escribir(fd, bytes)) Fallo("cannot prepare the file");
-        ::close(fd);
-    }
+    const std::string ruta = destino.Escribir(bytes);
     ArchivoConsultas::Anexar(ruta, d);
     auto todo = Archivos::LeerTodo(ruta);
     const size_t enteros = tamano / L * L;

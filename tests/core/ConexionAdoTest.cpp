@@ -241,6 +241,44 @@ TEST_P(BaseDatosAdo, ExecuteDevuelveFilasOCuentaLasAfectadas) {
     EXPECT_EQ(afectadas, 0);
 }
 
+// A batch with several queries: the first result set from Execute (or Open),
+// each later one from NextRecordset in order, an empty one included; the
+// writes in between count their rows.
+TEST_P(BaseDatosAdo, CadaConjuntoDeFilasDeUnLote) {
+    Abrir();
+    const std::string lote =
+        "UPDATE MA_ARTICULOS SET Peso = 2\n"
+        "SELECT COUNT(*) AS N FROM MA_ARTICULOS\n"
+        "DELETE FROM MA_ARTICULOS WHERE Codigo = 'zz'\n"
+        "SELECT Codigo FROM MA_ARTICULOS WHERE 1 = 0\n"
+        "SELECT Codigo, Peso FROM MA_ARTICULOS ORDER BY Codigo";
+    int64_t afectadas = 0;
+    Recordset rs = cn.Execute(lote, &afectadas);
+    EXPECT_EQ(afectadas, 3);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(rs.Fields("N").Value(), Valor(int64_t{3}));
+    Recordset vacio = rs.NextRecordset();
+    EXPECT_EQ(rs.State(), adStateClosed);
+    ASSERT_EQ(vacio.State(), adStateOpen);
+    EXPECT_TRUE(vacio.Eof());
+    EXPECT_EQ(vacio.Fields(0L).Name(), "Codigo");
+    Recordset ultimo = vacio.NextRecordset();
+    ASSERT_EQ(ultimo.State(), adStateOpen);
+    EXPECT_EQ(ultimo.Fields("Codigo").Value(), Valor(std::string("A1")));
+    EXPECT_EQ(ultimo.GetRows().size(), 3u);
+    EXPECT_EQ(ultimo.NextRecordset().State(), adStateClosed);
+
+    Recordset abierto;
+    abierto.Open("SELECT 1 AS A\nSELECT 2 AS B", cn, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(abierto.Fields("A").Value(), Valor(int64_t{1}));
+    Recordset segundo = abierto.NextRecordset();
+    ASSERT_EQ(segundo.State(), adStateOpen);
+    EXPECT_EQ(segundo.Fields("B").Value(), Valor(int64_t{2}));
+
+    EXPECT_EQ(cn.Execute("SELECT 1").NextRecordset().State(), adStateClosed);
+    EXPECT_EQ(cn.Execute("UPDATE MA_ARTICULOS SET Peso = 3").NextRecordset().State(), adStateClosed);
+}
+
 // ---- editing ----
 
 // As the configuration store writes a key: open the row by key, add it when

@@ -587,6 +587,26 @@ TEST_F(FormularioConsultaTest, AnchosQueNoSePuedenGrabarSeInformanYElArchivoQued
     }
 }
 
+// A width file copied from Windows keeps its name: its widths are read, and
+// saving replaces it under that name with the other tables' lines kept.
+TEST_F(FormularioConsultaTest, ArchivoDeAnchosConOtrasMayusculas) {
+    Ejecutar("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, CONTACTO, CUIT, TIPO) VALUES ('C1', 'Uno', 'Ana', "
+             "'20-1', 'C')");
+    frm.AnchoCaracter = 100;
+    for (const char* nombre : {"consultaslen.qlr", "ConsultasLen.Qlr"}) {
+        SCOPED_TRACE(nombre);
+        s.carpeta.Escribir(nombre, "\"VT_PROVEEDORES\",\"1|2|\"\r\n\"VT_CLIENTES\",\"9|9|9|\"\r\n");
+        Cargar("SELECT RAZON_SOCIAL, CODIGO, CONTACTO, CUIT FROM VT_CLIENTES");
+        EXPECT_EQ(frm.Columnas()[0].Ancho, 9);
+        frm.ColumnaRedimensionada(0, 2400);
+        frm.GrabarCfg = true;
+        frm.Form_Unload();
+        EXPECT_EQ(s.carpeta.Leer(nombre), "\"VT_PROVEEDORES\",\"1|2|\"\r\n\"VT_CLIENTES\",\"2400|9|9|1300|\"\r\n");
+        EXPECT_FALSE(s.carpeta.Existe(ArchivoAnchos::Nombre));
+        std::filesystem::remove(s.carpeta.Ruta(nombre));
+    }
+}
+
 TEST_F(FormularioConsultaTest, AnchosDeStkMaArticulosSonLosDeVtMaArticulos) {
     Ejecutar("CREATE VIEW Stk_ma_articulos AS SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS");
     s.carpeta.Escribir(ArchivoAnchos::Nombre, "\"VT_MA_ARTICULOS\",\"700|800|\"\r\n");

@@ -159,7 +159,8 @@ int Lib_FrmCons3::TratarError(const ErrorRegistro& error) {
 }
 
 std::string Lib_FrmCons3::ArchivoAnchos() const {
-    return U::NormalizarRuta(g_.App().CarpetaPrograma()) + ArchivoAnchos::Nombre;
+    // Read and replaced under the name it already has, whatever its letter case.
+    return Archivos::ResolverSinMayusculas(U::NormalizarRuta(g_.App().CarpetaPrograma()) + ArchivoAnchos::Nombre);
 }
 
 long Lib_FrmCons3::Seleccion() const {

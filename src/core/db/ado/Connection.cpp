@@ -100,7 +100,10 @@ int Connection::State() const { return nucleo_->Abierta() ? adStateOpen : adStat
 
 class Errors& Connection::Errors() { return nucleo_->errores; }
 
-Dialecto Connection::DialectoSql() const { return nucleo_->DialectoSql(); }
+Dialecto Connection::DialectoSql() const {
+    if (dialectoSimulado_ && nucleo_->Abierta()) return *dialectoSimulado_;
+    return nucleo_->DialectoSql();
+}
 
 void Connection::SimularPerdidaConexion(int llamadas) { nucleo_->fallosSimulados = llamadas < 0 ? 0 : llamadas; }
 
@@ -167,7 +170,10 @@ Recordset Connection::Execute(const std::string& commandText, int64_t* recordsAf
     estado->cursorLocation = cursorLocation_;
     estado->cursorType = cursorLocation_ == adUseClient ? adOpenStatic : adOpenForwardOnly;
     estado->lockType = adLockReadOnly;
-    if (r.Filas) estado->Abrir(nucleo_, std::move(*r.Filas), commandText);
+    if (r.Filas) {
+        estado->Abrir(nucleo_, std::move(*r.Filas), commandText);
+        estado->siguientes = std::move(r.MasFilas);
+    }
     return Recordset(std::move(estado));
 }
 

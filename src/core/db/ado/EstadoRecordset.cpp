@@ -142,6 +142,7 @@ void EstadoRecordset::Cerrar() {
         throw ErrorEjecucion(CodigoError::OperacionNoPermitida, "Operation is not allowed in this context.", kFuente);
     abierto = false;
     datos = ResultadoConsulta{};
+    siguientes.clear();
     lista.clear();
     conexion.reset();
     pos = -1;

@@ -36,6 +36,8 @@ public:
     int64_t posAntesDeAgregar = -1;
     std::vector<Valor> buffer;  // the row being edited or added
     std::vector<bool> modificados;
+    // The batch's later result sets, handed on by NextRecordset.
+    std::vector<ResultadoConsulta> siguientes;
 
     // Opens on a result already read. Positions on the first row.
     void Abrir(std::shared_ptr<NucleoConexion> c, ResultadoConsulta r, std::string origen);

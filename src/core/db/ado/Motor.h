@@ -95,6 +95,7 @@ struct ResultadoConsulta {
 struct ResultadoEjecucion {
     int64_t FilasAfectadas = -1;               // -1 when the statement affects no rows (SELECT, DDL)
     std::optional<ResultadoConsulta> Filas;    // present when the statement returned a result set
+    std::vector<ResultadoConsulta> MasFilas;   // the result sets after the first, in order (a batch)
     std::vector<ErrorProveedor> Avisos;        // warnings left by a statement that succeeded
 };
 

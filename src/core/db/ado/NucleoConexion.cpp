@@ -29,7 +29,11 @@ ErrorMotor SinTransaccion(bool confirmar) {
 
 void Acumular(ResultadoEjecucion& total, ResultadoEjecucion parte) {
     if (parte.FilasAfectadas >= 0) total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + parte.FilasAfectadas;
-    if (parte.Filas && !total.Filas) total.Filas = std::move(parte.Filas);
+    if (parte.Filas) {
+        if (!total.Filas) total.Filas = std::move(parte.Filas);
+        else total.MasFilas.push_back(std::move(*parte.Filas));
+    }
+    for (auto& f : parte.MasFilas) total.MasFilas.push_back(std::move(f));
     for (auto& a : parte.Avisos) total.Avisos.push_back(std::move(a));
 }
 

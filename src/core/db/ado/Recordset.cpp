@@ -60,6 +60,23 @@ void Recordset::Open(const std::string& source, Connection& activeConnection, in
     ResultadoEjecucion r = nucleo->EjecutarTexto(texto, CodigoError::ConexionInvalida);
     if (!r.Filas) return;
     p_->Abrir(nucleo, std::move(*r.Filas), texto);
+    p_->siguientes = std::move(r.MasFilas);
+}
+
+Recordset Recordset::NextRecordset() {
+    auto siguiente = std::make_unique<EstadoRecordset>();
+    siguiente->cursorType = p_->cursorType;
+    siguiente->lockType = p_->lockType;
+    siguiente->cursorLocation = p_->cursorLocation;
+    if (p_->abierto && !p_->siguientes.empty()) {
+        std::vector<ResultadoConsulta> resto = std::move(p_->siguientes);
+        ResultadoConsulta primero = std::move(resto.front());
+        resto.erase(resto.begin());
+        siguiente->Abrir(p_->conexion, std::move(primero), p_->fuente);
+        siguiente->siguientes = std::move(resto);
+    }
+    Descartar();
+    return Recordset(std::move(siguiente));
 }
 
 void Recordset::Close() { p_->Cerrar(); }

@@ -39,6 +39,10 @@ public:
               int options = -1);
     // 3219 while a row is being edited (CancelUpdate or Update first).
     void Close();
+    // ADO's NextRecordset: this recordset is closed (a pending edit dropped)
+    // and the batch's next result set comes back open; closed when the batch
+    // returned no further rows.
+    Recordset NextRecordset();
     int State() const;
 
     int CursorType() const;

@@ -876,7 +876,11 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
             siguiente += n;
             VigilarLongitudes(texto);
             ResultadoEjecucion r = EjecutarEsperando(texto, suyos);
-            if (r.Filas && !total.Filas) total.Filas = std::move(r.Filas);
+            if (r.Filas) {
+                if (!total.Filas) total.Filas = std::move(r.Filas);
+                else total.MasFilas.push_back(std::move(*r.Filas));
+            }
+            for (auto& f : r.MasFilas) total.MasFilas.push_back(std::move(f));
             if (r.FilasAfectadas >= 0) total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + r.FilasAfectadas;
             total.Avisos.insert(total.Avisos.end(), r.Avisos.begin(), r.Avisos.end());
         }
@@ -948,6 +952,7 @@ ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std:
                 try {
                     ResultadoConsulta filas = LeerFilas(h);
                     if (!res.Filas) res.Filas = std::move(filas);
+                    else res.MasFilas.push_back(std::move(filas));
                 } catch (const ErrorMotor& e) {
                     if (registros.empty()) throw;
                     // Keep the records of the earlier steps in front.
