@@ -225,11 +225,11 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
         if (!vacio) n.Llamar([&] { tablas = n.motor->Tablas(); }, CodigoError::ObjetoCerrado);
         for (const auto& t : tablas) {
             if (!Coincide(rTabla, t.Nombre) || !Coincide(rTipo, t.Tipo)) continue;
-            r.Valores.emplace_back(catalogo);
-            r.Valores.push_back(vEsquema);
-            r.Valores.emplace_back(t.Nombre);
-            r.Valores.emplace_back(t.Tipo);
-            r.Valores.resize(r.Valores.size() + 5, Nulo{});
+            r.Agregar(catalogo);
+            r.Agregar(vEsquema);
+            r.Agregar(t.Nombre);
+            r.Agregar(t.Tipo);
+            for (int k = 0; k < 5; ++k) r.AgregarNulo();
         }
     } else {
         std::string rColumna = Restriccion(restrictions, 3);
@@ -266,7 +266,7 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
                 Valor octetos = Nulo{};
                 if (c.LongitudMaxima) octetos = *c.LongitudMaxima > 1073741823 ? *c.LongitudMaxima : *c.LongitudMaxima * 2;
                 Valor def = c.ValorPredeterminado ? Valor(*c.ValorPredeterminado) : Valor(Nulo{});
-                auto& v = r.Valores;
+                std::vector<Valor> v;
                 v.emplace_back(catalogo);
                 v.push_back(vEsquema);
                 v.emplace_back(c.Tabla);
@@ -284,6 +284,7 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
                 v.push_back(Opcional(c.Precision));
                 v.push_back(Opcional(c.Escala));
                 v.resize(v.size() + 11, Nulo{});  // DATETIME_PRECISION .. DESCRIPTION
+                r.AgregarFila(v);
             }
         }
     }

@@ -173,13 +173,9 @@ std::vector<std::vector<Valor>> Recordset::GetRows(long filas) {
     p_->AntesDeMover();
     if (p_->Bof() || p_->Eof()) SinFila();
     std::vector<std::vector<Valor>> r;
-    const size_t n = p_->datos.Columnas.size();
     int64_t hasta = filas < 0 ? p_->Filas() : std::min<int64_t>(p_->Filas(), p_->pos + filas);
     r.reserve(static_cast<size_t>(hasta - p_->pos));
-    for (; p_->pos < hasta; ++p_->pos) {
-        auto inicio = p_->datos.Valores.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(p_->pos) * n);
-        r.emplace_back(inicio, inicio + static_cast<std::ptrdiff_t>(n));
-    }
+    for (; p_->pos < hasta; ++p_->pos) r.push_back(p_->datos.Fila(static_cast<size_t>(p_->pos)));
     return r;
 }
 
@@ -187,6 +183,8 @@ const ResultadoConsulta& Recordset::Filas() const {
     p_->ExigirAbierto();
     return p_->datos;
 }
+
+ResultadoConsulta Recordset::SoltarFilas() { return p_->SoltarFilas(); }
 
 void Recordset::AddNew() { p_->AddNew(); }
 void Recordset::Update() { p_->Update(); }
