@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -104,22 +103,9 @@ TEST(TraductorSqlite, TextoUneLasSentencias) {
     EXPECT_EQ(TraductorSqlite::TraducirTexto("DELETE FROM T\nDELETE FROM U"), "DELETE FROM T;\nDELETE FROM U");
 }
 
-// Any input: an answer without crash or hang, and every complete string literal
-// of the input still there (possibly without the N prefix or trailing blanks).
-TEST(TraductorSqlite, CualquierEntradaDaRespuestaYConservaLiterales) {
-    const std::vector<std::string> piezas = {
-        "SELECT", " ", "TOP", "5", "(", ")", "[", "]", "dbo", ".", "with", "nolock", "'lit eral'", "N'x'", "#1/2/2003#",
-        "#", "LEN", "CHARINDEX", ",", "\r", "\n", "--", "/*", "*/", "BEGIN", "TRANSACTION", "GO", "=", "'", "\"", "CASE",
-        "END", "SET", "UPDATE", "IN", "ALTER", "TABLE", "ADD", "100", "PERCENT", ";", "\xC3\xB1", "\xFF"};
-    std::mt19937 azar(20240131);
-    for (int vuelta = 0; vuelta < 3000; ++vuelta) {
-        std::string entrada;
-        int n = static_cast<int>(azar() % 40);
-        for (int i = 0; i < n; ++i) entrada += piezas[azar() % piezas.size()];
-        std::string salida = TraductorSqlite::TraducirTexto(entrada);
-        (void)salida;
-    }
-    // A literal that must survive untouched wherever it sits.
+// A complete string literal survives the rewriting untouched wherever it
+// sits (inputs of any shape are the fuzz target's).
+TEST(TraductorSqlite, UnLiteralCompletoSobreviveIntacto) {
     const std::string literal = "'a [b] with(nolock) TOP 1 -- #1/1/2000# ; GO\r\n'";
     for (const char* forma : {"SELECT %s FROM T", "INSERT INTO T VALUES (%s)", "UPDATE T SET a = %s",
                               "SELECT CHARINDEX(%s, LEN(%s)) FROM T"}) {
