@@ -1,11 +1,15 @@
 #include "db/ado/NucleoConexion.h"
 
+#include <atomic>
+
 #include "db/ado/Ado.h"
 #include "db/sqlite/TraductorSqlite.h"
 
 namespace holdara {
 
 namespace {
+
+std::atomic<uint64_t> ultimaTransaccion{0};
 
 ErrorMotor Cerrada(int32_t numero) {
     if (numero == CodigoError::ConexionInvalida)
@@ -35,7 +39,7 @@ void Acumular(ResultadoEjecucion& total, ResultadoEjecucion parte) {
 
 }  // namespace
 
-void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrada) {
+void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrada, bool sustituir) {
     try {
         if (!Abierta()) throw Cerrada(numeroCerrada);
         if (fallosSimulados > 0) {
@@ -44,6 +48,7 @@ void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrad
                              "08S01", 0);
         }
         errores.Clear();
+        if (sustituir && nivelTransaccion > 0 && !motor->EnTransaccion()) SustituirTransaccion();
         f();
     } catch (const ErrorMotor& e) {
         errores.Reemplazar(e.Errores);
@@ -80,7 +85,7 @@ ResultadoEjecucion NucleoConexion::EjecutarLote(const std::string& texto) {
             // The rewriting gives these three exact texts for every spelling.
             if (s == "BEGIN TRANSACTION") {
                 if (nivelTransaccion == 0) {
-                    motor->ComenzarTransaccion();
+                    ComenzarEnMotor();
                     comenzoAqui = true;
                 }
                 ++nivelTransaccion;
@@ -116,13 +121,32 @@ ResultadoEjecucion NucleoConexion::EjecutarLote(const std::string& texto) {
     return total;
 }
 
+void NucleoConexion::ComenzarEnMotor() {
+    motor->ComenzarTransaccion();
+    idTransaccion = ++ultimaTransaccion;
+    transaccionPerdida = false;
+}
+
+void NucleoConexion::SustituirTransaccion() {
+    if (!motor->EnTransaccion()) motor->ComenzarTransaccion();
+    idTransaccion = ++ultimaTransaccion;
+    transaccionPerdida = true;
+    if (nivelTransaccion == 0) nivelTransaccion = 1;
+}
+
+uint64_t NucleoConexion::IdTransaccion() const {
+    if (nivelTransaccion == 0 || !Abierta() || !motor->EnTransaccion()) return 0;
+    return idTransaccion;
+}
+
 void NucleoConexion::Comenzar() {
     Llamar(
         [&] {
-            if (nivelTransaccion == 0) motor->ComenzarTransaccion();
+            if (nivelTransaccion > 0 && !motor->EnTransaccion()) nivelTransaccion = 0;  // ended by the engine
+            if (nivelTransaccion == 0) ComenzarEnMotor();
             ++nivelTransaccion;
         },
-        CodigoError::ObjetoCerrado);
+        CodigoError::ObjetoCerrado, false);
 }
 
 void NucleoConexion::Confirmar() {
@@ -130,10 +154,25 @@ void NucleoConexion::Confirmar() {
         [&] {
             if (nivelTransaccion == 0)
                 throw ErrorMotor(CodigoAdo::SinTransaccion, "No transaction is active.", "holdara");
-            if (nivelTransaccion == 1) motor->ConfirmarTransaccion();
-            --nivelTransaccion;
+            if (nivelTransaccion > 1) {
+                --nivelTransaccion;
+                return;
+            }
+            if (transaccionPerdida || !motor->EnTransaccion()) {
+                // Part of the work is gone already: none of it may be saved.
+                try {
+                    if (motor->EnTransaccion()) motor->DeshacerTransaccion();
+                } catch (...) {
+                }
+                nivelTransaccion = 0;
+                transaccionPerdida = false;
+                throw ErrorMotor(CodigoAdo::TransaccionAbortada, CodigoAdo::TextoTransaccionAbortada, "holdara",
+                                 "40000", 0);
+            }
+            motor->ConfirmarTransaccion();
+            nivelTransaccion = 0;
         },
-        CodigoError::ObjetoCerrado);
+        CodigoError::ObjetoCerrado, false);
 }
 
 void NucleoConexion::Deshacer() {
@@ -141,10 +180,12 @@ void NucleoConexion::Deshacer() {
         [&] {
             if (nivelTransaccion == 0)
                 throw ErrorMotor(CodigoAdo::SinTransaccion, "No transaction is active.", "holdara");
-            motor->DeshacerTransaccion();
+            // One the engine ended on its own has nothing left to undo.
+            if (motor->EnTransaccion()) motor->DeshacerTransaccion();
             nivelTransaccion = 0;
+            transaccionPerdida = false;
         },
-        CodigoError::ObjetoCerrado);
+        CodigoError::ObjetoCerrado, false);
 }
 
 }  // namespace holdara
