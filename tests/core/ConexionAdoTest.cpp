@@ -380,7 +380,7 @@ TEST_P(BaseDatosAdo, GuionEnUnaTransaccionConfirmado) {
     EXPECT_EQ(Contar("Control_Acceso", otra.get()), 2);
 }
 
-TEST_P(BaseDatosAdo, GuionFallidoNoDejaNada) {
+TEST_P(BaseDatosAdo, GuionFallidoSeDeshaceConSuRollback) {
     Abrir();
     ErrorRegistro e = ERROR_DE(cn.Execute("BEGIN TRANSACTION \r\r\rINSERT INTO MA_GRUPOS VALUES ('G2', 'dos')"
                                           "\rINSERT INTO TA_CONFIGURACION (Clave) VALUES ('grp_empresa')\r"));
@@ -390,14 +390,14 @@ TEST_P(BaseDatosAdo, GuionFallidoNoDejaNada) {
     cn.Execute("ROLLBACK TRANSACTION");  // what the script runner sends next
     EXPECT_EQ(Contar("MA_GRUPOS"), 1);
 
-    // A batch that fails before its own COMMIT leaves nothing half-done and no
-    // transaction pending, even when nobody sends ROLLBACK.
+    // As SQL Server runs it: the duplicate ends only its own statement, the
+    // batch goes on and its COMMIT keeps the first insert; nothing stays pending.
     ERROR_DE(cn.Execute("BEGIN TRANSACTION\nINSERT INTO MA_GRUPOS VALUES ('G2', 'dos')\n"
                         "INSERT INTO MA_GRUPOS VALUES ('g1', 'otra vez')\nCOMMIT TRANSACTION"));
     cn.Execute("INSERT INTO MA_GRUPOS VALUES ('G3', 'tres')");
     auto otra = Otra();
-    EXPECT_EQ(Contar("MA_GRUPOS", otra.get()), 2);
-    EXPECT_EQ(Contar("MA_GRUPOS WHERE Codigo = 'G2'", otra.get()), 0);
+    EXPECT_EQ(Contar("MA_GRUPOS", otra.get()), 3);
+    EXPECT_EQ(Contar("MA_GRUPOS WHERE Codigo = 'G2'", otra.get()), 1);
 }
 
 TEST_P(BaseDatosAdo, TransaccionesDeLaConexion) {
@@ -470,7 +470,7 @@ TEST_P(BaseDatosAdo, LongitudDeclaradaAlGrabarUnaFila) {
     rs.Fields("Codigo") = std::string("\xC3\x91") + std::string(14, 'x') + "      ";  // 15 characters, 16 bytes, blanks
     rs.Update();
     EXPECT_EQ(Contar("MA_ARTICULOS"), 4);
-    EXPECT_EQ(Uno("SELECT LEN(Codigo) FROM MA_ARTICULOS WHERE Codigo > 'Z'"), Valor{int64_t{15}});
+    EXPECT_EQ(Uno("SELECT LEN(Codigo) FROM MA_ARTICULOS WHERE Codigo LIKE '\xC3\xB1%'"), Valor{int64_t{15}});
 }
 
 TEST_P(BaseDatosAdo, ConexionPerdida) {

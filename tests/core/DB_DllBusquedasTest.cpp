@@ -46,8 +46,8 @@ protected:
                  "INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, TIPO) VALUES ('C1', 'O''Brien', 'C')",
                  "INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, TIPO) VALUES ('C2', '  Juan  ', 'C')",
                  "INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, TIPO) VALUES ('P1', NULL, 'P')",
-                 "INSERT INTO P_MA_LEGAJOS (LEGAJO, NOMBRE, FECHA_INGRESO) VALUES (7, 'Siete', '2020-03-15')",
-                 "INSERT INTO P_MA_LEGAJOS (LEGAJO, NOMBRE, FECHA_INGRESO) VALUES (12, 'Doce', '2021-01-02')",
+                 "INSERT INTO P_MA_LEGAJOS (LEGAJO, NOMBRE, FECHA_INGRESO) VALUES (7, 'Siete', '20200315')",
+                 "INSERT INTO P_MA_LEGAJOS (LEGAJO, NOMBRE, FECHA_INGRESO) VALUES (12, 'Doce', '20210102')",
              })
             db.gCnn().Execute(sql);
     }

@@ -131,6 +131,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
             d.Tipo == DescripcionConexion::TipoMotor::Sqlite ? CrearMotorSqlite() : CrearMotorOdbc();
         motor->Abrir(d);
         n.motor = std::move(motor);
+        n.NuevaSesion();
         if (aislamiento_ != adXactReadCommitted) n.motor->NivelAislamiento(aislamiento_);
         if (!baseDatos_.empty() && Mayusculas(baseDatos_) != Mayusculas(n.motor->BaseDatosPredeterminada()))
             n.motor->BaseDatosPredeterminada(baseDatos_);

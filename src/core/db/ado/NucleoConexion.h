@@ -14,6 +14,7 @@
 
 #include "db/ado/Errors.h"
 #include "db/ado/Motor.h"
+#include "db/sqlite/LoteSqlite.h"
 
 namespace holdara {
 
@@ -31,9 +32,9 @@ public:
     // closed connection raises (3704 on the connection, 3709 from a recordset).
     void Llamar(const std::function<void()>& f, int32_t numeroCerrada);
 
-    // A text as callers write it (Transact-SQL, maybe a batch): rewritten and
-    // split for SQLite, transaction statements kept in step with nivelTransaccion;
-    // a batch that began a transaction and fails rolls it back.
+    // A text as callers write it (Transact-SQL, maybe a batch). On SQLite it
+    // runs as SQL Server runs a batch (LoteSqlite), transaction statements kept
+    // in step with nivelTransaccion; other engines get the text as it is.
     ResultadoEjecucion EjecutarTexto(const std::string& texto, int32_t numeroCerrada);
     // A statement of the layer's own, already in the engine's dialect, with parameters.
     ResultadoEjecucion EjecutarPropio(const std::string& sql, std::span<const Valor> parametros);
@@ -42,9 +43,12 @@ public:
     void Confirmar();
     void Deshacer();
 
+    // The SQLite session (its values and catalogue view); a new engine starts a new one.
+    void NuevaSesion() { lote_.reset(); }
+
 private:
     ResultadoEjecucion EjecutarLote(const std::string& texto);
-    bool deshizoLote_ = false;  // the last batch failed and undid the transaction it began
+    std::unique_ptr<LoteSqlite> lote_;
 };
 
 }  // namespace holdara
