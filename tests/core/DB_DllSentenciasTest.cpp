@@ -369,6 +369,8 @@ TEST_P(Sentencias, EjecutaConsultaRSQLSoloMuestraLosErroresQueNoCalla) {
         {"tablaInexistente", "INSERT INTO NOEXISTE (ID) VALUES (1)", {}, 0},
         {"errorDeSintaxis", "INSERT INTO PRUEBA VALUES VALUES", {}, 0},
         {"conexionPerdida", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().SimularPerdidaConexion(1); }, 0},
+        {"permisoDenegado", "INSERT INTO PRUEBA (ID) VALUES (8)",
+         [&] { db.gCnn().EjecutarEnMotor("PRAGMA query_only = 1"); }, CodigoAdo::PermisoDenegado},
         {"conversionFallida", "INSERT INTO PRUEBA (ID) VALUES ('ocho')", {}, CodigoAdo::ValorNoConvertible},
         {"conexionCerrada", "INSERT INTO PRUEBA (ID) VALUES (8)", cerrar, CodigoError::ObjetoCerrado},
         {"conexionCerradaYTrans", "INSERT INTO PRUEBA (ID) VALUES (8) -- TRANS", cerrar, 0},

@@ -172,6 +172,16 @@ Recordset Connection::Execute(const std::string& commandText, int64_t* recordsAf
     return Recordset(std::move(estado));
 }
 
+Recordset Connection::EjecutarEnMotor(const std::string& sql) {
+    ResultadoEjecucion r = nucleo_->EjecutarPropio(sql, {});
+    auto estado = std::make_unique<EstadoRecordset>();
+    estado->cursorLocation = cursorLocation_;
+    estado->cursorType = adOpenStatic;
+    estado->lockType = adLockReadOnly;
+    if (r.Filas) estado->Abrir(nucleo_, std::move(*r.Filas), sql);
+    return Recordset(std::move(estado));
+}
+
 long Connection::BeginTrans() {
     nucleo_->Comenzar();
     return nucleo_->nivelTransaccion;

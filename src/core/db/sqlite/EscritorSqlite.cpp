@@ -211,6 +211,7 @@ public:
 private:
     const ContextoSqlite& c_;
     std::vector<std::vector<std::pair<std::string, std::vector<ColumnaEsquema>>>> ctes_;
+    std::vector<std::string> definiendo_;  // common table expressions being written
 
     const TablaEsquema* Tabla(const std::string& nombre) const {
         return c_.Esquema ? c_.Esquema->Tabla(nombre) : nullptr;
@@ -877,7 +878,16 @@ private:
             for (size_t i = 0; i < q.Ctes.size(); ++i) {
                 const tsql::Cte& c = q.Ctes[i];
                 std::vector<ColumnaEsquema> cols;
-                std::string cuerpo = Consulta(*c.Cuerpo, exterior, cols);
+                // SQL Server stops a recursion after 100 levels; SQLite would not.
+                definiendo_.push_back(c.Nombre);
+                std::string cuerpo;
+                try {
+                    cuerpo = Consulta(*c.Cuerpo, exterior, cols);
+                } catch (...) {
+                    definiendo_.pop_back();
+                    throw;
+                }
+                definiendo_.pop_back();
                 if (!c.Columnas.empty()) {
                     if (c.Columnas.size() != cols.size())
                         throw ErrorTsql(8158, "'" + c.Nombre + "' has more columns than were specified in the column list.");
@@ -985,6 +995,8 @@ private:
     std::string Fuente(const tsql::Fuente& f, Ambito& a, const Ambito* exterior) {
         switch (f.Clase) {
             case ClaseFuente::Tabla: {
+                for (const auto& d : definiendo_)
+                    if (IgualSinCaso(d, f.Nombre)) throw ErrorTsql::NoAdmitido("A recursive common table expression");
                 FuenteAmbito fa;
                 fa.Referencia = f.Referencia();
                 if (const auto* cols = Cte(f.Nombre)) {
