@@ -555,6 +555,9 @@ TEST_P(BaseDatosAdo, ClavesDeTextoComoEnSqlServer) {
         {"SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'grp_empresa   '", 1},
         {"SELECT COUNT(*) FROM TA_TAREAS WHERE (TA_TAREAS.USUARIO = 'ANA ')", 1},
         {"SELECT COUNT(*) FROM OTRA_HERRAMIENTA WHERE Clave = 'ABC '", 1},  // NOCASE of another tool
+        {"SELECT COUNT(*) FROM OTRA_HERRAMIENTA WHERE Nombre = 'X  '", 1},   // no collation at all
+        {"SELECT COUNT(*) FROM OTRA_HERRAMIENTA WHERE RTRIM(Clave) + Nombre = 'ABCX'", 1},
+        {"SELECT COUNT(*) FROM MA_GRUPOS WHERE Descripcion = 'GRUPO UNO'", 1},
         {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = '\xC3\xA1rbol'", 1},
         {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'arbol'", 0},
         {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'CLAVO'", 1},
@@ -567,6 +570,13 @@ TEST_P(BaseDatosAdo, ClavesDeTextoComoEnSqlServer) {
     std::string orden;
     for (; !rs.Eof(); rs.MoveNext()) orden += ValorATexto(rs.Fields(0L).Value()) + " ";
     EXPECT_EQ(orden, "a3 A2 A1 ");
+    // A column of a file made with HOLDARA_CI (code-point order) still sorts as
+    // SQL Server does: an accented capital next to its letter.
+    rs = cn.Execute("SELECT Descripcion FROM MA_ARTICULOS ORDER BY Descripcion");
+    orden.clear();
+    for (; !rs.Eof(); rs.MoveNext()) orden += ValorATexto(rs.Fields(0L).Value()) + "|";
+    EXPECT_EQ(orden, "\xC3\x81rbol|Clavo  |tornillo|");
+    EXPECT_EQ(Uno("SELECT MIN(Descripcion) FROM MA_ARTICULOS"), Valor{std::string("\xC3\x81rbol")});
 }
 
 // ---- every rewritten statement shape, run ----

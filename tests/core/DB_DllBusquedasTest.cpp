@@ -140,6 +140,30 @@ TEST_P(Busquedas, ExisteEnTablaYSuGemelaComponenYBuscan) {
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 
+// Kind-8 lookups (LTRIM(RTRIM(campo)) = 'valor') find their row whatever the
+// letter case: a key of the shipped schema, a column declared without the
+// collation, a column added at run time with AddField; accents still count.
+TEST_P(Busquedas, BusquedasDeTextoEnCualquierCaja) {
+    db.AddField("MA_CUENTAS", "APODO", "VARCHAR(20)", true);
+    db.gCnn().Execute("UPDATE MA_CUENTAS SET APODO = 'Juancho', LOCALIDAD = 'Córdoba' WHERE CODIGO = 'C2'");
+    struct Caso {
+        const char* nombre;
+        std::string tabla, valor, campo, devuelto;
+        std::string esperado;  // "" when no row matches
+    } casos[] = {
+        {"claveDelEsquema", "ta_usuarios", "admin", "Nombre", "Administrador", "1"},
+        {"columnaSinColacion", "MA_CUENTAS", "  CÓRDOBA ", "LOCALIDAD", "CODIGO", "C2"},
+        {"columnaAgregada", "MA_CUENTAS", "JUANCHO", "APODO", "CODIGO", "C2"},
+        {"losAcentosCuentan", "MA_CUENTAS", "cordoba", "LOCALIDAD", "CODIGO", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(db.ExisteEnTabla(c.tabla, c.valor, c.campo, nullptr, int64_t{8}), !c.esperado.empty());
+        EXPECT_EQ(db.DatosTabla(c.tabla, c.valor, c.devuelto, c.campo, int64_t{8}), Valor{c.esperado});
+    }
+    EXPECT_TRUE(Avisos().empty());
+}
+
 TEST_P(Busquedas, ElRecordsetDelLlamadorQuedaEnLaFilaHallada) {
     Recordset rs;
     // An open recordset is closed first.

@@ -291,6 +291,8 @@ TEST_P(ConexionPorMotor, ComprobacionDeAdministrador) {
     } casos[] = {
         {"sinComprobarEsAdministrador", false, true, "ana", "EMPRESA", "EMPRESA", false, true},
         {"administradorUno", true, true, "ADMIN", "EMPRESA", "EMPRESA", false, true},
+        {"administradorEnOtraCaja", true, true, "admin", "EMPRESA", "EMPRESA", false, true},
+        {"administradorConBlancos", true, true, " Admin  ", "EMPRESA", "EMPRESA", false, true},
         {"administradorCero", true, true, "ana", "EMPRESA", "EMPRESA", true, false},
         {"administradorNulo", true, true, "nulo", "EMPRESA", "EMPRESA", true, false},
         {"usuarioSinFila", true, true, "nadie", "EMPRESA", "EMPRESA", true, false},

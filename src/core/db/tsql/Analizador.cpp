@@ -680,7 +680,7 @@ private:
             } while (AceptaSimbolo(","));
             return s;
         }
-        throw ErrorTsql::NoAdmitido("ALTER TABLE ... " + Mayusculas(Ver().Texto));
+        throw ErrorTsql::NoAdmitido("ALTER TABLE ... " + Mayusculas(Ver().Texto) + (Es("COLUMN", 1) ? " COLUMN" : ""));
     }
 
     PtrSentencia Quitar(size_t inicio) {
