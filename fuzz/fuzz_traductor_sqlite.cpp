@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,9 +32,15 @@ sqlite3* Base() {
 void Comprobar(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(Base(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
-        const char* m = sqlite3_errmsg(Base());
-        if (std::strstr(m, "syntax error") || std::strstr(m, "unrecognized token") || std::strstr(m, "incomplete input"))
+        // SQLite's own parse errors, not names of ours quoted in a message.
+        const std::string m = sqlite3_errmsg(Base());
+        auto empieza = [&](const char* p) { return m.rfind(p, 0) == 0; };
+        bool sintaxis = (empieza("near \"") && m.size() >= 12 && m.compare(m.size() - 12, 12, "syntax error") == 0) ||
+                        empieza("unrecognized token") || m == "incomplete input";
+        if (sintaxis) {
+            std::fprintf(stderr, "written: %s\nSQLite: %s\n", sql.c_str(), m.c_str());
             std::abort();
+        }
     }
     sqlite3_finalize(st);
 }

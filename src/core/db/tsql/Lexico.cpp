@@ -110,6 +110,9 @@ bool Token::Es(std::string_view p) const {
 }
 
 std::vector<Token> Lexico::Tokenizar(std::string_view s) {
+    // The engines end a statement's text at a NUL byte: one inside a literal
+    // would cut it short, so such a text is refused whole.
+    if (s.find('\0') != std::string_view::npos) throw ErrorTsql::NoAdmitido("A NUL character in the statement text");
     std::vector<Token> tokens;
     const size_t n = s.size();
     size_t i = 0;
