@@ -517,6 +517,8 @@ private:
             case '*':
                 res.sql = "(" + x + " " + op + " " + y + ")";
                 if (exacto && escala > 0) res.sql = "round(" + res.sql + ", " + std::to_string(escala) + ")";
+                // An int result that leaves int's range is SQL Server's overflow, not a bigint.
+                if (enteros && t.Nombre != "bigint") res.sql = "holdara_int(" + res.sql + ")";
                 break;
             case '/':
                 if (enteros) res.sql = "(" + x + " / holdara_no_cero(" + y + "))";
@@ -617,6 +619,7 @@ private:
             r.tipo = ReglasTipo::Funcion(n, tipos());
             if (n == "SUM") {
                 r.sql = "sum(" + distinto + uno(0) + ")";
+                if (r.tipo.Clase == ClaseTipo::Entero && r.tipo.Nombre != "bigint") r.sql = "holdara_int(" + r.sql + ")";
                 if (r.tipo.Clase == ClaseTipo::Decimal && r.tipo.Escala > 0)
                     r.sql = "round(" + r.sql + ", " + std::to_string(r.tipo.Escala) + ")";
                 else if (r.tipo.Clase == ClaseTipo::Moneda) r.sql = "round(" + r.sql + ", 4)";
@@ -1044,10 +1047,63 @@ private:
         return s;
     }
 
+    static bool EsAgregado(const Expresion& e) {
+        return e.Clase == ClaseExpr::Funcion && (e.Texto == "COUNT" || e.Texto == "COUNT_BIG" || e.Texto == "SUM" ||
+                                                 e.Texto == "AVG" || e.Texto == "MIN" || e.Texto == "MAX");
+    }
+
+    // Column references outside aggregates and subqueries.
+    static void ColumnasLibres(const Expresion& e, std::vector<const Expresion*>& r, bool& agregado) {
+        if (EsAgregado(e)) {
+            agregado = true;
+            return;
+        }
+        if (e.Clase == ClaseExpr::Columna) r.push_back(&e);
+        for (const auto& h : e.Hijos)
+            if (h) ColumnasLibres(*h, r, agregado);
+    }
+
+    // SQL Server refuses a grouped query whose select list names a column that
+    // is neither grouped nor aggregated (SQLite would pick a row's value).
+    void ComprobarAgrupacion(const tsql::Seleccion& sel, const Ambito& a) {
+        std::vector<const Expresion*> agrupadas;
+        for (const auto& g : sel.Agrupar) {
+            if (g->Clase != ClaseExpr::Columna) return;  // grouped by expressions: not judged here
+            agrupadas.push_back(g.get());
+        }
+        bool agregado = false;
+        std::vector<std::vector<const Expresion*>> libres;
+        for (const auto& c : sel.Columnas) {
+            libres.emplace_back();
+            if (c.Expr->Clase != ClaseExpr::Estrella) ColumnasLibres(*c.Expr, libres.back(), agregado);
+        }
+        if (sel.Agrupar.empty() && !agregado) return;
+        for (size_t i = 0; i < sel.Columnas.size(); ++i) {
+            if (sel.Columnas[i].Expr->Clase == ClaseExpr::Estrella) throw ErrorTsql(8120, "Column '*' is invalid in the select list because it is not contained in either an aggregate function or the GROUP BY clause.");
+            for (const Expresion* x : libres[i]) {
+                if (!a.EsLocal(x->Partes)) continue;
+                bool hallada = false;
+                for (const Expresion* g : agrupadas) {
+                    bool mismoNombre = IgualSinCaso(g->Partes.back(), x->Partes.back());
+                    bool mismaFuente = g->Partes.size() < 2 || x->Partes.size() < 2 ||
+                                       IgualSinCaso(g->Partes[g->Partes.size() - 2], x->Partes[x->Partes.size() - 2]);
+                    if (mismoNombre && mismaFuente) hallada = true;
+                }
+                if (!hallada) {
+                    std::string nombre;
+                    for (size_t k = 0; k < x->Partes.size(); ++k) nombre += (k ? "." : "") + x->Partes[k];
+                    throw ErrorTsql(8120, "Column '" + nombre + "' is invalid in the select list because it is not "
+                                                                "contained in either an aggregate function or the GROUP BY clause.");
+                }
+            }
+        }
+    }
+
     std::string Seleccion(const tsql::Seleccion& sel, const Ambito* exterior, bool colacionSalida,
                           std::vector<ColumnaEsquema>& salida, const tsql::Consulta* consulta, bool expandir) {
         Ambito a(exterior);
         std::string desde = Fuentes(sel.Desde, a, exterior);
+        ComprobarAgrupacion(sel, a);
         bool expande = expandir || colacionSalida;
         std::string columnas;
         auto agregar = [&](const std::string& texto) { columnas += (columnas.empty() ? "" : ", ") + texto; };

@@ -147,6 +147,16 @@ void NoCero(sqlite3_context* c, int, sqlite3_value** a) {
     sqlite3_result_value(c, a[0]);
 }
 
+void EnteroInt(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
+        int64_t v = sqlite3_value_int64(a[0]);
+        if (v < INT32_MIN || v > INT32_MAX)
+            return Fallar(c, ErrorTsql(tsql::NativoTsql::Desbordamiento,
+                                       "Arithmetic overflow error converting expression to data type int."));
+    }
+    sqlite3_result_value(c, a[0]);
+}
+
 void Truncar(sqlite3_context* c, int, sqlite3_value** a) {
     if (AlgunNulo(2, a)) return sqlite3_result_null(c);
     sqlite3_result_double(c, ConversionesTsql::Redondear(sqlite3_value_double(a[0]), sqlite3_value_int(a[1]), true));
@@ -388,6 +398,7 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_operar", 3, Operar},
         {"holdara_no_cero", 1, NoCero},
         {"holdara_truncar", 2, Truncar},
+        {"holdara_int", 1, EnteroInt},
         {"holdara_like", 2, Como},
         {"holdara_like", 3, Como},
         {"holdara_upper", 1, Mayusculas},

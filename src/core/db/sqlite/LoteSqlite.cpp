@@ -256,17 +256,41 @@ void LoteSqlite::Opcion(const tsql::Sentencia& s, bool aplicar) {
 void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
     Motor& motor = e.motor;
     auto fallo = [&](std::vector<ErrorProveedor> entradas) {
-        int32_t nativo = 0;
         for (auto& x : entradas) {
+            // A function's error carries SQL Server's number; SQLite's words
+            // stand for what SQL Server reports with numbers of its own.
             int32_t n = 0;
             std::string d;
-            if (FuncionesSqlite::LeerError(x.Description, n, d)) {
+            const std::string& m = x.Description;
+            auto tras = [&](std::string_view prefijo) { return m.substr(prefijo.size()); };
+            if (FuncionesSqlite::LeerError(m, n, d)) {
                 ErrorProveedor y = Entrada(n, d);
                 y.Source = x.Source.empty() ? y.Source : x.Source;
                 x = y;
+            } else if (x.Number == 0) {
+                continue;
+            } else if (m.rfind("ambiguous column name: ", 0) == 0) {
+                x = Entrada(209, "Ambiguous column name '" + tras("ambiguous column name: ") + "'.");
+            } else if ((m.rfind("table ", 0) == 0 || m.rfind("view ", 0) == 0) && m.size() > 15 &&
+                       m.compare(m.size() - 15, 15, " already exists") == 0) {
+                size_t ini = m.find(' ') + 1;
+                std::string nombre = m.substr(ini, m.size() - 15 - ini);
+                x = Entrada(2714, "There is already an object named '" + nombre + "' in the database.");
+            } else if (x.NativeError == CodigoNativo::ObjetoInvalido &&
+                       (s.Clase == ClaseSentencia::QuitarTabla || s.Clase == ClaseSentencia::QuitarVista)) {
+                size_t ini = m.find('\'');
+                std::string nombre = ini == std::string::npos ? std::string() : m.substr(ini + 1, m.rfind('\'') - ini - 1);
+                x = Entrada(3701, std::string("Cannot drop the ") +
+                                      (s.Clase == ClaseSentencia::QuitarVista ? "view '" : "table '") + nombre +
+                                      "', because it does not exist or you do not have permission.");
             }
-            if (nativo == 0 && x.Number != 0) nativo = x.NativeError;
         }
+        int32_t nativo = 0;
+        for (const auto& x : entradas)
+            if (x.Number != 0) {
+                nativo = x.NativeError;
+                break;
+            }
         bool terminaSentencia = TerminaLaSentencia(nativo) && !abortarTodo_;
         bool deshace = abortarTodo_ || DeshaceElLote(nativo);
         for (auto& x : entradas) e.errores.push_back(std::move(x));

@@ -30,4 +30,18 @@ const ColumnaEsquema* Ambito::Buscar(const std::vector<std::string>& partes) con
     return exterior_ ? exterior_->Buscar(partes) : nullptr;
 }
 
+bool Ambito::EsLocal(const std::vector<std::string>& partes) const {
+    if (partes.empty()) return false;
+    for (const auto& f : fuentes_) {
+        if (partes.size() >= 2) {
+            if (IgualSinCaso(f.Referencia, partes[partes.size() - 2])) return true;
+            continue;
+        }
+        if (!f.Conocida) return true;
+        for (const auto& c : f.Columnas)
+            if (IgualSinCaso(c.Nombre, partes.back())) return true;
+    }
+    return false;
+}
+
 }  // namespace holdara::tsql

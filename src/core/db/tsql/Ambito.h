@@ -27,6 +27,8 @@ public:
 
     // "col" or "ref.col": the column, or nullptr when it cannot be known here.
     const ColumnaEsquema* Buscar(const std::vector<std::string>& partes) const;
+    // Whether the reference may be to this query's own sources (not an enclosing query's).
+    bool EsLocal(const std::vector<std::string>& partes) const;
 
     // Output columns of the query this scope belongs to (ORDER BY reads them).
     std::vector<ColumnaEsquema> Salida;
