@@ -119,7 +119,14 @@ protected:
         if (GetParam().Incrustado) pruebas::CrearBaseSqlite(carpeta.Ruta("datos/" + base + ".db"), "");
         cn->Open(GetParam().Forma.Cadena(carpeta.Ruta("datos"), base));
         cn->Execute("SET LANGUAGE Spanish");
-        if (!GetParam().Incrustado) Limpiar(*cn);
+        if (!GetParam().Incrustado) {
+            // Servers from 2019 on report truncation as 2628 unless told otherwise.
+            try {
+                cn->Execute("ALTER DATABASE SCOPED CONFIGURATION SET VERBOSE_TRUNCATION_WARNINGS = OFF");
+            } catch (const ErrorEjecucion&) {
+            }
+            Limpiar(*cn);
+        }
         return cn;
     }
 

@@ -252,6 +252,13 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "CREATE TABLE #tmp (a INT, b VARCHAR(5)) INSERT INTO #tmp VALUES (1, 'x') "
                       "SELECT a, b FROM #tmp WHERE b = 'X'",
          .Filas = {"1|x"}},
+        {.Nombre = "largo declarado en una tabla temporal",
+         .Sentencia = "CREATE TABLE #tmp (a VARCHAR(3)) INSERT INTO #tmp VALUES ('abc   ') INSERT INTO #tmp VALUES ('abcd') "
+                      "INSERT INTO #tmp VALUES ('x')",
+         .Error = 8152},
+        {.Nombre = "UNION con distinto numero de columnas",
+         .Sentencia = "SELECT 1, 2 UNION SELECT 3",
+         .Error = 205},
         {.Nombre = "IF NOT EXISTS guarda una insercion",
          .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('a', 'uno')"},
          .Sentencia = "IF NOT EXISTS (SELECT * FROM T WHERE k = 'A') INSERT INTO T (k, v) VALUES ('A2', 'dos') "

@@ -185,7 +185,12 @@ public:
             }
             case ClaseSentencia::CrearVista: {
                 std::vector<ColumnaEsquema> salida;
-                return {"CREATE VIEW " + Id(s.Tabla) + " AS " + Consulta(*s.Consulta, nullptr, salida)};
+                std::string cuerpo = Consulta(*s.Consulta, nullptr, salida);
+                for (size_t i = 0; i < salida.size(); ++i)
+                    if (salida[i].Nombre.empty())
+                        throw ErrorTsql(4511, "Create View or Function failed because no column name was specified "
+                                              "for column " + std::to_string(i + 1) + ".");
+                return {"CREATE VIEW " + Id(s.Tabla) + " AS " + cuerpo};
             }
             case ClaseSentencia::CrearIndice: return {CrearIndice(s)};
             case ClaseSentencia::QuitarIndice:
@@ -1204,6 +1209,16 @@ private:
                 "INSERT INTO " + Id(primera.Into) + " (" + lista + ") " + cuerpo};
     }
 
+    // Temporary tables are not watched by the engines' length triggers: a value
+    // for a text column of declared length is checked where it is written (8152).
+    static bool Vigilada(const TablaEsquema* t, const TipoSql& tipo) {
+        return t && t->Temporal && tipo.EsTexto() && tipo.Longitud > 0;
+    }
+    static std::string Largo(const std::string& valor, const TablaEsquema* t, const TipoSql& tipo) {
+        if (!Vigilada(t, tipo)) return valor;
+        return "holdara_largo(" + valor + ", " + std::to_string(tipo.Longitud) + ")";
+    }
+
     std::string Insertar(const tsql::Sentencia& s) {
         const TablaEsquema* t = Tabla(s.Tabla);
         std::vector<std::string> columnas = s.Columnas;
@@ -1242,7 +1257,7 @@ private:
                                          "of columns specified in the INSERT statement.");
                 std::string f;
                 for (size_t i = 0; i < fila.size(); ++i)
-                    f += (i ? ", " : "") + Convertir(Expr(*fila[i], a), tipo(i), true);
+                    f += (i ? ", " : "") + Largo(Convertir(Expr(*fila[i], a), tipo(i), true), t, tipo(i));
                 valores += (valores.empty() ? "(" : ", (") + f + ")";
             }
             return destino + " VALUES " + valores;
@@ -1263,7 +1278,7 @@ private:
         bool convertir = false;
         if (!estrella)
             for (size_t i = 0; i < salida.size() && i < tipos.size(); ++i)
-                if (NecesitaConversion(salida[i].Tipo, tipos[i], true)) convertir = true;
+                if (NecesitaConversion(salida[i].Tipo, tipos[i], true) || Vigilada(t, tipos[i])) convertir = true;
         if (!convertir) return destino + " " + consulta;
         // Each selected value becomes its column's type, as an assignment does.
         std::string nombres, valores;
@@ -1273,7 +1288,7 @@ private:
             Escrito x;
             x.sql = Id(n);
             x.tipo = salida[i].Tipo;
-            valores += (i ? ", " : "") + Convertir(x, tipo(i), true);
+            valores += (i ? ", " : "") + Largo(Convertir(x, tipo(i), true), t, tipo(i));
         }
         return destino + " WITH " + Id("holdara_v") + "(" + nombres + ") AS (" + consulta + ") SELECT " + valores +
                " FROM " + Id("holdara_v");
@@ -1325,7 +1340,8 @@ private:
             std::string sql = "UPDATE " + Id(tabla) + " SET ";
             for (size_t i = 0; i < s.Asignaciones.size(); ++i) {
                 const auto& as = s.Asignaciones[i];
-                sql += (i ? ", " : "") + Id(as.Columna) + " = " + Convertir(Expr(*as.Valor, a), tipoDe(as), true);
+                TipoSql tc = tipoDe(as);
+                sql += (i ? ", " : "") + Id(as.Columna) + " = " + Largo(Convertir(Expr(*as.Valor, a), tc, true), t, tc);
             }
             if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
             return sql;
@@ -1347,7 +1363,8 @@ private:
         for (size_t i = 0; i < s.Asignaciones.size(); ++i) {
             const auto& as = s.Asignaciones[i];
             std::string v = "holdara_v" + std::to_string(i);
-            sub += ", " + Convertir(Expr(*as.Valor, a), tipoDe(as), true) + " AS " + Id(v);
+            TipoSql tc = tipoDe(as);
+            sub += ", " + Largo(Convertir(Expr(*as.Valor, a), tc, true), t, tc) + " AS " + Id(v);
             sets += (i ? ", " : "") + Id(as.Columna) + " = " + Id("holdara_u") + "." + Id(v);
         }
         sub += " FROM " + desde;

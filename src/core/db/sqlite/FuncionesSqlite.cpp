@@ -157,6 +157,18 @@ void EnteroInt(sqlite3_context* c, int, sqlite3_value** a) {
     sqlite3_result_value(c, a[0]);
 }
 
+// A text for a column of `n` characters: SQL Server's 8152 when it is longer, trailing blanks aside.
+void Largo(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
+        std::string_view t = Texto(a[0]);
+        size_t fin = t.find_last_not_of(' ');
+        t = t.substr(0, fin == std::string_view::npos ? 0 : fin + 1);
+        if (ConversionesTsql::Caracteres(t) > static_cast<size_t>(sqlite3_value_int64(a[1])))
+            return Fallar(c, ErrorTsql(8152, "String or binary data would be truncated."));
+    }
+    sqlite3_result_value(c, a[0]);
+}
+
 void Truncar(sqlite3_context* c, int, sqlite3_value** a) {
     if (AlgunNulo(2, a)) return sqlite3_result_null(c);
     sqlite3_result_double(c, ConversionesTsql::Redondear(sqlite3_value_double(a[0]), sqlite3_value_int(a[1]), true));
@@ -399,6 +411,7 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_no_cero", 1, NoCero},
         {"holdara_truncar", 2, Truncar},
         {"holdara_int", 1, EnteroInt},
+        {"holdara_largo", 2, Largo},
         {"holdara_like", 2, Como},
         {"holdara_like", 3, Como},
         {"holdara_upper", 1, Mayusculas},

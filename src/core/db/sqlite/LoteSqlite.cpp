@@ -53,6 +53,10 @@ ErrorProveedor Entrada(int32_t nativo, std::string descripcion) {
             e.Number = CodigoError::ErrorEnComando;
             e.SQLState = "22012";
             break;
+        case CodigoNativo::Truncado:
+            e.Number = CodigoAdo::DatosTruncados;
+            e.SQLState = "22001";
+            break;
         case 3902:
         case 3903:
             e.Number = CodigoError::ErrorEnComando;
@@ -269,6 +273,12 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 x = y;
             } else if (x.Number == 0) {
                 continue;
+            } else if (m.find("do not have the same number of result columns") != std::string::npos) {
+                x = Entrada(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an "
+                                 "equal number of expressions in their target lists.");
+            } else if (m.find("Cannot add a NOT NULL column with default value NULL") != std::string::npos) {
+                x = Entrada(4901, "ALTER TABLE only allows columns to be added that can contain nulls, or have a "
+                                  "DEFAULT definition specified.");
             } else if (m.rfind("ambiguous column name: ", 0) == 0) {
                 x = Entrada(209, "Ambiguous column name '" + tras("ambiguous column name: ") + "'.");
             } else if ((m.rfind("table ", 0) == 0 || m.rfind("view ", 0) == 0) && m.size() > 15 &&
