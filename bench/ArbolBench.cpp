@@ -3,11 +3,13 @@
 // - building the tree (the form's load: statement through the database
 //   object, one node per row under the longest existing key prefix, the
 //   children index) against reading the same rows with sqlite3's own API
-//   into plain structs;
+//   into plain structs, each load from fresh memory (see MedidaBench.h), the
+//   ratio printed as x_sqlite3;
 // - one type-ahead step over every node.
 
 #include <benchmark/benchmark.h>
 
+#include "MedidaBench.h"
 #include "ProgramaBench.h"
 #include <sqlite3.h>
 
@@ -28,6 +30,7 @@
 #include "ui/InterfazGuionada.h"
 
 using namespace holdara;
+using namespace holdara::banco;
 
 namespace {
 
@@ -75,46 +78,54 @@ Programa& ElPrograma() {
     return p;
 }
 
+struct Fila {
+    std::string codigo, descripcion;
+};
+
+std::vector<Fila> LeerConSqlite3() {
+    static sqlite3* db = [] {
+        sqlite3* d = nullptr;
+        sqlite3_open_v2(ElPrograma().Archivo().c_str(), &d, SQLITE_OPEN_READONLY, nullptr);
+        MotorSqlite::RegistrarColacion(d);
+        return d;
+    }();
+    auto texto = [](sqlite3_stmt* st, int c) {
+        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
+    };
+    std::vector<Fila> filas;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Codigo, Descripcion FROM TA_CENTROS ORDER BY Codigo", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) filas.push_back({texto(st, 0), texto(st, 1)});
+    sqlite3_finalize(st);
+    return filas;
+}
+
 // The form's load: what stands between the statement and a tree on screen
 // (the view only presents the nodes the load built).
 void ArmarArbol(benchmark::State& estado) {
     Programa& p = ElPrograma();
-    for (auto _ : estado) {
+    const double referencia = MedianaMs([] { benchmark::DoNotOptimize(LeerConSqlite3()); });
+    const double ms = Iterar(estado, [&] {
         Lib_FrmCons3Tree frm(*p.global);
         frm.sql = kConsulta;
         frm.Form_Load();
         if (frm.NumNodos() != kFilas + 1) estado.SkipWithError("wrong node count");
         if (frm.NumHijos(Lib_FrmCons3Tree::Raiz) != kArriba) estado.SkipWithError("wrong tree");
         benchmark::DoNotOptimize(frm.Texto(kFilas));
-    }
+    });
+    Razon(estado, "x_sqlite3", ms, referencia);
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * kFilas));
 }
 BENCHMARK(ArmarArbol)->Unit(benchmark::kMillisecond);
 
-struct Fila {
-    std::string codigo, descripcion;
-};
-
 void Sqlite3Directo(benchmark::State& estado) {
-    Programa& p = ElPrograma();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(p.Archivo().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    MotorSqlite::RegistrarColacion(db);
-    auto texto = [](sqlite3_stmt* st, int c) {
-        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
-    };
-    for (auto _ : estado) {
-        std::vector<Fila> filas;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Codigo, Descripcion FROM TA_CENTROS ORDER BY Codigo", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) filas.push_back({texto(st, 0), texto(st, 1)});
-        sqlite3_finalize(st);
+    Iterar(estado, [&] {
+        std::vector<Fila> filas = LeerConSqlite3();
         if (filas.size() != kFilas) estado.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(filas.data());
-    }
+    });
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * kFilas));
-    sqlite3_close(db);
 }
 BENCHMARK(Sqlite3Directo)->Unit(benchmark::kMillisecond);
 

@@ -1,19 +1,20 @@
-// The list lookup with 100,000 rows of five columns:
+// The list lookup with 100,000 and with 1,000,000 rows of five columns:
 // - showing them (the form's load: statement through the database object,
-//   columns, every row read into the list as text) against reading the same
-//   rows with sqlite3's own API into plain structs;
+//   columns, every row turned into the list's text) against reading the same
+//   rows with sqlite3's own API into plain structs, each load from fresh
+//   memory (see MedidaBench.h), the ratio printed as x_sqlite3;
+// - the peak memory of one load per 100,000 rows against the raw rows' bytes;
 // - one type-ahead step (the find behind a search box) over all of them;
 // - a header click that sorts all of them.
 
 #include <benchmark/benchmark.h>
 
+#include "MedidaBench.h"
 #include "ProgramaBench.h"
 #include <sqlite3.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,77 +25,53 @@
 #include "lookup/Lib_FrmCons3.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
-#include "ui/InterfazGuionada.h"
 
 using namespace holdara;
+using namespace holdara::banco;
 
 namespace {
 
-constexpr int kFilas = 100000;
-const char* kConsulta = "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM MA_ARTICULOS with(nolock)";
+constexpr int64_t kCienMil = 100000, kMillon = 1000000;
 
-// The benchmark database, made once per run.
-void Llenar(sqlite3* db) {
-    sqlite3_exec(db,
-                 "CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) COLLATE HOLDARA_CI PRIMARY KEY, "
-                 "Descripcion VARCHAR(60), Precio MONEY, Alta DATETIME, Stock INT);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO MA_ARTICULOS VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
-    for (int i = 0; i < kFilas; ++i) {
-        // Descriptions in no particular order, so that sorting has work to do.
-        int k = static_cast<int>((static_cast<long long>(i) * 7919) % kFilas);
-        std::string codigo = "ART" + std::to_string(100000 + i);
-        std::string descripcion = "Articulo de prueba numero " + std::to_string(k);
-        std::string alta = "2024-" + std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 18) + " 10:30:00";
-        sqlite3_bind_text(st, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, descripcion.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(st, 3, (i % 10000) / 100.0);
-        sqlite3_bind_text(st, 4, alta.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 5, i % 500);
-        sqlite3_step(st);
-        sqlite3_reset(st);
+const char* kConsulta = "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM MA_ARTICULOS with(nolock)";
+const char* kConsultaSqlite = "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM MA_ARTICULOS";
+
+// A benchmark database of `filas` rows, made once per run when a benchmark
+// first needs it.
+void Llenar(sqlite3* db, int64_t filas) {
+    {
+        sqlite3_exec(db,
+                     "CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) COLLATE HOLDARA_CI PRIMARY KEY, "
+                     "Descripcion VARCHAR(60), Precio MONEY, Alta DATETIME, Stock INT);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO MA_ARTICULOS VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
+        for (int64_t i = 0; i < filas; ++i) {
+            // Descriptions in no particular order, so that sorting has work to do.
+            int64_t k = (i * 7919) % filas;
+            std::string codigo = "ART" + std::to_string(1000000 + i);
+            std::string descripcion = "Articulo de prueba numero " + std::to_string(k);
+            std::string alta = "2024-" + std::to_string(10 + i % 3) + "-" + std::to_string(10 + i % 18) + " 10:30:00";
+            sqlite3_bind_text(st, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, descripcion.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, static_cast<double>(i % 10000) / 100.0);
+            sqlite3_bind_text(st, 4, alta.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 5, static_cast<int>(i % 500));
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
     }
-    sqlite3_finalize(st);
 }
 
 using Programa = banco::ProgramaBench;
 
-Programa& ElPrograma() {
-    static Programa p(Llenar);
-    return p;
+Programa& ElPrograma(int64_t filas) {
+    static std::map<int64_t, std::unique_ptr<Programa>> programas;
+    auto& p = programas[filas];
+    if (!p) p = std::make_unique<Programa>([filas](sqlite3* db) { Llenar(db, filas); });
+    return *p;
 }
-
-// The form's load: what stands between the statement and a list on screen
-// (the view only presents the rows the load read).
-void MostrarLista(benchmark::State& estado) {
-    Programa& p = ElPrograma();
-    for (auto _ : estado) {
-        Lib_FrmCons3 frm(*p.global);
-        frm.sql = kConsulta;
-        frm.Form_Load();
-        if (frm.NumFilas() != kFilas) estado.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(frm.Texto(kFilas - 1, 2));
-    }
-    estado.SetItemsProcessed(estado.iterations() * kFilas);
-}
-BENCHMARK(MostrarLista)->Unit(benchmark::kMillisecond);
-
-// The database object's part alone: the statement opened and closed, every
-// row read into the recordset's values.
-void SoloRecordset(benchmark::State& estado) {
-    Programa& p = ElPrograma();
-    DB_Dll& db = p.global->DB();
-    for (auto _ : estado) {
-        Recordset rs;
-        std::string sql = kConsulta;
-        db.AbrirRecordset(sql, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
-        if (rs.Filas().NumFilas() != kFilas) estado.SkipWithError("wrong row count");
-        db.CierraRecordset(rs);
-    }
-    estado.SetItemsProcessed(estado.iterations() * kFilas);
-}
-BENCHMARK(SoloRecordset)->Unit(benchmark::kMillisecond);
 
 struct Fila {
     std::string codigo, descripcion, alta;
@@ -102,67 +79,130 @@ struct Fila {
     int stock;
 };
 
-void Sqlite3Directo(benchmark::State& estado) {
-    Programa& p = ElPrograma();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(p.Archivo().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    MotorSqlite::RegistrarColacion(db);
+sqlite3* Directa(int64_t filas) {
+    static std::map<int64_t, sqlite3*> conexiones;
+    sqlite3*& db = conexiones[filas];
+    if (!db) {
+        sqlite3_open_v2(ElPrograma(filas).Archivo().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        MotorSqlite::RegistrarColacion(db);
+    }
+    return db;
+}
+
+std::vector<Fila> LeerConSqlite3(int64_t cuantas) {
     auto texto = [](sqlite3_stmt* st, int c) {
         auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
         return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
     };
-    for (auto _ : estado) {
-        std::vector<Fila> filas;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Descripcion, Codigo, Precio, Alta, Stock FROM MA_ARTICULOS", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            filas.push_back({texto(st, 1), texto(st, 0), texto(st, 3), sqlite3_column_double(st, 2),
-                             sqlite3_column_int(st, 4)});
-        sqlite3_finalize(st);
-        if (filas.size() != kFilas) estado.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(filas.data());
-    }
-    estado.SetItemsProcessed(estado.iterations() * kFilas);
-    sqlite3_close(db);
+    std::vector<Fila> filas;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(Directa(cuantas), kConsultaSqlite, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        filas.push_back({texto(st, 1), texto(st, 0), texto(st, 3), sqlite3_column_double(st, 2),
+                         sqlite3_column_int(st, 4)});
+    sqlite3_finalize(st);
+    return filas;
 }
-BENCHMARK(Sqlite3Directo)->Unit(benchmark::kMillisecond);
 
-// A loaded list shared by the steps below.
-Lib_FrmCons3& ListaCargada() {
-    static Lib_FrmCons3* frm = [] {
-        auto* f = new Lib_FrmCons3(*ElPrograma().global);
-        f->sql = kConsulta;
-        f->Form_Load();
-        return f;
-    }();
-    return *frm;
+// The form's load: what stands between the statement and a list on screen
+// (the view only presents the rows the load read).
+std::unique_ptr<Lib_FrmCons3> Cargar(int64_t filas) {
+    auto frm = std::make_unique<Lib_FrmCons3>(*ElPrograma(filas).global);
+    frm->sql = kConsulta;
+    frm->Form_Load();
+    return frm;
+}
+
+void Sqlite3Directo(benchmark::State& estado) {
+    const int64_t filas = estado.range(0);
+    Iterar(estado, [&] {
+        std::vector<Fila> f = LeerConSqlite3(filas);
+        if (static_cast<int64_t>(f.size()) != filas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(f.data());
+    });
+    estado.SetItemsProcessed(estado.iterations() * filas);
+}
+BENCHMARK(Sqlite3Directo)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Unit(benchmark::kMillisecond);
+
+void MostrarLista(benchmark::State& estado) {
+    const int64_t filas = estado.range(0);
+    const double referencia = MedianaMs([&] { benchmark::DoNotOptimize(LeerConSqlite3(filas)); }, filas == kMillon ? 3 : 5);
+    const double ms = Iterar(estado, [&] {
+        auto frm = Cargar(filas);
+        if (static_cast<int64_t>(frm->NumFilas()) != filas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(frm->Texto(static_cast<size_t>(filas - 1), 2));
+    });
+    Razon(estado, "x_sqlite3", ms, referencia);
+    estado.SetItemsProcessed(estado.iterations() * filas);
+}
+BENCHMARK(MostrarLista)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Unit(benchmark::kMillisecond);
+
+// The database object's part alone: the statement opened and closed, every
+// row read into the recordset's values.
+void SoloRecordset(benchmark::State& estado) {
+    DB_Dll& db = ElPrograma(kCienMil).global->DB();
+    Iterar(estado, [&] {
+        Recordset rs;
+        std::string sql = kConsulta;
+        db.AbrirRecordset(sql, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, true);
+        if (static_cast<int64_t>(rs.Filas().NumFilas()) != kCienMil) estado.SkipWithError("wrong row count");
+        db.CierraRecordset(rs);
+    });
+    estado.SetItemsProcessed(estado.iterations() * kCienMil);
+}
+BENCHMARK(SoloRecordset)->Unit(benchmark::kMillisecond);
+
+// Peak memory of one load of the list, against the raw rows' bytes.
+void MemoriaLista(benchmark::State& estado) {
+    const int64_t filas = estado.range(0);
+    MedirMemoria(estado, ElPrograma(filas).Archivo(), kConsultaSqlite, static_cast<size_t>(filas),
+                 [&] { return Cargar(filas); });
+}
+BENCHMARK(MemoriaLista)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Iterations(1);
+
+void MemoriaSqlite3Directo(benchmark::State& estado) {
+    const int64_t filas = estado.range(0);
+    MedirMemoria(estado, ElPrograma(filas).Archivo(), kConsultaSqlite, static_cast<size_t>(filas),
+                 [&] { return LeerConSqlite3(filas); });
+}
+BENCHMARK(MemoriaSqlite3Directo)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Iterations(1);
+
+// A loaded list of each size, shared by the steps below.
+Lib_FrmCons3& ListaCargada(int64_t filas) {
+    static std::map<int64_t, std::unique_ptr<Lib_FrmCons3>> listas;
+    auto& l = listas[filas];
+    if (!l) l = Cargar(filas);
+    return *l;
 }
 
 // One key typed in the first search box. A text no row begins with makes the
 // find walk every row (the worst case); the other is found about half-way.
 void PasoDeBusqueda(benchmark::State& estado, std::string texto) {
-    Lib_FrmCons3& frm = ListaCargada();
+    Lib_FrmCons3& frm = ListaCargada(estado.range(0));
     for (auto _ : estado) {
         frm.CambioCaja(0, texto);
         benchmark::DoNotOptimize(frm.Seleccion());
     }
 }
 BENCHMARK_CAPTURE(PasoDeBusqueda, ninguna_fila, std::string("articulo de prueba numero X"))
-    ->Unit(benchmark::kMillisecond);
+    ->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PasoDeBusqueda, fila_intermedia, std::string("articulo de prueba numero 50000"))
-    ->Unit(benchmark::kMillisecond);
+    ->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Unit(benchmark::kMillisecond);
 
 // A click on a column's title: the whole list sorted by that column (each
 // click flips the order, so every iteration sorts afresh).
 void OrdenPorEncabezado(benchmark::State& estado) {
-    Lib_FrmCons3& frm = ListaCargada();
     const auto columna = static_cast<size_t>(estado.range(0));
+    const int64_t filas = estado.range(1);
+    Lib_FrmCons3& frm = ListaCargada(filas);
     for (auto _ : estado) {
         frm.ColumnClick(columna);
         benchmark::DoNotOptimize(frm.Texto(0, columna));
     }
-    estado.SetItemsProcessed(estado.iterations() * kFilas);
+    estado.SetItemsProcessed(estado.iterations() * filas);
 }
-BENCHMARK(OrdenPorEncabezado)->Arg(0)->Arg(1)->ArgName("columna")->Unit(benchmark::kMillisecond);
+BENCHMARK(OrdenPorEncabezado)
+    ->Args({0, kCienMil})->Args({1, kCienMil})->Args({0, kMillon})->Args({1, kMillon})
+    ->ArgNames({"columna", "filas"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,28 +1,36 @@
 // Opening a 100,000-row, five-column recordset through the ADO-shaped layer
 // (rewriting, client-side copy, typed values) against reading the same rows
-// with sqlite3's own API into plain structs. Other backends add a row with the
-// same body and their connection string.
+// with sqlite3's own API into plain structs, each load from fresh memory (see
+// MedidaBench.h). The layer's benchmarks print their ratio to sqlite3 alone
+// (x_sqlite3) and, through ODBC, to the native engine (x_nativa); the memory
+// benchmarks print the peak resident bytes of one load per 100,000 rows
+// against the raw rows' bytes. Other backends add a row with the same body
+// and their connection string.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "MedidaBench.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
 #include "db/sqlite/ExtensionSqlite.h"
 #include "db/sqlite/MotorSqlite.h"
 
 using namespace holdara;
+using namespace holdara::banco;
 
 namespace {
 
 constexpr int kFilas = 100000;
 const char* kConsulta = "SELECT Codigo, Descripcion, Precio, Alta, Stock FROM MA_ARTICULOS with(nolock)";
+const char* kConsultaSqlite = "SELECT Codigo, Descripcion, Precio, Alta, Stock FROM MA_ARTICULOS";
 
 // One data folder with the table, made once per run and removed at exit.
 struct Datos {
@@ -61,6 +69,7 @@ struct Datos {
         std::error_code ec;
         std::filesystem::remove_all(carpeta, ec);
     }
+    std::string Archivo() const { return carpeta + "/bench.db"; }
 };
 
 Datos& LosDatos() {
@@ -68,19 +77,15 @@ Datos& LosDatos() {
     return d;
 }
 
-void CapaAdo(benchmark::State& estado, const std::string& cadena) {
-    OpcionesConexion o;
-    o.CarpetaDatos = LosDatos().carpeta;
-    Connection cn(o);
-    cn.Open(cadena);
-    for (auto _ : estado) {
-        Recordset rs;
-        rs.Open(kConsulta, cn, adOpenStatic, adLockReadOnly);
-        if (rs.RecordCount() != kFilas) estado.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(rs.Fields("Precio").Value());
-        rs.Close();
-    }
-    estado.SetItemsProcessed(estado.iterations() * kFilas);
+const std::string& CadenaNativa() {
+    static const std::string c = "PROVIDER=SQLOLEDB;Server=(local);Database =bench;";
+    return c;
+}
+
+const std::string& CadenaOdbc() {
+    static const std::string c =
+        "DRIVER=SQLite3;Database=" + LosDatos().Archivo() + ";LoadExt=" + ExtensionSqlite::Ruta() + ";";
+    return c;
 }
 
 struct Fila {
@@ -89,43 +94,125 @@ struct Fila {
     int stock;
 };
 
-void Sqlite3Directo(benchmark::State& estado) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((LosDatos().carpeta + "/bench.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    MotorSqlite::RegistrarColacion(db);
+// sqlite3 alone: every row into plain structs.
+std::vector<Fila> LeerConSqlite3(sqlite3* db) {
     auto texto = [](sqlite3_stmt* st, int c) {
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
         return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
     };
-    for (auto _ : estado) {
-        std::vector<Fila> filas;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Codigo, Descripcion, Precio, Alta, Stock FROM MA_ARTICULOS", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            filas.push_back({texto(st, 0), texto(st, 1), texto(st, 3), sqlite3_column_double(st, 2),
-                             sqlite3_column_int(st, 4)});
-        sqlite3_finalize(st);
+    std::vector<Fila> filas;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kConsultaSqlite, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        filas.push_back({texto(st, 0), texto(st, 1), texto(st, 3), sqlite3_column_double(st, 2),
+                         sqlite3_column_int(st, 4)});
+    sqlite3_finalize(st);
+    return filas;
+}
+
+// A connection to the benchmark file and its sqlite3 twin, open for the run.
+struct Conexiones {
+    OpcionesConexion opciones;
+    std::unique_ptr<Connection> nativa, odbc;
+    sqlite3* directa = nullptr;
+    std::string faltaOdbc;
+    Conexiones() {
+        opciones.CarpetaDatos = LosDatos().carpeta;
+        nativa = std::make_unique<Connection>(opciones);
+        nativa->Open(CadenaNativa());
+        sqlite3_open_v2(LosDatos().Archivo().c_str(), &directa, SQLITE_OPEN_READONLY, nullptr);
+        MotorSqlite::RegistrarColacion(directa);
+        try {
+            odbc = std::make_unique<Connection>(opciones);
+            odbc->Open(CadenaOdbc());
+        } catch (const std::exception& e) {
+            odbc.reset();
+            faltaOdbc = std::string("SQLite ODBC driver not usable: ") + e.what();
+        }
+    }
+};
+
+Conexiones& LasConexiones() {
+    static Conexiones c;
+    return c;
+}
+
+std::unique_ptr<Recordset> AbrirRecordset(Connection& cn) {
+    auto rs = std::make_unique<Recordset>();
+    rs->Open(kConsulta, cn, adOpenStatic, adLockReadOnly);
+    return rs;
+}
+
+double MsSqlite3() {
+    return MedianaMs([] { benchmark::DoNotOptimize(LeerConSqlite3(LasConexiones().directa)); });
+}
+
+double MsCapa(Connection& cn) {
+    return MedianaMs([&] { benchmark::DoNotOptimize(AbrirRecordset(cn)); });
+}
+
+void Sqlite3Directo(benchmark::State& estado) {
+    sqlite3* db = LasConexiones().directa;
+    Iterar(estado, [&] {
+        std::vector<Fila> filas = LeerConSqlite3(db);
         if (filas.size() != kFilas) estado.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(filas.data());
-    }
+    });
     estado.SetItemsProcessed(estado.iterations() * kFilas);
-    sqlite3_close(db);
 }
+
+void CapaAdo(benchmark::State& estado, Connection* cn, bool conNativa) {
+    const double referencia = MsSqlite3();
+    const double nativa = conNativa ? MsCapa(*LasConexiones().nativa) : 0;
+    const double ms = Iterar(estado, [&] {
+        auto rs = AbrirRecordset(*cn);
+        if (rs->RecordCount() != kFilas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rs->Fields("Precio").Value());
+        rs->Close();
+    });
+    Razon(estado, "x_sqlite3", ms, referencia);
+    if (conNativa) Razon(estado, "x_nativa", ms, nativa);
+    estado.SetItemsProcessed(estado.iterations() * kFilas);
+}
+
+void CapaAdoNativa(benchmark::State& estado) { CapaAdo(estado, LasConexiones().nativa.get(), false); }
 
 // The same file through the SQLite ODBC driver and the ODBC engine.
 void CapaAdoOdbcSqlite(benchmark::State& estado) {
-    std::string cadena = "DRIVER=SQLite3;Database=" + LosDatos().carpeta + "/bench.db;LoadExt=" +
-                         ExtensionSqlite::Ruta() + ";";
-    try {
-        CapaAdo(estado, cadena);
-    } catch (const std::exception& e) {
-        estado.SkipWithError((std::string("SQLite ODBC driver not usable: ") + e.what()).c_str());
+    Conexiones& c = LasConexiones();
+    if (!c.odbc) {
+        estado.SkipWithError(c.faltaOdbc.c_str());
+        return;
     }
+    CapaAdo(estado, c.odbc.get(), true);
+}
+
+// Peak memory of one load, against the raw rows' bytes.
+void Memoria(benchmark::State& estado, Connection* cn) {
+    MedirMemoria(estado, LosDatos().Archivo(), kConsultaSqlite, kFilas, [&] { return AbrirRecordset(*cn); });
+}
+
+void MemoriaNativa(benchmark::State& estado) { Memoria(estado, LasConexiones().nativa.get()); }
+
+void MemoriaOdbcSqlite(benchmark::State& estado) {
+    Conexiones& c = LasConexiones();
+    if (!c.odbc) {
+        estado.SkipWithError(c.faltaOdbc.c_str());
+        return;
+    }
+    Memoria(estado, c.odbc.get());
+}
+
+void MemoriaSqlite3Directo(benchmark::State& estado) {
+    MedirMemoria(estado, LosDatos().Archivo(), kConsultaSqlite, kFilas,
+                 [] { return LeerConSqlite3(LasConexiones().directa); });
 }
 
 }  // namespace
 
 BENCHMARK(Sqlite3Directo)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CapaAdo, Nativa, std::string("PROVIDER=SQLOLEDB;Server=(local);Database =bench;"))
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CapaAdoNativa)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoOdbcSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoriaSqlite3Directo)->Iterations(1);
+BENCHMARK(MemoriaNativa)->Iterations(1);
+BENCHMARK(MemoriaOdbcSqlite)->Iterations(1);

@@ -3,7 +3,9 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,25 +13,82 @@
 #include "progress/Lbf_CtrlDisplay.h"
 #include "settings/FrmHoldara.h"
 #include "startup/Aplicacion.h"
+#include "startup/AyudaPrograma.h"
+#include "startup/ComandoSql.h"
 #include "startup/ComandosAdministracion.h"
 #include "startup/ModGlobal.h"
+#include "ui/InterfazConsola.h"
 #include "ui/InterfazQt.h"
+#include "ui/Pantalla.h"
 #include "util/InfoSistema.h"
 
 namespace {
 
+// A window that cannot be opened ends the process with one line, never an abort.
+[[noreturn]] void SinPantalla(const std::string& motivo) {
+    std::cerr << "holdara: " << motivo << std::endl;
+    std::_Exit(1);
+}
+
+// While the platform starts, its warnings are held back (a failure is said in
+// one line) and its fatal error ends the process instead of aborting it.
+QtMessageHandler gManejadorAnterior = nullptr;
+QStringList gAvisosPlataforma;
+
+void AlAbrirPantalla(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (tipo == QtFatalMsg) {
+        // The platform's own first warning names the cause better than Qt's
+        // closing words ("no Qt platform plugin could be initialized").
+        const QString causa = gAvisosPlataforma.isEmpty() ? texto : gAvisosPlataforma.front();
+        SinPantalla("no se pudo abrir la pantalla: " + causa.section('\n', 0, 0).trimmed().toStdString());
+    }
+    if (contexto.category && QByteArray(contexto.category).startsWith("qt.qpa")) {
+        gAvisosPlataforma << texto;
+        return;
+    }
+    if (gManejadorAnterior) gManejadorAnterior(tipo, contexto, texto);
+}
+
+// The application object; nullptr when there is no display and `obligatoria`
+// is off (with it on, the process ends saying why).
+std::unique_ptr<QApplication> AbrirPantalla(int& argc, char** argv, bool obligatoria) {
+    if (std::string falta = holdara::Pantalla::Falta(); !falta.empty()) {
+        if (obligatoria) SinPantalla(falta);
+        return nullptr;
+    }
+    gManejadorAnterior = qInstallMessageHandler(AlAbrirPantalla);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(gManejadorAnterior);
+    for (const QString& aviso : gAvisosPlataforma) std::cerr << aviso.toStdString() << '\n';
+    gAvisosPlataforma.clear();
+    QFileInfo exe(QCoreApplication::applicationFilePath());
+    QCoreApplication::setApplicationName(exe.completeBaseName());
+    return app;
+}
+
+// The running executable's name without extension, before any window exists.
+std::string NombreEjecutable(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = argv0 ? argv0 : "holdara";
+    return exe.stem().string();
+}
+
 // holdara --consulta ...: one lookup on the session's company, the accepted
 // values on standard output.
-int EjecutarConsulta(int argc, char** argv, const std::vector<std::string>& argumentos) {
+int EjecutarConsulta(int& argc, char** argv, const std::vector<std::string>& argumentos) {
+    if (argumentos.size() == 2 && (argumentos[1] == "--help" || argumentos[1] == "-h")) {
+        std::cout << holdara::ComandoConsulta::Uso();
+        return std::cout.flush() ? 0 : 1;
+    }
     std::string error;
     auto opciones = holdara::ComandoConsulta::Leer(argumentos, error);
     if (!opciones) {
         std::cerr << error << '\n' << holdara::ComandoConsulta::Uso();
         return holdara::ComandoConsulta::MalUso;
     }
-    QApplication qapp(argc, argv);
+    auto qapp = AbrirPantalla(argc, argv, true);
     QFileInfo exe(QCoreApplication::applicationFilePath());
-    QCoreApplication::setApplicationName(exe.completeBaseName());
     holdara::InterfazQt qt;
     holdara::InterfazSelector ui(qt);
     // The session comes from --parametros, never from these arguments.
@@ -39,23 +98,61 @@ int EjecutarConsulta(int argc, char** argv, const std::vector<std::string>& argu
         std::exit(holdara::ComandoConsulta::Cancelada);
     });
     holdara::ModGlobal global(app);
-    return holdara::ComandoConsulta::Ejecutar(global, *opciones, std::cout, holdara::FabricaAvisoQt());
+    return holdara::ComandoConsulta::Ejecutar(global, *opciones, std::cout, std::cerr, holdara::FabricaAvisoQt());
+}
+
+// holdara --sql ...: batches from standard input, result sets on standard
+// output. A window is opened only if the session has to be asked for.
+int EjecutarSql(int& argc, char** argv, const std::vector<std::string>& argumentos) {
+    std::string error;
+    auto opciones = holdara::ComandoSql::Leer(argumentos, error);
+    if (!opciones) {
+        std::cerr << error << '\n' << holdara::ComandoSql::Uso();
+        return holdara::ComandoSql::MalUso;
+    }
+    if (opciones->Ayuda) {
+        std::cout << holdara::ComandoSql::Uso();
+        return std::cout.flush() ? 0 : 1;
+    }
+    std::unique_ptr<QApplication> qapp;
+    std::unique_ptr<holdara::InterfazQt> qt;
+    const std::string nombre = NombreEjecutable(argc > 0 ? argv[0] : nullptr);
+    holdara::InterfazConsola ui(
+        std::cerr,
+        [&]() -> holdara::InterfazUsuario* {
+            qapp = AbrirPantalla(argc, argv, false);
+            if (!qapp) return nullptr;
+            qt = std::make_unique<holdara::InterfazQt>();
+            return qt.get();
+        },
+        nombre);
+    // The session comes from --parametros, never from these arguments.
+    holdara::Aplicacion app(ui, holdara::InfoSistema::CarpetaEjecutable(), nombre, "");
+    holdara::ModGlobal global(app);
+    return holdara::ComandoSql::Ejecutar(global, *opciones, std::cin, std::cout, std::cerr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Administration commands run without windows.
     std::vector<std::string> argumentos(argv + 1, argv + argc);
+    if (holdara::AyudaPrograma::EsAyuda(argumentos)) {
+        std::cout << holdara::AyudaPrograma::Uso();
+        return std::cout.flush() ? 0 : 1;
+    }
+    if (holdara::AyudaPrograma::EsVersion(argumentos)) {
+        std::cout << holdara::AyudaPrograma::Version() << '\n';
+        return std::cout.flush() ? 0 : 1;
+    }
+    // Administration commands run without windows.
     if (holdara::ComandosAdministracion::EsComando(argumentos))
         return holdara::ComandosAdministracion::Ejecutar(argumentos, holdara::InfoSistema::CarpetaEjecutable(),
                                                          std::cin, std::cout, std::cerr);
-
+    if (holdara::ComandoSql::EsComando(argumentos)) return EjecutarSql(argc, argv, argumentos);
     if (holdara::ComandoConsulta::EsComando(argumentos)) return EjecutarConsulta(argc, argv, argumentos);
 
-    QApplication qapp(argc, argv);
+    auto qapp = AbrirPantalla(argc, argv, true);
     QFileInfo exe(QCoreApplication::applicationFilePath());
-    QCoreApplication::setApplicationName(exe.completeBaseName());
 
     // The suite hands the session over as the arguments joined by single blanks.
     QStringList args = QCoreApplication::arguments();
@@ -70,5 +167,5 @@ int main(int argc, char** argv) {
     ui.FijarPadre(&frm);
     frm.Form_Load();
     frm.show();
-    return qapp.exec();
+    return qapp->exec();
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -169,6 +170,23 @@ TEST_F(AgregarBaseTest, UnaUltimaLineaSinFinNoSeJuntaConLaNueva) {
     ASSERT_EQ(entradas.size(), 2u);
     EXPECT_EQ(entradas[0][4], "S");
     EXPECT_EQ(entradas[1][0], "B / T");
+}
+
+// A list copied from Windows keeps the name it had there: it is the list, and
+// a new entry goes to its end instead of into a second file.
+TEST_F(AgregarBaseTest, ElArchivoSeEncuentraSinMirarMayusculas) {
+    for (const char* nombre : {"Bases.txt", "bases.TXT"}) {
+        SCOPED_TRACE(nombre);
+        carpeta.Escribir(nombre, "A / S,A,A,hq1.x,S\r\n");
+        EXPECT_EQ(RutaBases(carpeta.Ruta()), carpeta.Ruta(nombre));
+        AgregarBase(app, util, "B / T", "B", "B", "p", "T");
+        EXPECT_FALSE(carpeta.Existe("BASES.TXT"));
+        auto entradas = LeerEntradas(carpeta.Ruta(nombre));
+        ASSERT_EQ(entradas.size(), 2u);
+        EXPECT_EQ(entradas[1][0], "B / T");
+        std::filesystem::remove(carpeta.Ruta(nombre));
+    }
+    EXPECT_EQ(RutaBases(carpeta.Ruta()), carpeta.Ruta("BASES.TXT"));
 }
 
 TEST_F(AgregarBaseTest, LoQueNoSePodriaLeerIgualSeRechazaSinTocarElArchivo) {

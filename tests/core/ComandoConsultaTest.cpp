@@ -83,7 +83,7 @@ protected:
         std::string error;
         auto o = ComandoConsulta::Leer(args, error);
         EXPECT_TRUE(o) << error;
-        return ComandoConsulta::Ejecutar(global, *o, salida);
+        return ComandoConsulta::Ejecutar(global, *o, salida, errores);
     }
 
     CarpetaPrueba carpeta;
@@ -92,7 +92,7 @@ protected:
     InterfazSelector selector;
     Aplicacion app;
     ModGlobal global;
-    std::ostringstream salida;
+    std::ostringstream salida, errores;
 };
 
 TEST_F(ComandoConsultaTest, AceptadaImprimeLasColumnasPedidas) {
@@ -129,6 +129,48 @@ TEST_F(ComandoConsultaTest, MarcasConClaveYCondicion) {
     // The company's user is not an administrator: the families come from their confidential view.
     EXPECT_EQ(sentencia, "SELECT IdFamilia, Descripcion FROM SS_V_TA_FAMILIAS WHERE  (LEN(IdFamilia) = 2)  ");
     EXPECT_EQ(salida.str(), "01\n02\n");
+}
+
+// The marker that asks for the real table behind a confidential view is
+// refused to a user who is not an administrator, before any window, in every
+// option that reaches the statement; an administrator may use it.
+TEST_F(ComandoConsultaTest, MarcaDeTablaRealSoloParaAdministradores) {
+    const std::vector<std::vector<std::string>> casos = {
+        {"--tabla", "@Admin_MA_CUENTAS"},
+        {"--tabla", "@ADMIN_MA_CUENTAS"},
+        {"--sentencia", "SELECT CODIGO FROM @admin_MA_CUENTAS"},
+        {"--tabla", "VT_CLIENTES", "--where", "CODIGO IN (SELECT CODIGO FROM @Admin_MA_CUENTAS )"},
+        {"--tabla", "VT_CLIENTES", "--campo", "(SELECT MAX(CUIT) FROM @Admin_MA_CUENTAS )"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c[1] + (c.size() > 2 ? " " + c[3] : ""));
+        salida.str("");
+        errores.str("");
+        guion.Historial.clear();
+        EXPECT_EQ(Ejecutar(c), ComandoConsulta::MalUso);
+        EXPECT_EQ(salida.str(), "");
+        EXPECT_NE(errores.str().find("@Admin_"), std::string::npos) << errores.str();
+        EXPECT_EQ(errores.str().find('\n'), errores.str().size() - 1) << errores.str();
+        for (const auto& m : guion.Historial) EXPECT_NE(m.Clase, InterfazGuionada::Tipo::Consulta);
+    }
+}
+
+TEST_F(ComandoConsultaTest, ElAdministradorPuedePedirLaTablaReal) {
+    std::string sentencia;
+    guion.AccionesConsulta.push_back([&](Lib_FrmCons3& f) {
+        sentencia = f.sql;
+        f.CambioCaja(0, "C1002");
+        f.cmdAceptar_Click();
+    });
+    std::vector<std::string> args = {"--consulta", "--sentencia", "SELECT CODIGO, RAZON_SOCIAL FROM @Admin_MA_CUENTAS ",
+                                     "--parametros", "@Server=(local); @DbName=DEMO_NORTE; @Usuario=ADMIN; @Password=x;"};
+    std::string error;
+    auto o = ComandoConsulta::Leer(args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(ComandoConsulta::Ejecutar(global, *o, salida, errores), ComandoConsulta::Aceptada);
+    EXPECT_EQ(sentencia, "SELECT CODIGO, RAZON_SOCIAL FROM MA_CUENTAS  ");
+    EXPECT_EQ(salida.str(), "C1002\n");
+    EXPECT_EQ(errores.str(), "");
 }
 
 TEST_F(ComandoConsultaTest, CanceladaNoImprimeNada) {

@@ -54,7 +54,7 @@ protected:
         std::string error;
         auto o = ComandoConsulta::Leer(args, error);
         EXPECT_TRUE(o) << error;
-        return ComandoConsulta::Ejecutar(global, *o, salida, std::move(aviso));
+        return ComandoConsulta::Ejecutar(global, *o, salida, errores, std::move(aviso));
     }
 
     CarpetaPrueba carpeta;
@@ -63,7 +63,7 @@ protected:
     InterfazSelector selector;
     Aplicacion app;
     ModGlobal global;
-    std::ostringstream salida;
+    std::ostringstream salida, errores;
 };
 
 TEST_F(ComandoConsultaTree, ArbolDevuelveLaFamiliaElegida) {

@@ -171,6 +171,60 @@ TEST_P(BaseDatosAdo, LeeTiposYValores) {
     EXPECT_EQ(ERROR_DE(rs.Fields(7L)).Numero, CodigoError::ElementoNoEncontrado);
 }
 
+TEST_P(BaseDatosAdo, ValoresSinPerdidaYEdicionesSobreLaCopia) {
+    // Written outside the layer: SQLite keeps a text longer than its column,
+    // text in a number column and more bytes than a binary column declares.
+    pruebas::CrearBaseSqlite(datos_ + "/prueba.db", R"(
+CREATE TABLE TA_MEZCLA (Id INT PRIMARY KEY, Texto VARCHAR(10), Numero INT, Dato VARBINARY(8));
+INSERT INTO TA_MEZCLA VALUES (1, '', 5, X'00FF00'), (2, NULL, 'abc', NULL),
+  (3, printf('%.*c', 100000, 'x') || 'ñ', 2.7, zeroblob(20)), (4, 'Peña', NULL, X'');)");
+    Abrir();
+    const std::string sql = "SELECT Id, Texto, Numero, Dato FROM TA_MEZCLA with(nolock) ORDER BY Id";
+    const std::string largo = std::string(100000, 'x') + "ñ";
+    const std::string bytes("\0\xff\0", 3);
+    Recordset rs;
+    rs.Open(sql, cn, adOpenStatic, adLockOptimistic);
+    EXPECT_EQ(rs.GetRows(), (std::vector<std::vector<Valor>>{
+                                {int64_t{1}, std::string(), int64_t{5}, bytes},
+                                {int64_t{2}, Nulo{}, std::string("abc"), Nulo{}},
+                                {int64_t{3}, largo, int64_t{3}, std::string(20, '\0')},
+                                {int64_t{4}, std::string("Peña"), Nulo{}, std::string()},
+                            }));
+    rs.MoveFirst();
+    rs.MoveNext();
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields("Texto").ActualSize(), static_cast<int64_t>(largo.size()));
+
+    // Edits on the client copy: an empty text replaced, a number where text
+    // was, a row added with an empty text, a row dropped.
+    rs.MoveFirst();
+    rs.Fields("Texto") = std::string("uno");
+    rs.Update();
+    rs.MoveNext();
+    rs.Fields("Numero") = int64_t{7};
+    rs.Update();
+    rs.AddNew();
+    rs.Fields("Id") = int64_t{5};
+    rs.Fields("Texto") = std::string();
+    rs.Update();
+    rs.MoveFirst();
+    rs.MoveNext();
+    rs.MoveNext();
+    rs.Delete();
+    const std::vector<std::vector<Valor>> despues = {
+        {int64_t{1}, std::string("uno"), int64_t{5}, bytes},
+        {int64_t{2}, Nulo{}, int64_t{7}, Nulo{}},
+        {int64_t{4}, std::string("Peña"), Nulo{}, std::string()},
+        {int64_t{5}, std::string(), Nulo{}, Nulo{}},
+    };
+    rs.MoveFirst();
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(rs.GetRows(), despues) << "the client copy";
+    Recordset otra;
+    otra.Open(sql, cn, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(otra.GetRows(), despues) << "the database";
+}
+
 TEST_P(BaseDatosAdo, CursorYMarcas) {
     Abrir();
     Recordset rs;
@@ -226,6 +280,21 @@ TEST_P(BaseDatosAdo, TodasLasFilasDeUnaVez) {
     ASSERT_EQ(resto.size(), 1u);
     EXPECT_EQ(resto[0][0], Valor{std::string("a3")});
     EXPECT_TRUE(rs.Eof());
+
+    // Handed over whole, without a copy, which closes the recordset.
+    ResultadoConsulta filas = rs.SoltarFilas();
+    EXPECT_EQ(rs.State(), adStateClosed);
+    ASSERT_EQ(filas.NumFilas(), 3u);
+    EXPECT_EQ(filas.TextoEn(2, 0), "a3");
+    EXPECT_EQ(filas.Columnas[1].Nombre, "Stock");
+    // Not while a row is being edited: the recordset keeps its rows.
+    Recordset editado;
+    editado.Open("SELECT Codigo, Stock FROM MA_ARTICULOS ORDER BY Codigo", cn, adOpenStatic, adLockOptimistic);
+    editado.Fields("Stock") = int64_t{99};
+    EXPECT_EQ(ERROR_DE(editado.SoltarFilas()).Numero, CodigoError::OperacionNoPermitida);
+    EXPECT_EQ(editado.RecordCount(), 3);
+    EXPECT_EQ(editado.Fields("Codigo").Value(), Valor{std::string("A1")});
+    editado.CancelUpdate();
 }
 
 TEST_P(BaseDatosAdo, ExecuteDevuelveFilasOCuentaLasAfectadas) {
@@ -239,6 +308,44 @@ TEST_P(BaseDatosAdo, ExecuteDevuelveFilasOCuentaLasAfectadas) {
     EXPECT_EQ(afectadas, 3);
     cn.Execute("DELETE FROM MA_ARTICULOS WHERE Codigo = 'zz'", &afectadas);
     EXPECT_EQ(afectadas, 0);
+}
+
+// A batch with several queries: the first result set from Execute (or Open),
+// each later one from NextRecordset in order, an empty one included; the
+// writes in between count their rows.
+TEST_P(BaseDatosAdo, CadaConjuntoDeFilasDeUnLote) {
+    Abrir();
+    const std::string lote =
+        "UPDATE MA_ARTICULOS SET Peso = 2\n"
+        "SELECT COUNT(*) AS N FROM MA_ARTICULOS\n"
+        "DELETE FROM MA_ARTICULOS WHERE Codigo = 'zz'\n"
+        "SELECT Codigo FROM MA_ARTICULOS WHERE 1 = 0\n"
+        "SELECT Codigo, Peso FROM MA_ARTICULOS ORDER BY Codigo";
+    int64_t afectadas = 0;
+    Recordset rs = cn.Execute(lote, &afectadas);
+    EXPECT_EQ(afectadas, 3);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(rs.Fields("N").Value(), Valor(int64_t{3}));
+    Recordset vacio = rs.NextRecordset();
+    EXPECT_EQ(rs.State(), adStateClosed);
+    ASSERT_EQ(vacio.State(), adStateOpen);
+    EXPECT_TRUE(vacio.Eof());
+    EXPECT_EQ(vacio.Fields(0L).Name(), "Codigo");
+    Recordset ultimo = vacio.NextRecordset();
+    ASSERT_EQ(ultimo.State(), adStateOpen);
+    EXPECT_EQ(ultimo.Fields("Codigo").Value(), Valor(std::string("A1")));
+    EXPECT_EQ(ultimo.GetRows().size(), 3u);
+    EXPECT_EQ(ultimo.NextRecordset().State(), adStateClosed);
+
+    Recordset abierto;
+    abierto.Open("SELECT 1 AS A\nSELECT 2 AS B", cn, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(abierto.Fields("A").Value(), Valor(int64_t{1}));
+    Recordset segundo = abierto.NextRecordset();
+    ASSERT_EQ(segundo.State(), adStateOpen);
+    EXPECT_EQ(segundo.Fields("B").Value(), Valor(int64_t{2}));
+
+    EXPECT_EQ(cn.Execute("SELECT 1").NextRecordset().State(), adStateClosed);
+    EXPECT_EQ(cn.Execute("UPDATE MA_ARTICULOS SET Peso = 3").NextRecordset().State(), adStateClosed);
 }
 
 // ---- editing ----

@@ -138,6 +138,21 @@ TEST_P(ConsultaTree, CualquierSentenciaCuelgaDelPrefijoMasLargo) {
         EXPECT_EQ(frm.NumNodos(), c.codigos.size() + 1);
         EXPECT_EQ(Padres(), c.padres);
     }
+    // Hundreds of keys: each code hangs from itself less its last digit.
+    Ejecutar("DELETE FROM T_ARBOL");
+    std::vector<std::string> muchos;
+    std::map<std::string, std::string> padres;
+    for (int i = 1; i <= 400; ++i) {
+        const std::string c = std::to_string(i);
+        muchos.push_back(c);
+        padres[c] = c.substr(0, c.size() - 1);
+    }
+    Codigos(muchos);
+    Cargar(kArbol);
+    EXPECT_EQ(frm.NumNodos(), 401u);
+    EXPECT_EQ(Padres(), padres);
+    EXPECT_EQ(N("399"), frm.Buscar("a399"));
+    EXPECT_EQ(N("401"), Lib_FrmCons3Tree::Ninguno);
     EXPECT_TRUE(s.ui.Mensajes().empty());
 }
 

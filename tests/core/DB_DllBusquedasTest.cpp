@@ -392,19 +392,18 @@ TEST_P(Busquedas, LosContadoresPasanSusErroresAlLlamador) {
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 
-// A local file in a folder named "oracle": its connection string names
-// ORACLE, so the object treats the connection as Oracle's while the native
-// engine runs the text. The Oracle row limit (ROWNUM) then shows which texts
-// were rewritten.
+// A local file whose connection reports Oracle's dialect: the object treats
+// it as Oracle's while the native engine runs the text. The Oracle row limit
+// (ROWNUM) then shows which texts were rewritten.
 TEST(BusquedasOracle, SoloExisteEnTablaSinRecordsetTraduce) {
     SesionPrueba s;
     DB_Dll& db = s.DB();
-    std::filesystem::create_directory(s.CarpetaDatos() + "oracle");
-    s.CrearBase("oracle/e", "CREATE TABLE T (A INT PRIMARY KEY); INSERT INTO T VALUES (1);");
+    s.CrearBase("e", "CREATE TABLE T (A INT PRIMARY KEY); INSERT INTO T VALUES (1);");
     db.gProveedor = DB_Dll::pJETOLEDB40;
-    db.gDBName = s.Archivo("oracle/e");
+    db.gDBName = s.Archivo("e");
     db.OpenLocalADODB("", "User ID", "Password");
     ASSERT_EQ(db.gCnn().State(), adStateOpen);
+    db.gCnn().SimularDialecto(Dialecto::Oracle);
 
     Recordset rs;
     EXPECT_TRUE(db.ExisteEnTabla("T", "1", "A", &rs, int64_t{3}));

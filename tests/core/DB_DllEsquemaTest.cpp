@@ -115,8 +115,8 @@ TEST_P(Esquema, ExisteCampoDB) {
         SCOPED_TRACE(std::string(c.tabla) + "." + c.campo);
         EXPECT_EQ(db.ExisteCampoDB(c.tabla, c.campo), c.existe);
     }
-    // On Oracle (the shared instance's provider) the catalogue is not asked.
-    db.gProveedor = "OraOLEDB.Oracle.1";
+    // On Oracle (the shared instance's connection) the catalogue is not asked.
+    db.gCnn().SimularDialecto(Dialecto::Oracle);
     EXPECT_TRUE(db.ExisteCampoDB("ta_usuarios", "NOEXISTE"));
     EXPECT_TRUE(db.ExisteCampoDB("NOEXISTE", "NOEXISTE"));
     EXPECT_TRUE(s.ui.Historial.empty());

@@ -296,6 +296,51 @@ TEST_P(Sentencias, FilasAfectadasYRecordsetDevuelto) {
     EXPECT_EQ(Utilidades::NuloATexto(rs.Fields(0L).Value()), "2");
 }
 
+// A batch of the statement console: the synonyms on every text (the
+// confidential entry stays hidden), every result set in order (an empty one
+// too), a failure thrown with the error list filled and nothing shown, a
+// truncation reported instead of cleared.
+TEST_P(Sentencias, LoteDeLaConsola) {
+    std::vector<std::vector<std::string>> conjuntos;
+    auto guardar = [&](Recordset& rs) {
+        std::vector<std::string> filas;
+        for (; !rs.Eof(); rs.MoveNext()) filas.push_back(Utilidades::NuloATexto(rs.Fields(0L).Value()));
+        conjuntos.push_back(filas);
+    };
+    std::string sql =
+        "UPDATE PRUEBA SET NOMBRE = 'dos' WHERE ID = 1\nSELECT NUMERO FROM MV_ASIENTOS ORDER BY NUMERO\n"
+        "SELECT NOMBRE FROM PRUEBA WHERE ID = 0\nSELECT NOMBRE FROM PRUEBA ";
+    int64_t afectadas = 0;
+    db.EjecutaLoteSQL(sql, afectadas, guardar);
+    EXPECT_EQ(sql,
+              "UPDATE PRUEBA SET NOMBRE = 'dos' WHERE ID = 1\nSELECT NUMERO FROM SS_MV_ASIENTOS ORDER BY NUMERO\n"
+              "SELECT NOMBRE FROM PRUEBA WHERE ID = 0\nSELECT NOMBRE FROM PRUEBA ");
+    EXPECT_EQ(afectadas, 1);
+    EXPECT_EQ(conjuntos, (std::vector<std::vector<std::string>>{{"1"}, {}, {"dos"}}));
+
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        int32_t nativo;
+    } casos[] = {
+        {"claveDuplicada", "INSERT INTO PRUEBA (ID) VALUES (1)", 2627},
+        {"tablaInexistente", "SELECT * FROM NOEXISTE", 208},
+        {"truncado", "INSERT INTO PRUEBA (ID, NOMBRE) VALUES (7, 'demasiado largo')", 8152},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.nativo == 8152 && !GetParam().LongitudEnSentencias) continue;
+        conjuntos.clear();
+        sql = c.texto;
+        EXPECT_THROW(db.EjecutaLoteSQL(sql, afectadas, guardar), ErrorEjecucion);
+        ASSERT_GE(db.gCnn().Errors().Count(), 1);
+        EXPECT_EQ(db.gCnn().Errors().Item(0).NativeError, c.nativo);
+        EXPECT_TRUE(conjuntos.empty());
+    }
+    EXPECT_EQ(Contar("PRUEBA"), 1);
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
 TEST_P(Sentencias, GuionEnUnaTransaccion) {
     std::string sql = "BEGIN TRANSACTION\r\rINSERT INTO PRUEBA (ID) VALUES (2)\rINSERT INTO PRUEBA (ID) VALUES (3)\r"
                       "COMMIT TRANSACTION";
@@ -354,6 +399,46 @@ TEST_P(Sentencias, TruncadoSeCallaSalvoEnTransacciones) {
         }
     }
     EXPECT_EQ(Contar("PRUEBA"), 1);
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+// Only the Oracle provider or the driver's own report make a connection
+// Oracle's: a database, user and password holding the word leave the
+// Transact-SQL path alone (TOP stays, the batch is not cut at keywords, the
+// catalogue is asked).
+TEST_P(Sentencias, OracleEnUnNombreOUnaClaveNoCambiaElDialecto) {
+    s.CrearBase("MIGRA_ORACLE",
+                "CREATE TABLE T (A INT NOT NULL PRIMARY KEY, B VARCHAR(20) NULL);"
+                "INSERT INTO T (A, B) VALUES (1, 'uno'); INSERT INTO T (A, B) VALUES (2, 'dos');");
+    db.gCnn().Close();
+    db.gDBName = "MIGRA_ORACLE";
+    db.gUsuario = "oracle";
+    db.gUserPassWord = "Oracle2024";
+    const std::string cadena =
+        GetParam().Cadena(s.CarpetaDatos(), "MIGRA_ORACLE") + "User Id=oracle;Password=Oracle2024;";
+    db.OpenServerADODB(false, adUseClient, cadena, false, true);
+    ASSERT_TRUE(db.gOpenFlag);
+
+    const std::string top = "SELECT TOP 1 B FROM T ORDER BY A DESC";
+    EXPECT_EQ(db.ORACLE_Dicc(top), top);
+
+    Recordset rs;
+    std::string sql = top;
+    db.AbrirRecordset(sql, rs, nullptr, adOpenForwardOnly, adLockReadOnly);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(rs.Fields("B").Value()), "dos");
+
+    sql = "INSERT INTO T (A, B) VALUES (3, 'tres')\r\nSELECT B FROM T WHERE A = 3";
+    int64_t afectadas = 0;
+    Recordset devuelto;
+    db.EjecutaConsultaSQL(sql, afectadas, &devuelto);
+    EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(afectadas, 1);
+    ASSERT_EQ(devuelto.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(devuelto.Fields("B").Value()), "tres");
+
+    EXPECT_TRUE(db.ExisteCampoDB("T", "B"));
+    EXPECT_FALSE(db.ExisteCampoDB("T", "NOEXISTE"));
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 
@@ -443,6 +528,9 @@ TEST(ScriptOracle, PartesDelGuion) {
          {{Clase::Sentencia, "INSERT INTO T VALUES ('a"}, {Clase::Sentencia, "DROP b')"}}},
         {"vacio", "", {}},
     };
+    EXPECT_EQ(TextoNoEjecutadoOracle("SELECT * FROM T"), "SELECT * FROM T");
+    EXPECT_EQ(TextoNoEjecutadoOracle("PRINT 'x' INSERT INTO T VALUES (2)"), "PRINT 'x'");
+    EXPECT_EQ(TextoNoEjecutadoOracle("\r\n  \tINSERT INTO T VALUES (2)\r\nCOMMIT"), "");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         auto pasos = PartirScriptOracle(c.guion);
@@ -454,19 +542,17 @@ TEST(ScriptOracle, PartesDelGuion) {
     }
 }
 
-// A local file in a folder named "oracle": its connection string names
-// ORACLE, so the object treats the connection as Oracle's while the engine
-// underneath is the native one.
+// A local file whose connection reports Oracle's dialect: the object treats
+// it as Oracle's while the engine underneath is the native one.
 class GuionOracle : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directory(s.CarpetaDatos() + "oracle");
-        s.CrearBase("oracle/e", "CREATE TABLE T (A INT PRIMARY KEY, B VARCHAR(20) NULL);");
+        s.CrearBase("e", "CREATE TABLE T (A INT PRIMARY KEY, B VARCHAR(20) NULL);");
         db.gProveedor = DB_Dll::pJETOLEDB40;
-        db.gDBName = s.Archivo("oracle/e");
+        db.gDBName = s.Archivo("e");
         db.OpenLocalADODB("", "User ID", "Password");
         ASSERT_EQ(db.gCnn().State(), adStateOpen);
-        ASSERT_NE(Utilidades::BuscarSinMayusculas(db.gCnn().ConnectionString(), "ORACLE"), std::string::npos);
+        db.gCnn().SimularDialecto(Dialecto::Oracle);
     }
     int64_t Contar() { return std::stoll(Primero(db.gCnn(), "SELECT COUNT(*) FROM T")); }
     SesionPrueba s;
@@ -509,6 +595,38 @@ TEST_F(GuionOracle, UnaSentenciaQueFallaTerminaElGuionConLaTransaccionAbierta) {
     db.EjecutaConsultaSQL(sql, afectadas);
     EXPECT_EQ(db.gCnn().Errors().Count(), 0);
     EXPECT_EQ(Contar(), 0);
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+// On Oracle a console batch is a query, rewritten, or a script run statement
+// by statement; a query in front of a script would be dropped, so the batch
+// is refused before anything runs.
+TEST_F(GuionOracle, LoteDeLaConsola) {
+    std::vector<std::string> fuentes, valores;
+    auto guardar = [&](Recordset& rs) {
+        fuentes.push_back(rs.Source());
+        valores.push_back(Utilidades::NuloATexto(rs.Fields(0L).Value()));
+    };
+    std::string sql = "BEGIN TRANSACTION\r\nINSERT INTO T (A, B) VALUES (1, 'abc')\r\nCOMMIT TRANSACTION";
+    int64_t afectadas = 0;
+    db.EjecutaLoteSQL(sql, afectadas, guardar);
+    EXPECT_EQ(afectadas, 1);
+    EXPECT_TRUE(fuentes.empty());
+
+    sql = "SELECT [B] AS L FROM T";
+    db.EjecutaLoteSQL(sql, afectadas, guardar);
+    EXPECT_EQ(fuentes, std::vector<std::string>{"SELECT \"B\" AS L FROM T"});
+    EXPECT_EQ(valores, std::vector<std::string>{"abc"});
+
+    sql = "SELECT A FROM T\r\nINSERT INTO T (A) VALUES (2)";
+    try {
+        db.EjecutaLoteSQL(sql, afectadas, guardar);
+        ADD_FAILURE() << "no error";
+    } catch (const ErrorEjecucion& e) {
+        EXPECT_EQ(e.Registro.Numero, CodigoError::ErrorEnComando);
+    }
+    EXPECT_EQ(fuentes.size(), 1u);
+    EXPECT_EQ(Contar(), 1);
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 

@@ -93,6 +93,32 @@ TEST(ORACLE_Dicc, SinOracleDevuelveElTextoIntacto) {
     }
 }
 
+TEST(EsConexionOracle, ElProveedorOElDriverDecidenNuncaUnNombreOUnaClave) {
+    struct CasoConexion {
+        const char* nombre;
+        std::string cadena;
+        Dialecto informado;
+        bool oracle;
+    } casos[] = {
+        {"proveedorOracle", kOracle, Dialecto::SqlServer, true},
+        {"proveedorOracleMinusculas", "provider = oraoledb.oracle;Data Source=X;", Dialecto::SqlServer, true},
+        {"proveedorMicrosoftParaOracle", "Provider=MSDAORA.1;Data Source=X;User ID=u;", Dialecto::SqlServer, true},
+        {"driverQueInformaOracle", "DRIVER={Cualquiera};DBQ=X;UID=u;PWD=p;", Dialecto::Oracle, true},
+        {"claveOracle", "PROVIDER=SQLOLEDB;Server=(local);Database =E;UId=u;Pwd=Oracle2024;", Dialecto::Sqlite, false},
+        {"usuarioOracle", "PROVIDER=SQLOLEDB;Server=srv;Database =E;UId=oracle;Pwd=p;", Dialecto::SqlServer, false},
+        {"baseOracle", "PROVIDER=SQLOLEDB;Server=srv;Database =MIGRA_ORACLE;UId=u;Pwd=p;", Dialecto::SqlServer, false},
+        {"carpetaOracle", "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/datos/oracle/e.db;", Dialecto::Sqlite, false},
+        {"driverOdbcLlamadoOracle", "DRIVER={Oracle ODBC};DBQ=X;", Dialecto::SqlServer, false},
+        {"proveedorDentroDeOtroValor", "PROVIDER=SQLOLEDB;Server=OraOLEDB;Database =E;", Dialecto::SqlServer, false},
+        {"vacia", "", Dialecto::SqlServer, false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(EsConexionOracle(c.cadena, c.informado), c.oracle) << c.nombre;
+        const std::string texto = "SELECT TOP 5 [A] FROM T";
+        EXPECT_EQ(ORACLE_Dicc(texto, c.cadena, c.informado) != texto, c.oracle) << c.nombre;
+    }
+}
+
 TEST(ORACLE_Dicc, TextoMalFormadoLlegaAlLlamadorComoArgumentoInvalido) {
     const Caso casos[] = {
         {"comillaSinCierre", "SELECT * FROM T WHERE A = 'abc", ""},

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "apoyo/FormaDeConexion.h"
@@ -186,18 +187,21 @@ TEST_F(FormularioConsultaTest, TextoDeCadaClaseDeValor) {
 }
 
 TEST_F(FormularioConsultaTest, ValorNuloPasaPorElDialogo) {
-    Ejecutar("CREATE TABLE TA_NULOS (CODIGO VARCHAR(5), NOMBRE VARCHAR(20)); INSERT INTO TA_NULOS VALUES "
-             "('A', 'uno'), ('B', NULL), ('C', 'tres')");
+    Ejecutar("CREATE TABLE TA_NULOS (CODIGO VARCHAR(5), NOMBRE VARCHAR(20), NOTA VARCHAR(20)); INSERT INTO TA_NULOS "
+             "VALUES ('A', 'uno', 'nota a'), ('B', NULL, 'nota b'), ('C', 'tres', 'nota c')");
     s.ui.RespuestasMsgBox = {Respuesta::Ignorar};
-    Cargar("SELECT CODIGO, NOMBRE FROM TA_NULOS ORDER BY CODIGO");
+    Cargar("SELECT CODIGO, NOMBRE, NOTA FROM TA_NULOS ORDER BY CODIGO");
     EXPECT_EQ(Columna(1), (std::vector<std::string>{"uno", "", "tres"}));
+    EXPECT_EQ(Columna(2), (std::vector<std::string>{"nota a", "nota b", "nota c"}));
     ASSERT_EQ(s.ui.Mensajes().size(), 1u);
     EXPECT_NE(s.ui.Mensajes()[0].Titulo.find("FORM_LOAD"), std::string::npos);
 
-    // Any other answer ends the reading with the rows read so far.
+    // Any other answer ends the reading with the rows read so far; the row
+    // left half-way keeps nothing after the failed cell.
     s.ui.RespuestasMsgBox = {Respuesta::Abortar};
     frm.Form_Load();
     EXPECT_EQ(Columna(0), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Columna(2), (std::vector<std::string>{"nota a", ""}));
     EXPECT_EQ(frm.CantidadLeida(), 2);
 }
 
@@ -463,6 +467,44 @@ TEST_F(FormularioConsultaTest, OrdenarPorEncabezado) {
     EXPECT_EQ(frm.Texto(0, 0), "Ñandú de adorno");
 }
 
+TEST_F(FormularioConsultaTest, OrdenSinDistinguirMayusculasYEstable) {
+    // Texts that tie ignoring case keep the order they had; texts that share
+    // a long beginning, or that begin other texts, are told apart by the rest.
+    const struct {
+        std::vector<std::string> filas, descendente, ascendente;
+    } casos[] = {
+        {{"Caja roja numero 10", "caja roja numero 1", "Caja roja numero 1", "Caja roja numero 100",
+          "Caja roja numero 2", "Caja", "CAJA", "", "caja roja numero 1 bis"},
+         {"Caja roja numero 2", "Caja roja numero 100", "Caja roja numero 10", "caja roja numero 1 bis",
+          "caja roja numero 1", "Caja roja numero 1", "Caja", "CAJA", ""},
+         {"", "Caja", "CAJA", "caja roja numero 1", "Caja roja numero 1", "caja roja numero 1 bis",
+          "Caja roja numero 10", "Caja roja numero 100", "Caja roja numero 2"}},
+        {{"Articulo de prueba numero 9", "ARTICULO DE PRUEBA NUMERO 10", "articulo de prueba numero 1",
+          "Articulo de prueba numero 10 a", "Articulo de prueba numero 1", "Articulo de prueba numero 123456789",
+          "Articulo de prueba numero 12345678"},
+         {"Articulo de prueba numero 9", "Articulo de prueba numero 123456789", "Articulo de prueba numero 12345678",
+          "Articulo de prueba numero 10 a", "ARTICULO DE PRUEBA NUMERO 10", "articulo de prueba numero 1",
+          "Articulo de prueba numero 1"},
+         {"articulo de prueba numero 1", "Articulo de prueba numero 1", "ARTICULO DE PRUEBA NUMERO 10",
+          "Articulo de prueba numero 10 a", "Articulo de prueba numero 12345678", "Articulo de prueba numero 123456789",
+          "Articulo de prueba numero 9"}},
+    };
+    for (const auto& c : casos) {
+        Lib_FrmCons3 lista{s.global};
+        lista.AgregarColumna("TEXTO", 1000);
+        for (const auto& f : c.filas) lista.AgregarFila(f);
+        auto columna = [&] {
+            std::vector<std::string> r;
+            for (size_t p = 0; p < lista.NumFilas(); ++p) r.emplace_back(lista.Texto(p, 0));
+            return r;
+        };
+        lista.ColumnClick(0);
+        EXPECT_EQ(columna(), c.descendente);
+        lista.ColumnClick(0);
+        EXPECT_EQ(columna(), c.ascendente);
+    }
+}
+
 TEST_F(FormularioConsultaTest, NuevoAbreElEditorDeLaTabla) {
     const std::string programa = s.carpeta.Ruta("EDCLI");
     s.carpeta.Escribir("EDCLI", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
@@ -542,6 +584,26 @@ TEST_F(FormularioConsultaTest, AnchosGuardadosYLeidos) {
     frm.Form_Load();
     EXPECT_EQ(frm.Columnas()[1].Ancho, 6);
     EXPECT_EQ(frm.Cajas[1].Izquierda, 5);
+}
+
+// A width file copied from Windows keeps its name: its widths are read, and
+// saving replaces it under that name with the other tables' lines kept.
+TEST_F(FormularioConsultaTest, ArchivoDeAnchosConOtrasMayusculas) {
+    Ejecutar("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, CONTACTO, CUIT, TIPO) VALUES ('C1', 'Uno', 'Ana', "
+             "'20-1', 'C')");
+    frm.AnchoCaracter = 100;
+    for (const char* nombre : {"consultaslen.qlr", "ConsultasLen.Qlr"}) {
+        SCOPED_TRACE(nombre);
+        s.carpeta.Escribir(nombre, "\"VT_PROVEEDORES\",\"1|2|\"\r\n\"VT_CLIENTES\",\"9|9|9|\"\r\n");
+        Cargar("SELECT RAZON_SOCIAL, CODIGO, CONTACTO, CUIT FROM VT_CLIENTES");
+        EXPECT_EQ(frm.Columnas()[0].Ancho, 9);
+        frm.ColumnaRedimensionada(0, 2400);
+        frm.GrabarCfg = true;
+        frm.Form_Unload();
+        EXPECT_EQ(s.carpeta.Leer(nombre), "\"VT_PROVEEDORES\",\"1|2|\"\r\n\"VT_CLIENTES\",\"2400|9|9|1300|\"\r\n");
+        EXPECT_FALSE(s.carpeta.Existe(ArchivoAnchos::Nombre));
+        std::filesystem::remove(s.carpeta.Ruta(nombre));
+    }
 }
 
 TEST_F(FormularioConsultaTest, AnchosDeStkMaArticulosSonLosDeVtMaArticulos) {

@@ -69,6 +69,14 @@ TEST_F(ModeloAccesoTest, LlenarListaSeleccionaYMuestraLaPrimera) {
     EXPECT_TRUE(ui.Historial.empty());
 }
 
+TEST_F(ModeloAccesoTest, ListaDeUnArchivoConOtrasMayusculas) {
+    carpeta.Escribir("Bases.txt", Linea("CENTRAL / SRV02", "CENTRAL", "c", "srv02"));
+    modelo.llenarlist();
+    EXPECT_EQ(modelo.mRutaBases, carpeta.Ruta("Bases.txt"));
+    EXPECT_EQ(modelo.lstBases, std::vector<std::string>{"CENTRAL / SRV02"});
+    EXPECT_EQ(modelo.TxtDbName, "CENTRAL");
+}
+
 TEST_F(ModeloAccesoTest, SinArchivoOVacioLaListaQuedaVacia) {
     modelo.lstBases = {"vieja"};
     modelo.TxtServidor = "del llamador";

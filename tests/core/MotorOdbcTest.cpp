@@ -19,6 +19,9 @@
 
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/MotorOdbc.h"
+#include "db/sqlite/MotorSqlite.h"
+
+#include <sqlite3.h>
 
 using namespace holdara;
 
@@ -418,3 +421,72 @@ TEST(MotorOdbcOracle, AbreYConsulta) {
 }
 
 }  // namespace
+
+// Rows through bound columns a block at a time, through blocks of seven rows
+// (the last one short), and one value at a time (the way for long columns
+// and drivers without row arrays): each reads exactly what the native engine
+// reads from the same file, values longer than their declared size, bytes,
+// text in a number column and expressions included.
+TEST_F(MotorOdbcSqlite, LecturaEnBloquesYValorAValorComoElMotorNativo) {
+    const std::string archivo = carpeta.Ruta("e.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(archivo.c_str(), &db), SQLITE_OK);
+        const char* script = R"SQL(
+CREATE TABLE T (id INTEGER PRIMARY KEY, codigo VARCHAR(10), numero INT, importe MONEY, alta DATETIME,
+                dato VARBINARY(8), tasa DECIMAL(10,2), activo BIT);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)
+INSERT INTO T SELECT i,
+  CASE i % 5 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN printf('%.*c', 3000 + i, 'x') ELSE 'c' || i || 'ñ' END,
+  CASE i % 4 WHEN 0 THEN 'abc' WHEN 1 THEN NULL WHEN 2 THEN i * 1.5 ELSE i END,
+  CASE WHEN i % 6 = 0 THEN NULL ELSE i * 100.25 END,
+  CASE WHEN i % 7 = 0 THEN 'no es fecha' ELSE '2024-01-' || printf('%02d', i % 28 + 1) || ' 10:00:00' END,
+  CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN zeroblob(20) ELSE X'00FF' END,
+  i / 4.0,
+  i % 2
+FROM n;)SQL";
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, script, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_close(db);
+    }
+    // The second statement leaves out the values longer than their buffers,
+    // so that every row comes through the blocks themselves.
+    const std::string columnas =
+        "SELECT id, codigo, numero, importe, alta, dato, tasa, activo, codigo || '!' AS expr, id * 2 AS doble FROM T ";
+    const struct {
+        std::string sql;
+        size_t filas;
+    } consultas[] = {
+        {columnas + "ORDER BY id", 50},
+        {columnas + "WHERE id % 5 <> 2 AND id % 3 <> 1 ORDER BY id", 26},
+    };
+    MotorSqlite nativo;
+    DescripcionConexion d;
+    d.Archivo = archivo;
+    nativo.Abrir(d);
+    for (const auto& q : consultas) {
+        ResultadoEjecucion esperado = nativo.Ejecutar(q.sql);
+        ASSERT_TRUE(esperado.Filas);
+        const ResultadoConsulta& e = *esperado.Filas;
+        ASSERT_EQ(e.NumFilas(), q.filas) << q.sql;
+        for (size_t filas : {SIZE_MAX, size_t{7}, size_t{0}}) {
+            SCOPED_TRACE(q.sql + (filas == 0 ? ": one value at a time" : filas == 7 ? ": blocks of 7" : ": blocks"));
+            motor.FilasPorBloque(filas);
+            ResultadoEjecucion r = motor.Ejecutar(q.sql);
+            ASSERT_TRUE(r.Filas);
+            const ResultadoConsulta& o = *r.Filas;
+            ASSERT_EQ(o.NumFilas(), e.NumFilas());
+            ASSERT_EQ(o.Columnas.size(), e.Columnas.size());
+            for (size_t c = 0; c < e.Columnas.size(); ++c) {
+                EXPECT_EQ(o.Columnas[c].Tipo, e.Columnas[c].Tipo) << e.Columnas[c].Nombre;
+                EXPECT_EQ(o.Columnas[c].TamanoDefinido, e.Columnas[c].TamanoDefinido) << e.Columnas[c].Nombre;
+            }
+            for (size_t f = 0; f < e.NumFilas(); ++f)
+                for (size_t c = 0; c < e.Columnas.size(); ++c)
+                    EXPECT_EQ(o.En(f, c), e.En(f, c)) << "row " << f << ", " << e.Columnas[c].Nombre;
+        }
+    }
+    ResultadoEjecucion largo = nativo.Ejecutar(consultas[0].sql);
+    EXPECT_EQ(largo.Filas->TextoEn(1, 1).size(), 3002u);
+    EXPECT_EQ(largo.Filas->TextoEn(0, 5).size(), 20u);
+}

@@ -22,6 +22,8 @@ TEST(ConvertirTop, AdaptaParaOracle) {
         {"len", kOracle, "Len", "LENGTH"},
         {"unaPalabra", kOracle, "T", "T"},
         {"sinTop", kOracle, "select * from T", "select * from T"},
+        {"claveOracleEnSqlServer", "PROVIDER=SQLOLEDB;Server=s;Database =E;UId=u;Pwd=oracle1;",
+         "select TOP 10 * from T", "select TOP 10 * from T"},
     };
     for (const auto& c : casos) EXPECT_EQ(ConvertirTop(c.entrada, c.conexion), c.esperado) << c.nombre;
 }

@@ -146,6 +146,16 @@ TEST_F(TratamientoErroresTest, ElGemeloDeLaBaseDeDatos) {
     EXPECT_FALSE(temporal.Existe("QLERR.LOG"));  // GTratamientoErrores' log not touched
 }
 
+// The program folder's log copied from Windows as "qlerr.log" is the log.
+TEST_F(TratamientoErroresTest, ElRegistroDelProgramaSeEncuentraSinMirarMayusculas) {
+    programa.Escribir("qlerr.log", "anterior\r\n");
+    TratamientoErroresBaseDatos(ui, programa.Ruta(), "", error3704, std::nullopt, "AbrirRecordset");
+    EXPECT_FALSE(programa.Existe("QLERR.LOG"));
+    const std::string bytes = programa.Leer("qlerr.log");
+    EXPECT_EQ(bytes.rfind("anterior\r\n", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("Rutina: - AbrirRecordset Mensaje"), std::string::npos) << bytes;
+}
+
 TEST_F(TratamientoErroresTest, DialogosDeProcedimiento) {
     ui.RespuestasMsgBox = {4, 5, 3};
     std::string hechos;

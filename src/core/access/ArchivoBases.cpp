@@ -40,7 +40,7 @@ bool FaltaFinDeLinea(const std::string& ruta) {
 }  // namespace
 
 std::string RutaBases(const std::string& carpetaPrograma) {
-    return Utilidades::NormalizarRuta(carpetaPrograma) + NombreArchivoBases;
+    return Archivos::ResolverSinMayusculas(Utilidades::NormalizarRuta(carpetaPrograma) + NombreArchivoBases);
 }
 
 void AgregarBase(const Aplicacion& app, Utilidades& util, const std::string& nombre, const std::string& base,

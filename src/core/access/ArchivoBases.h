@@ -11,7 +11,9 @@ class Utilidades;
 
 constexpr const char* NombreArchivoBases = "BASES.TXT";
 
-// Program folder (NormalizarRuta) + "BASES.TXT".
+// The list in the program folder (NormalizarRuta), its name matched ignoring
+// letter case as on Windows ("Bases.txt" copied from there is the list);
+// "BASES.TXT" when there is none yet.
 std::string RutaBases(const std::string& carpetaPrograma);
 
 // Appends one entry, each field trimmed, the password enciphered, as one

@@ -103,7 +103,7 @@ int TratamientoErroresBaseDatos(InterfazUsuario& ui, const std::string& carpetaP
     if (ruta.empty()) {
         ruta = carpetaPrograma;
         if (ruta.empty() || ruta.back() != '/') ruta += '/';
-        ruta += NombreArchivoErrores;
+        ruta = Archivos::ResolverSinMayusculas(ruta + std::string(NombreArchivoErrores));
     }
     const std::string mensaje = MensajeError(CodErr);
     const std::string titulo = TituloError(CodErr, Rutina, SufijoTituloBaseDatos);

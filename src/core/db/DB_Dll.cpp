@@ -46,8 +46,10 @@ int DB_Dll::TratamientoErrores(const ErrorRegistro& CodErr, std::optional<int> B
                                        Botones, std::move(Rutina));
 }
 
+bool DB_Dll::EsOracle() { return EsConexionOracle(gCnn().ConnectionString(), gCnn().DialectoSql()); }
+
 std::string DB_Dll::ORACLE_Dicc(std::string_view Valor) {
-    return holdara::ORACLE_Dicc(Valor, gCnn().ConnectionString());
+    return holdara::ORACLE_Dicc(Valor, gCnn().ConnectionString(), gCnn().DialectoSql());
 }
 
 std::string DB_Dll::SS_TSinonimos(std::string_view texto) {

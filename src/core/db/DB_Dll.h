@@ -5,6 +5,7 @@
 // statistics database has a second one.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,16 @@ public:
     void EjecutaConsultaSQL(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs = nullptr);
     // The same, reporting failures in a message box.
     void EjecutaConsultaRSQL(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs = nullptr);
+    // A batch typed by a person (the statement console): the text passes the
+    // confidential synonyms as every text AbrirRecordset opens does, then runs
+    // on gCnn as EjecutaConsultaSQL runs it. On Oracle a batch is either one
+    // query, rewritten by ORACLE_Dicc, or a script run statement by statement;
+    // text the script runner would leave out is refused. Each result set goes
+    // to `resultado`, open, in order. Nothing is shown and nothing is cleared
+    // from the error list: a failure throws ErrorEjecucion (ErrorMotor when it
+    // came from the engine) and gCnn's error list holds the engine's entries.
+    void EjecutaLoteSQL(std::string& SentenciaSQL, int64_t& RecordsAffected,
+                        const std::function<void(Recordset&)>& resultado);
     // Kept for the suite's callers; they do nothing.
     void QConsulta(const std::string&, const std::string&, const std::string&, const std::string&,
                    const std::string&, const std::string&) {}
@@ -117,9 +128,14 @@ public:
     ModGlobal& Global() const { return *global_; }
 
 private:
+    // The connection speaks Oracle (EsConexionOracle over gCnn's string and
+    // what its driver reports): the Oracle rewriting and script runner apply.
+    bool EsOracle();
     std::string CadenaServidor();
     bool PedirParametros();
-    std::string EjecutarScriptOracle(std::string& Sentencia, int64_t& RecordsAffected);
+    // `resultado`, when given, receives the result sets of each statement.
+    std::string EjecutarScriptOracle(std::string& Sentencia, int64_t& RecordsAffected,
+                                     const std::function<void(Recordset&)>* resultado = nullptr);
     static std::string FiltrarSentencia(std::string& Sentencia);
     void EjecutarConsulta(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs, bool informar);
     void PrepararOpciones();

@@ -51,7 +51,7 @@ bool DB_Dll::ExisteCampoDB(const std::string& Tabla, const std::string& Campo) {
     Procedimiento(Politica::ReintentarIgnorar, DialogoCompartida(*this, "VerificaCampos"))
         .Paso([&] {
             // Oracle's catalogue is not asked: its columns are taken as present.
-            if (Utilidades::BuscarSinMayusculas(Compartida().gProveedor, "ORACLE") != std::string::npos) {
+            if (Compartida().EsOracle()) {
                 existe = true;
                 Procedimiento::Fin();
             }

@@ -24,6 +24,11 @@ bool ContieneSinCaso(std::string_view texto, std::string_view buscado) {
     return Utilidades::BuscarSinMayusculas(texto, buscado) != std::string::npos;
 }
 
+// Every result set of an execution, in order, each open while `f` sees it.
+void Entregar(Recordset rs, const std::function<void(Recordset&)>& f) {
+    for (; rs.State() == adStateOpen; rs = rs.NextRecordset()) f(rs);
+}
+
 // One pass, as a replacement by nothing: pieces that meet after a removal
 // are not searched again.
 std::string QuitarSinCaso(std::string texto, std::string_view quitar) {
@@ -64,10 +69,7 @@ void DB_Dll::AbrirRecordset(std::string& SentenciaSQL, Recordset& Lrcs, Connecti
         .Filtro(perdida)
         .Paso([&] { CierraRecordset(Lrcs); })
         .Paso([&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); })
-        .Paso([&] {
-            size_t p = Utilidades::BuscarSinMayusculas(gCnn().ConnectionString(), "ORACLE");
-            fuente = (p != std::string::npos && p > 0 && ConvOracle) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
-        })
+        .Paso([&] { fuente = (ConvOracle && EsOracle()) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL; })
         .Paso([&] { Lrcs.Open(fuente, Conexionactiva ? *Conexionactiva : gCnn(), CursorType, LockType, Options); })
         .Ejecutar();
 }
@@ -119,7 +121,7 @@ void DB_Dll::EjecutarConsulta(std::string& SentenciaSQL, int64_t& RecordsAffecte
             SentenciaSQL = SS_TSinonimos(SentenciaSQL);
         else
             SentenciaSQL = QuitarSinCaso(SentenciaSQL, "@Admin_");
-        if (ContieneSinCaso(gCnn().ConnectionString(), "ORACLE")) {
+        if (EsOracle()) {
             EjecutarScriptOracle(SentenciaSQL, RecordsAffected);
         } else {
             int64_t afectadas = 0;
@@ -141,6 +143,34 @@ void DB_Dll::EjecutarConsulta(std::string& SentenciaSQL, int64_t& RecordsAffecte
     }
 }
 
+void DB_Dll::EjecutaLoteSQL(std::string& SentenciaSQL, int64_t& RecordsAffected,
+                            const std::function<void(Recordset&)>& resultado) {
+    SentenciaSQL = SS_TSinonimos(SentenciaSQL);
+    if (!EsOracle()) {
+        int64_t afectadas = 0;
+        Recordset rs = gCnn().Execute(SentenciaSQL, &afectadas, -1);
+        RecordsAffected = afectadas;
+        Entregar(std::move(rs), resultado);
+        return;
+    }
+    if (PartirScriptOracle(SentenciaSQL).empty()) {
+        // A query, rewritten as AbrirRecordset rewrites the texts it opens.
+        int64_t afectadas = 0;
+        Recordset rs = gCnn().Execute(ORACLE_Dicc(SentenciaSQL), &afectadas, -1);
+        RecordsAffected = afectadas;
+        Entregar(std::move(rs), resultado);
+        return;
+    }
+    // The script runner starts at the first statement keyword: what stands
+    // before it would be dropped without a word, so the batch is refused.
+    if (!TextoNoEjecutadoOracle(SentenciaSQL).empty())
+        throw ErrorEjecucion(CodigoError::ErrorEnComando,
+                             "En Oracle un lote es una consulta o un guion de sentencias: separe la consulta con GO",
+                             "holdara");
+    RecordsAffected = 0;
+    EjecutarScriptOracle(SentenciaSQL, RecordsAffected, &resultado);
+}
+
 std::string DB_Dll::FiltrarSentencia(std::string& Sentencia) {
     if (ContieneSinCaso(Sentencia, "SET NOCOUNT") || ContieneSinCaso(Sentencia, "IF NOT EXIST")) {
         Sentencia.clear();
@@ -149,7 +179,8 @@ std::string DB_Dll::FiltrarSentencia(std::string& Sentencia) {
     return Sentencia;
 }
 
-std::string DB_Dll::EjecutarScriptOracle(std::string& Sentencia, int64_t& RecordsAffected) {
+std::string DB_Dll::EjecutarScriptOracle(std::string& Sentencia, int64_t& RecordsAffected,
+                                         const std::function<void(Recordset&)>* resultado) {
     for (const PasoScriptOracle& paso : PartirScriptOracle(Sentencia)) {
         switch (paso.Tipo) {
             case PasoScriptOracle::Clase::Comenzar: gCnn().BeginTrans(); break;
@@ -160,8 +191,9 @@ std::string DB_Dll::EjecutarScriptOracle(std::string& Sentencia, int64_t& Record
                 FiltrarSentencia(traducida);
                 if (!Utilidades::Recortar(traducida).empty()) {
                     int64_t afectadas = 0;
-                    gCnn().Execute(traducida, &afectadas, -1);
+                    Recordset rs = gCnn().Execute(traducida, &afectadas, -1);
                     if (afectadas > 0) RecordsAffected += afectadas;
+                    if (resultado) Entregar(std::move(rs), *resultado);
                 }
                 break;
             }

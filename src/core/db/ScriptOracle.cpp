@@ -35,22 +35,40 @@ std::string NormalizarScriptOracle(std::string_view script) {
     return r;
 }
 
-std::vector<PasoScriptOracle> PartirScriptOracle(std::string_view texto) {
+namespace {
+
+// "No occurrence" of the search, as the suite wrote it: only positions below count.
+constexpr size_t kNinguna = 1999999;
+
+// The first keyword occurrence at or after `desde`, or kNinguna.
+size_t ProximaClave(const std::string& script, size_t desde) {
     static const char* const kClaves[] = {"INSERT ", "DELETE ", "UPDATE ", "CREATE ", "DROP ", "ALTER ",
                                           "SET TRANSACTION", "COMMIT", "ROLLBACK", "IF NOT EXIST", "IF EXIST",
                                           "GRANT "};
-    // "No occurrence" of the search, as the suite wrote it: only positions below count.
-    constexpr size_t kNinguna = 1999999;
+    size_t menor = kNinguna;
+    for (const char* clave : kClaves) {
+        size_t p = Utilidades::BuscarSinMayusculas(script, clave, desde);
+        if (p != std::string::npos && p < menor) menor = p;
+    }
+    return menor;
+}
 
+}  // namespace
+
+std::string TextoNoEjecutadoOracle(std::string_view texto) {
     const std::string script = NormalizarScriptOracle(texto);
-    auto proxima = [&](size_t desde) {
-        size_t menor = kNinguna;
-        for (const char* clave : kClaves) {
-            size_t p = Utilidades::BuscarSinMayusculas(script, clave, desde);
-            if (p != std::string::npos && p < menor) menor = p;
-        }
-        return menor;
-    };
+    const size_t primera = ProximaClave(script, 0);
+    std::string_view antes = std::string_view(script).substr(0, primera < kNinguna ? primera : script.size());
+    // Line feeds stay in the normalised text: they are blanks here too.
+    const char* blancos = " \t\n\v\f";
+    size_t ini = antes.find_first_not_of(blancos);
+    if (ini == std::string_view::npos) return {};
+    return std::string(antes.substr(ini, antes.find_last_not_of(blancos) - ini + 1));
+}
+
+std::vector<PasoScriptOracle> PartirScriptOracle(std::string_view texto) {
+    const std::string script = NormalizarScriptOracle(texto);
+    auto proxima = [&](size_t desde) { return ProximaClave(script, desde); };
 
     std::vector<PasoScriptOracle> pasos;
     for (size_t inicio = proxima(0); inicio < kNinguna;) {

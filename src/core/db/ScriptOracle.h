@@ -31,4 +31,8 @@ std::string NormalizarScriptOracle(std::string_view script);
 // COMMIT or ROLLBACK is that transaction step; any other is a statement.
 std::vector<PasoScriptOracle> PartirScriptOracle(std::string_view script);
 
+// What the runner leaves out: the normalised script before its first keyword,
+// trimmed (the whole of it when it holds no keyword).
+std::string TextoNoEjecutadoOracle(std::string_view script);
+
 }  // namespace holdara

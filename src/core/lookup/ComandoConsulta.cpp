@@ -1,9 +1,11 @@
 #include "lookup/ComandoConsulta.h"
 
 #include <ostream>
+#include <utility>
 
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
+#include "db/sql/Sinonimos.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "startup/Aplicacion.h"
@@ -99,11 +101,23 @@ void InterfazSelector::MostrarConsulta(Lib_FrmCons3& formulario) {
 }
 
 int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, std::ostream& salida,
-                              Dll_Display::Fabrica aviso) {
+                              std::ostream& errores, Dll_Display::Fabrica aviso) {
     std::string cadena;
     // Without a parameter line the INI fallback, then the access dialog.
     InicioSistema(g).Ejecutar(opciones.Parametros.empty(), opciones.Parametros, cadena, adUseClient);
     if (!g.DB().gOpenFlag) return Cancelada;
+    // Through this command the marker would show anybody the real tables.
+    if (!g.DB().gEsAdmin) {
+        const std::pair<const char*, const std::string*> textos[] = {
+            {"--tabla/--sentencia", &opciones.Consulta}, {"--where", &opciones.Where}, {"--campo", &opciones.Campo}};
+        for (const auto& [opcion, texto] : textos) {
+            if (!PideTablaReal(*texto)) continue;
+            errores << "El prefijo @Admin_ (la tabla real detras de una vista confidencial) es solo para "
+                       "administradores: no se admite en "
+                    << opcion << '\n';
+            return MalUso;
+        }
+    }
 
     Lib_ClsCons3& motor = g.Consultas();
     motor.Checks = opciones.Marcas;

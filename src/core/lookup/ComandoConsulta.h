@@ -13,6 +13,11 @@
 // the operator accepted, 1 when the lookup was cancelled or no connection
 // opened, 2 for a misuse of the options.
 //
+// --tabla, --sentencia, --where and --campo run as written, under the user's
+// rights and with the confidential synonyms applied; for a user who is not an
+// administrator the "@Admin_" marker (the real table behind a confidential
+// view) is refused in them as a misuse.
+//
 // With --arbol the rows are shown as the tree lookup; the first --devolver
 // names its return column (IDFAMILIA, IDPOSICION or CODIGO; IDFAMILIA when
 // none is named), and it prints the chosen value, or with --marcas the values
@@ -59,8 +64,8 @@ public:
     static std::optional<OpcionesConsulta> Leer(const std::vector<std::string>& argumentos, std::string& error);
 
     // Start-up, lookup and printing, on a program whose UI door is a
-    // InterfazSelector. Returns the exit status.
-    static int Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, std::ostream& salida,
+    // InterfazSelector; a refusal goes to `errores`. Returns the exit status.
+    static int Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, std::ostream& salida, std::ostream& errores,
                         Dll_Display::Fabrica aviso = {});
 };
 

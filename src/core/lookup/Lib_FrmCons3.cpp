@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <numeric>
+#include <utility>
 
 #include "comun/Procedimiento.h"
 #include "comun/TratamientoErrores.h"
@@ -52,7 +54,20 @@ bool ComienzaCon(std::string_view texto, std::string_view prefijo) {
     if (ini == std::string_view::npos) return prefijo.empty();
     texto.remove_prefix(ini);
     if (texto.size() < prefijo.size()) return false;
-    for (size_t k = 0; k < prefijo.size(); ++k) {
+    // Eight bytes at a time while both are plain ASCII: a million rows are
+    // walked in one keystroke.
+    size_t k = 0;
+    constexpr uint64_t kUnos = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
+    for (; k + 8 <= prefijo.size(); k += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, texto.data() + k, 8);
+        std::memcpy(&b, prefijo.data() + k, 8);
+        if ((a | b) & kAltos) break;
+        // Each byte from 'a' to 'z' loses 0x20 (no byte carries into the next).
+        const uint64_t minuscula = (a + (0x80 - 'a') * kUnos) & ~(a + (0x80 - 'z' - 1) * kUnos) & kAltos;
+        if ((a - (minuscula >> 2)) != b) return false;
+    }
+    for (; k < prefijo.size(); ++k) {
         auto a = static_cast<unsigned char>(texto[k]);
         if (a >= 0x80 || static_cast<unsigned char>(prefijo[k]) >= 0x80)
             return U::Mayusculas(texto.substr(0, prefijo.size())) == prefijo;
@@ -159,7 +174,8 @@ int Lib_FrmCons3::TratarError(const ErrorRegistro& error) {
 }
 
 std::string Lib_FrmCons3::ArchivoAnchos() const {
-    return U::NormalizarRuta(g_.App().CarpetaPrograma()) + ArchivoAnchos::Nombre;
+    // Read and replaced under the name it already has, whatever its letter case.
+    return Archivos::ResolverSinMayusculas(U::NormalizarRuta(g_.App().CarpetaPrograma()) + ArchivoAnchos::Nombre);
 }
 
 long Lib_FrmCons3::Seleccion() const {
@@ -174,15 +190,8 @@ void Lib_FrmCons3::Seleccionar(long posicion) {
     else seleccion_ = static_cast<long>(orden_[static_cast<size_t>(posicion)]);
 }
 
-void Lib_FrmCons3::FijarCelda(size_t i, std::string_view texto) {
-    const std::string copia(texto);  // the text may lie in the buffer itself
-    celdas_[i] = {static_cast<uint32_t>(texto_.size()), static_cast<uint32_t>(copia.size())};
-    texto_ += copia;
-}
-
 void Lib_FrmCons3::QuitarFilas() {
-    texto_.clear();
-    celdas_.clear();
+    filas_ = ResultadoConsulta{};
     marcas_.clear();
     colores_.clear();
     orden_.clear();
@@ -317,10 +326,13 @@ std::optional<int32_t> Lib_FrmCons3::ColorDe(const Valor& v) {
 void Lib_FrmCons3::Leer(long, long) {
     cantidadLeida_ = 0;
     if (!rs_ || rs_->State() == adStateClosed || rs_->BOF()) return;
-    const ResultadoConsulta& datos = rs_->Filas();
+    if (rs_->Filas().Columnas.empty()) return;
+    // The recordset's rows become the list's: taken over, not copied (which
+    // closes the recordset), each cell then turned into its text in place.
+    filas_ = rs_->SoltarFilas();
+    const ResultadoConsulta& datos = filas_;
     const size_t m = datos.Columnas.size();
     const size_t n = datos.NumFilas();
-    if (m == 0) return;
 
     auto indice = [&](std::string_view nombre) -> long {
         for (size_t i = 0; i < m; ++i)
@@ -334,17 +346,9 @@ void Lib_FrmCons3::Leer(long, long) {
     const std::optional<int32_t> niveles[4] = {ColorDe(StkNivel1), ColorDe(StkNivel2), ColorDe(StkNivel3),
                                                ColorDe(StkNivel4)};
 
-    celdas_.reserve(celdas_.size() + n * m);
-    // Room for every cell's text at once: the buffer never moves while it fills.
-    size_t largo = 0;
-    for (const Valor& v : datos.Valores) {
-        if (const auto* t = std::get_if<std::string>(&v)) largo += t->size();
-        else largo += 24;
-    }
-    texto_.reserve(texto_.size() + largo);
-    marcas_.reserve(marcas_.size() + n);
-    colores_.reserve(colores_.size() + n);
-    orden_.reserve(orden_.size() + n);
+    marcas_.reserve(n);
+    colores_.reserve(n);
+    orden_.reserve(n);
 
     // One step under the dialog: 4 repeats it, 5 goes on, anything else ends
     // the reading with the rows read so far.
@@ -364,6 +368,9 @@ void Lib_FrmCons3::Leer(long, long) {
         }
     };
 
+    std::string formato;
+    size_t leidas = 0;       // rows kept in the list
+    size_t celdasHechas = 0;  // cells of the last kept row turned into text
     for (size_t f = 0; f < n && !terminar; ++f) {
         ++cantidadLeida_;
         std::optional<int32_t> color;
@@ -371,8 +378,8 @@ void Lib_FrmCons3::Leer(long, long) {
             // A missing field leaves the row without colour (3265 passes quietly).
             if (colPunto >= 0 && colStock >= 0) {
                 paso([&] {
-                    const Valor& vp = ExigirNoNulo(datos.En(f, static_cast<size_t>(colPunto)));
-                    const Valor& vs = ExigirNoNulo(datos.En(f, static_cast<size_t>(colStock)));
+                    const Valor vp = ExigirNoNulo(datos.En(f, static_cast<size_t>(colPunto)));
+                    const Valor vs = ExigirNoNulo(datos.En(f, static_cast<size_t>(colStock)));
                     Moneda p = U::TextoANumero(ValorATexto(vp));
                     Moneda s = U::TextoANumero(ValorATexto(vs));
                     const Moneda cero;
@@ -385,32 +392,53 @@ void Lib_FrmCons3::Leer(long, long) {
                 if (terminar) break;
             }
         }
-        const size_t base = celdas_.size();
-        celdas_.resize(base + m);
+        // The tick comes from the value as read, before its cell turns into text.
+        bool marcada = false;
+        if (CheckBoxes && colDevuelto >= 0) {
+            const Valor v = datos.En(f, static_cast<size_t>(colDevuelto));
+            marcada = !EsNulo(v) && InStrSinMayusculas(ValoresDefault, U::Recortar(ValorATexto(v)));
+        }
         marcas_.push_back(0);
         colores_.push_back(-1);
         orden_.push_back(static_cast<uint32_t>(marcas_.size() - 1));
+        leidas = f + 1;
+        celdasHechas = 0;
 
-        // Each cell's text goes straight to the end of the buffer.
+        // A text stays where it lies (the first one narrowed to its trimmed
+        // part); any other value is formatted into the rows' own arena.
         auto escribir = [&](size_t i, bool recortar) {
-            const size_t inicio = texto_.size();
-            AgregarTexto(texto_, ExigirNoNulo(datos.En(f, i)));
-            size_t desde = inicio, hasta = texto_.size();
-            if (recortar) {
-                while (desde < hasta && texto_[desde] == ' ') ++desde;
-                while (hasta > desde && texto_[hasta - 1] == ' ') --hasta;
+            const auto clase = datos.ClaseEn(f, i);
+            if (clase == ResultadoConsulta::Clase::Nulo) throw ErrorEjecucion(ErrorNulo());
+            std::string_view t;
+            if (clase == ResultadoConsulta::Clase::Texto) {
+                t = datos.TextoEn(f, i);
+            } else {
+                formato.clear();
+                AgregarTexto(formato, datos.En(f, i));
+                t = formato;
             }
-            celdas_[base + i] = {static_cast<uint32_t>(desde), static_cast<uint32_t>(hasta - desde)};
+            if (recortar) {
+                while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+                while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+            }
+            if (clase != ResultadoConsulta::Clase::Texto || t.size() != datos.TextoEn(f, i).size())
+                FijarCelda(f, i, t);
         };
+        // A cell left null (Ignorar) reads as empty text.
         paso([&] { escribir(0, true); });
         if (terminar) break;
-        if (CheckBoxes && colDevuelto >= 0) {
-            const Valor& v = datos.En(f, static_cast<size_t>(colDevuelto));
-            if (!EsNulo(v) && InStrSinMayusculas(ValoresDefault, U::Recortar(ValorATexto(v)))) marcas_.back() = 1;
+        celdasHechas = 1;
+        if (marcada) marcas_.back() = 1;
+        for (size_t i = 1; i < m && !terminar; ++i) {
+            paso([&] { escribir(i, false); });
+            if (!terminar) celdasHechas = i + 1;
         }
-        for (size_t i = 1; i < m && !terminar; ++i) paso([&] { escribir(i, false); });
         if (colorear && esArticulos_ && color && m > 1) colores_.back() = *color;
     }
+    // Rows not reached are dropped; the cells of a row left half-way are empty.
+    filas_.Truncar(leidas);
+    if (terminar && leidas > 0)
+        for (size_t i = celdasHechas; i < m; ++i) FijarCelda(leidas - 1, i, {});
 }
 
 long Lib_FrmCons3::IndiceColumna(const std::string& Columna) const {
@@ -423,10 +451,9 @@ long Lib_FrmCons3::IndiceColumna(const std::string& Columna) const {
 long Lib_FrmCons3::Busqueda(long Clave, const std::string& QueValor) const {
     if (Clave < 0 || static_cast<size_t>(Clave) >= columnas_.size()) return 0;
     const std::string prefijo = U::Mayusculas(U::Recortar(QueValor));
-    const size_t m = columnas_.size();
     const size_t c = static_cast<size_t>(Clave);
     for (size_t p = 0; p < orden_.size(); ++p)
-        if (ComienzaCon(Celda(orden_[p] * m + c), prefijo)) return static_cast<long>(p + 1);
+        if (ComienzaCon(Celda(orden_[p], c), prefijo)) return static_cast<long>(p + 1);
     return 0;
 }
 
@@ -524,13 +551,71 @@ void Lib_FrmCons3::Ordenar() {
     const size_t m = columnas_.size();
     if (m == 0 || orden_.empty()) return;
     const size_t c = std::min(ColumnaOrden, m - 1);
-    // One key per row, in capitals, so that each comparison is a plain one.
-    std::vector<std::string> claves(marcas_.size());
-    for (size_t f = 0; f < claves.size(); ++f) claves[f] = U::Mayusculas(Celda(f * m + c));
-    if (Descendente)
-        std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return claves[b] < claves[a]; });
-    else
-        std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return claves[a] < claves[b]; });
+    const size_t n = marcas_.size();
+    // Keys are the cells in capitals. Plain ASCII (nearly every cell) is put in
+    // capitals byte by byte as it is compared, without a copy; any other text
+    // is put in capitals once, aside.
+    std::string aparte;
+    std::vector<std::pair<uint32_t, uint32_t>> tramoAparte;  // per row; empty when no row needs it
+    for (size_t f = 0; f < n; ++f) {
+        std::string_view t = Celda(f, c);
+        if (std::all_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) continue;
+        if (tramoAparte.empty()) tramoAparte.assign(n, {UINT32_MAX, 0});
+        const std::string mayuscula = U::Mayusculas(t);
+        tramoAparte[f] = {static_cast<uint32_t>(aparte.size()), static_cast<uint32_t>(mayuscula.size())};
+        aparte += mayuscula;
+    }
+    auto clave = [&](uint32_t f) {
+        if (!tramoAparte.empty() && tramoAparte[f].first != UINT32_MAX)
+            return std::string_view(aparte.data() + tramoAparte[f].first, tramoAparte[f].second);
+        return Celda(f, c);
+    };
+    auto capital = [](char ch) -> unsigned char {
+        auto u = static_cast<unsigned char>(ch);
+        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 0x20) : u;
+    };
+    // The bytes every key shares in front decide nothing; the eight after them,
+    // read as one number, settle most comparisons at once.
+    size_t comun = clave(0).size();
+    {
+        const std::string_view primera = clave(0);
+        for (size_t f = 1; f < n && comun > 0; ++f) {
+            const std::string_view k = clave(static_cast<uint32_t>(f));
+            const size_t hasta = std::min(comun, k.size());
+            size_t j = 0;
+            while (j < hasta && capital(primera[j]) == capital(k[j])) ++j;
+            comun = j;
+        }
+    }
+    auto comparar = [&](std::string_view a, std::string_view b) {
+        const size_t hasta = std::min(a.size(), b.size());
+        for (size_t j = comun; j < hasta; ++j) {
+            const unsigned char x = capital(a[j]), y = capital(b[j]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    };
+    struct Entrada {
+        uint64_t prefijo;
+        uint32_t posicion;  // in the present order, which settles the remaining ties (a stable sort)
+    };
+    std::vector<Entrada> entradas(orden_.size());
+    for (size_t p = 0; p < orden_.size(); ++p) {
+        const std::string_view k = clave(orden_[p]);
+        uint64_t prefijo = 0;
+        for (size_t j = comun; j < comun + 8; ++j) prefijo = (prefijo << 8) | (j < k.size() ? capital(k[j]) : 0u);
+        entradas[p] = {prefijo, static_cast<uint32_t>(p)};
+    }
+    const bool descendente = Descendente;
+    std::sort(entradas.begin(), entradas.end(), [&](const Entrada& a, const Entrada& b) {
+        if (a.prefijo != b.prefijo) return descendente ? a.prefijo > b.prefijo : a.prefijo < b.prefijo;
+        if (int r = comparar(clave(orden_[a.posicion]), clave(orden_[b.posicion])); r != 0)
+            return descendente ? r > 0 : r < 0;
+        return a.posicion < b.posicion;
+    });
+    std::vector<uint32_t> nuevo(orden_.size());
+    for (size_t p = 0; p < entradas.size(); ++p) nuevo[p] = orden_[entradas[p].posicion];
+    orden_.swap(nuevo);
 }
 
 void Lib_FrmCons3::ColumnClick(size_t columna) {
@@ -662,8 +747,8 @@ void Lib_FrmCons3::Cantidad(int tecla, bool shift) {
     long k = IndiceColumna("Cantidad");
     if (k <= 1) throw ErrorEjecucion(kIndiceFueraDeRango, "Index out of bounds");
     const size_t fila = static_cast<size_t>(seleccion_);
-    const size_t indice = fila * columnas_.size() + static_cast<size_t>(k - 1);
-    std::string celda(Celda(indice));
+    const size_t columna = static_cast<size_t>(k - 1);
+    std::string celda(Celda(fila, columna));
     if (tecla == Tecla::Insertar && !shift) {
         celda = EscribirCantidad(LeerCantidad(celda) + 1, 1, SeparadorDecimal);
         marcas_[fila] = 1;
@@ -692,7 +777,7 @@ void Lib_FrmCons3::Cantidad(int tecla, bool shift) {
             celda = "0.00";
         }
     }
-    FijarCelda(indice, celda);
+    FijarCelda(fila, columna, celda);
 }
 
 bool Lib_FrmCons3::TeclaLista(int tecla, int shift) {
@@ -759,7 +844,7 @@ void Lib_FrmCons3::ReportarFaltante() {
 
 std::string Lib_FrmCons3::ValorColumna(size_t fila, long columna) const {
     if (columna <= 0 || static_cast<size_t>(columna) > columnas_.size()) return {};
-    return std::string(Celda(fila * columnas_.size() + static_cast<size_t>(columna - 1)));
+    return std::string(Celda(fila, static_cast<size_t>(columna - 1)));
 }
 
 // ---------------------------------------------------------------- buttons
@@ -857,29 +942,31 @@ void Lib_FrmCons3::QuitarColumnas() {
     if (Vista.FilasCambiadas) Vista.FilasCambiadas();
 }
 
+void Lib_FrmCons3::RehacerCeldas(size_t columnas, bool conservar) {
+    ResultadoConsulta nuevas;
+    nuevas.Columnas.resize(columnas);
+    const size_t anteriores = filas_.Columnas.size();
+    for (size_t f = 0; f < marcas_.size(); ++f)
+        for (size_t c = 0; c < columnas; ++c)
+            nuevas.AgregarTexto(conservar && c < anteriores ? Celda(f, c) : std::string_view());
+    filas_ = std::move(nuevas);
+}
+
 void Lib_FrmCons3::AgregarColumna(const std::string& titulo, double ancho) {
-    // Existing rows get an empty cell in the new column.
+    // Existing rows get an empty cell in the new column (rows added before any
+    // column lose their text, as the list's own rows did).
     const size_t m = columnas_.size();
-    if (m > 0 && !marcas_.empty()) {
-        std::vector<Tramo> nuevas;
-        nuevas.reserve(marcas_.size() * (m + 1));
-        for (size_t f = 0; f < marcas_.size(); ++f) {
-            for (size_t c = 0; c < m; ++c) nuevas.push_back(celdas_[f * m + c]);
-            nuevas.emplace_back();
-        }
-        celdas_ = std::move(nuevas);
-    } else if (m == 0) {
-        celdas_.assign(marcas_.size(), Tramo{});
-    }
+    if (m > 0 && !marcas_.empty()) RehacerCeldas(m + 1, true);
+    else RehacerCeldas(m + 1, false);
     columnas_.push_back({titulo, ancho});
     if (Vista.FilasCambiadas) Vista.FilasCambiadas();
 }
 
 void Lib_FrmCons3::AgregarFila(const std::string& texto, bool marcada) {
     const size_t m = std::max<size_t>(columnas_.size(), 1);
-    const size_t base = celdas_.size();
-    celdas_.resize(base + m);
-    FijarCelda(base, texto);
+    if (filas_.Columnas.size() != m) RehacerCeldas(m, true);
+    filas_.AgregarTexto(texto);
+    for (size_t c = 1; c < m; ++c) filas_.AgregarTexto({});
     marcas_.push_back(marcada);
     colores_.push_back(-1);
     orden_.push_back(static_cast<uint32_t>(marcas_.size() - 1));

@@ -6,9 +6,11 @@
 // operator's actions to these methods; the model tells the view what changed
 // through the callbacks of Vista.
 //
-// Rows live in plain vectors: the cells as text, row after row, one tick and
-// one colour per row, and the display order as a permutation, so that sorting
-// and finding never move the rows themselves. Positions given to and returned
+// Rows live in plain vectors: the cells as text, row after row (the
+// recordset's own rows, taken over at the load without a copy, each cell
+// turned into its text in place), one tick and one colour per row, and the
+// display order as a permutation, so that sorting and finding never move the
+// rows themselves. Positions given to and returned
 // by the methods are display positions from 0 unless a method says otherwise.
 //
 // Measures are twips, as the suite's forms were drawn; the view supplies the
@@ -24,6 +26,7 @@
 
 #include "comun/ErrorRegistro.h"
 #include "comun/Valor.h"
+#include "db/ado/ResultadoConsulta.h"
 
 namespace holdara {
 
@@ -118,7 +121,7 @@ public:
     // Column c from 0: 0 is the row's own text, c > 0 its (c)th cell.
     // The view is valid until the next change of the rows.
     std::string_view Texto(size_t posicion, size_t columna) const {
-        return Celda(orden_[posicion] * columnas_.size() + columna);
+        return Celda(orden_[posicion], columna);
     }
     bool Marcada(size_t posicion) const { return marcas_[orden_[posicion]] != 0; }
     // The operator ticks or unticks a row (space, a click on its box).
@@ -231,15 +234,14 @@ private:
     std::unique_ptr<Recordset> rs_;
     std::unique_ptr<DB_Dll> dbAparte_;  // UsarUDBC's separate instance
     std::vector<Columna> columnas_;
-    // Every cell's text lies in one buffer; a cell is its stretch of it, row
-    // after row, NumColumnas() cells each. A changed cell gets a new stretch.
-    struct Tramo {
-        uint32_t Inicio = 0, Largo = 0;
-    };
-    std::string_view Celda(size_t i) const { return {texto_.data() + celdas_[i].Inicio, celdas_[i].Largo}; }
-    void FijarCelda(size_t i, std::string_view texto);
-    std::string texto_;
-    std::vector<Tramo> celdas_;
+    // The cells, by stored row: every cell is a text of filas_ (a null cell
+    // left empty reads as empty text). A changed cell gets new text.
+    std::string_view Celda(size_t fila, size_t columna) const { return filas_.TextoEn(fila, columna); }
+    void FijarCelda(size_t fila, size_t columna, std::string_view texto) { filas_.FijarTexto(fila, columna, texto); }
+    // The pickers' columns and rows: filas_ gets `columnas` cells a row, the
+    // present cells kept when `conservar`, the others empty.
+    void RehacerCeldas(size_t columnas, bool conservar);
+    ResultadoConsulta filas_;
     std::vector<uint8_t> marcas_;
     std::vector<int32_t> colores_;
     std::vector<uint32_t> orden_;      // display position -> stored row

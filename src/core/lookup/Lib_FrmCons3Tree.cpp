@@ -55,10 +55,14 @@ std::string_view SinBlancos(std::string_view s) {
     return s.substr(i, f - i + 1);
 }
 
-// A cell's text as the form writes it ("A" & value): null gives empty text.
-void AgregarCelda(std::string& destino, const Valor& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) destino += *s;
-    else if (!EsNulo(v)) destino += U::NuloATexto(v);
+// A cell's text as the form writes it ("A" & value): null gives empty text;
+// a text is taken from where the recordset keeps it.
+void AgregarCelda(std::string& destino, const ResultadoConsulta& r, size_t fila, size_t col) {
+    switch (r.ClaseEn(fila, col)) {
+        case ResultadoConsulta::Clase::Texto: destino += r.TextoEn(fila, col); break;
+        case ResultadoConsulta::Clase::Nulo: break;
+        default: destino += U::NuloATexto(r.En(fila, col));
+    }
 }
 
 }  // namespace
@@ -92,21 +96,48 @@ void Lib_FrmCons3Tree::QuitarNodos() {
     filaEnPadre_.clear();
     hijosInicio_.clear();
     hijos_.clear();
-    indice_.clear();
+    mayusculas_.clear();
+    tramosMayuscula_.clear();
+    tabla_.clear();
     seleccion_ = Ninguno;
+}
+
+Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::BuscarMayuscula(std::string_view claveMayuscula) const {
+    if (tabla_.empty()) return Ninguno;
+    const size_t mascara = tabla_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(claveMayuscula) & mascara;; i = (i + 1) & mascara) {
+        const uint32_t v = tabla_[i];
+        if (v == 0) return Ninguno;
+        if (Tramo(mayusculas_, tramosMayuscula_[v - 1]) == claveMayuscula) return v - 1;
+    }
+}
+
+void Lib_FrmCons3Tree::Tabular(Nodo n) {
+    const size_t mascara = tabla_.size() - 1;
+    size_t i = std::hash<std::string_view>{}(Tramo(mayusculas_, tramosMayuscula_[n])) & mascara;
+    while (tabla_[i] != 0) i = (i + 1) & mascara;
+    tabla_[i] = n + 1;
+}
+
+void Lib_FrmCons3Tree::ReservarTabla(size_t nodos) {
+    // At most half full.
+    size_t largo = 16;
+    while (largo < nodos * 2) largo *= 2;
+    if (largo <= tabla_.size()) return;
+    tabla_.assign(largo, 0);
+    for (Nodo n = 0; n < tramosMayuscula_.size(); ++n) Tabular(n);
 }
 
 Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Buscar(std::string_view clave) const {
     std::string m;
     AMayusculas(clave, m);
-    auto it = indice_.find(std::string_view(m));
-    return it == indice_.end() ? Ninguno : it->second;
+    return BuscarMayuscula(m);
 }
 
 Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::PadrePorPrefijo(std::string_view claveMayuscula) const {
     for (size_t largo = claveMayuscula.size(); largo-- > 1;) {
-        auto it = indice_.find(claveMayuscula.substr(0, largo));
-        if (it != indice_.end()) return it->second;
+        Nodo n = BuscarMayuscula(claveMayuscula.substr(0, largo));
+        if (n != Ninguno) return n;
     }
     return Raiz;
 }
@@ -115,15 +146,20 @@ Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Agregar(Nodo padre, std::string_view cl
     if (padre != Ninguno && padre >= padre_.size())
         throw ErrorEjecucion(ErrorRegistro{ErrorNodoInexistente, "Element not found", "Nodes"});
     AMayusculas(clave, mayuscula_);
-    auto [it, nuevo] = indice_.try_emplace(mayuscula_, static_cast<Nodo>(padre_.size()));
-    if (!nuevo) throw ErrorEjecucion(ErrorRegistro{ErrorClaveRepetida, "Key is not unique in collection", "Nodes"});
+    if (BuscarMayuscula(mayuscula_) != Ninguno)
+        throw ErrorEjecucion(ErrorRegistro{ErrorClaveRepetida, "Key is not unique in collection", "Nodes"});
+    const Nodo nuevo = static_cast<Nodo>(padre_.size());
+    ReservarTabla(tramosMayuscula_.size() + 1);
+    tramosMayuscula_.push_back({static_cast<uint32_t>(mayusculas_.size()), static_cast<uint32_t>(mayuscula_.size())});
+    mayusculas_ += mayuscula_;
+    Tabular(nuevo);
     tramosClave_.push_back({static_cast<uint32_t>(claves_.size()), static_cast<uint32_t>(clave.size())});
     claves_ += clave;
     tramosTexto_.push_back({static_cast<uint32_t>(textos_.size()), static_cast<uint32_t>(texto.size())});
     textos_ += texto;
     padre_.push_back(padre);
     marcas_.push_back(0);
-    return it->second;
+    return nuevo;
 }
 
 void Lib_FrmCons3Tree::Indexar() {
@@ -197,7 +233,8 @@ void Lib_FrmCons3Tree::Armar(bool familias) {
             tramosTexto_.reserve(n + 1);
             padre_.reserve(n + 1);
             marcas_.reserve(n + 1);
-            indice_.reserve(n + 1);
+            tramosMayuscula_.reserve(n + 1);
+            ReservarTabla(n + 1);
             std::string clave, texto, relativo;
             // One row under the dialog: 4 repeats it, 5 skips it, anything
             // else ends the build with the rows added so far.
@@ -205,16 +242,15 @@ void Lib_FrmCons3Tree::Armar(bool familias) {
                 for (;;) {
                     try {
                         clave.assign("A");
-                        AgregarCelda(clave, datos.En(f, 0));
+                        AgregarCelda(clave, datos, f, 0);
                         texto.assign(clave, 1);
                         texto += " - ";
-                        if (columnas > 1) AgregarCelda(texto, datos.En(f, 1));
+                        if (columnas > 1) AgregarCelda(texto, datos, f, 1);
                         Nodo padre = Raiz;
                         if (familias) {
-                            const Valor& rel = datos.En(f, 2);
-                            if (!EsNulo(rel)) {
+                            if (!datos.EsNuloEn(f, 2)) {
                                 relativo.assign("A");
-                                AgregarCelda(relativo, rel);
+                                AgregarCelda(relativo, datos, f, 2);
                                 padre = Buscar(relativo);
                                 if (padre == Ninguno)
                                     throw ErrorEjecucion(ErrorRegistro{ErrorNodoInexistente, "Element not found", "Nodes"});

@@ -19,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "comun/ErrorRegistro.h"
@@ -163,12 +162,15 @@ private:
     std::vector<uint32_t> filaEnPadre_;
     std::vector<uint32_t> hijosInicio_;  // NumNodos() + 1 entries once indexed
     std::vector<Nodo> hijos_;
-    // Upper-cased key -> node: the keyed look-up of parents and of repeated keys.
-    struct HashTexto {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, Nodo, HashTexto, std::equal_to<>> indice_;
+    // The keyed look-up of parents and of repeated keys: every node's key in
+    // capitals in one buffer, and an open-addressed table of node numbers by
+    // the hash of that key (no heap block per node).
+    std::string mayusculas_;
+    std::vector<TramoTexto> tramosMayuscula_;
+    std::vector<uint32_t> tabla_;  // node + 1, 0 for an empty slot; a power of two long
+    Nodo BuscarMayuscula(std::string_view claveMayuscula) const;
+    void Tabular(Nodo n);
+    void ReservarTabla(size_t nodos);
     std::string mayuscula_;  // scratch for one key in capitals
     Nodo seleccion_ = Ninguno;
     std::string sqlBase_, sqlOrden_;

@@ -17,6 +17,13 @@ bool ComandosAdministracion::EsComando(const std::vector<std::string>& argumento
            (argumentos.front() == Encriptar || argumentos.front() == CrearEmpresa || argumentos.front() == CrearDemo);
 }
 
+std::string ComandosAdministracion::Uso() {
+    return "Uso: holdara --crear-demo          crea lo que falte del grupo de empresas de demostracion\n"
+           "     holdara --crear-empresa BASE  crea una base de empresa vacia y la registra en BASES.TXT\n"
+           "     holdara --encriptar [TEXTO]   imprime la forma cifrada de un texto (de la entrada estandar\n"
+           "                                   cuando no se da), para KX210mv.INI y holdara.ini\n";
+}
+
 namespace {
 
 int CrearBases(const std::vector<std::string>& argumentos, const std::string& carpetaPrograma, std::ostream& salida,
@@ -51,7 +58,7 @@ int CrearBases(const std::vector<std::string>& argumentos, const std::string& ca
 int ComandosAdministracion::Ejecutar(const std::vector<std::string>& argumentos, const std::string& carpetaPrograma,
                                      std::istream& entrada, std::ostream& salida, std::ostream& errores) {
     if (!EsComando(argumentos)) {
-        errores << "Uso: holdara --encriptar [TEXTO] | --crear-empresa BASE | --crear-demo\n";
+        errores << Uso();
         return 2;
     }
     if (argumentos.front() != Encriptar) return CrearBases(argumentos, carpetaPrograma, salida, errores);

@@ -27,6 +27,7 @@ public:
 
     // True when the arguments (without the program's own name) ask for a command.
     static bool EsComando(const std::vector<std::string>& argumentos);
+    static std::string Uso();
 
     // Runs the command; returns the process's exit code (0 done, 1 failed, 2 misuse).
     static int Ejecutar(const std::vector<std::string>& argumentos, const std::string& carpetaPrograma,

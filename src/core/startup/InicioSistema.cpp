@@ -130,7 +130,11 @@ void InicioSistema::ConectarEstadisticas() {
             est.gCnn().DefaultDatabase("QL_ESTADISTICAS");
             std::string aux;
             int64_t n = Utilidades::TextoANumero(almacen.CfgQL("TimeOut", aux)).RedondearEntero();
-            g.Sesion.gTimeOut = (n < -32768 || n > 32767) ? 0 : static_cast<int16_t>(n);
+            // A value outside the 16-bit range does not convert: this step is
+            // passed over, the time-out stays 360 and the shared row is kept.
+            if (n < -32768 || n > 32767)
+                throw ErrorEjecucion(CodigoError::Desbordamiento, "Overflow");
+            g.Sesion.gTimeOut = static_cast<int16_t>(n);
             if (g.Sesion.gTimeOut == 0)
                 almacen.GrabaCfgQL("TimeOut", Valor(int64_t{g.Sesion.gTimeOut}), "", false, "BaseDeDatos", true);
         })

@@ -100,7 +100,10 @@ int Connection::State() const { return nucleo_->Abierta() ? adStateOpen : adStat
 
 class Errors& Connection::Errors() { return nucleo_->errores; }
 
-Dialecto Connection::DialectoSql() const { return nucleo_->DialectoSql(); }
+Dialecto Connection::DialectoSql() const {
+    if (dialectoSimulado_ && nucleo_->Abierta()) return *dialectoSimulado_;
+    return nucleo_->DialectoSql();
+}
 
 void Connection::SimularPerdidaConexion(int llamadas) { nucleo_->fallosSimulados = llamadas < 0 ? 0 : llamadas; }
 
@@ -168,7 +171,10 @@ Recordset Connection::Execute(const std::string& commandText, int64_t* recordsAf
     estado->cursorLocation = cursorLocation_;
     estado->cursorType = cursorLocation_ == adUseClient ? adOpenStatic : adOpenForwardOnly;
     estado->lockType = adLockReadOnly;
-    if (r.Filas) estado->Abrir(nucleo_, std::move(*r.Filas), commandText);
+    if (r.Filas) {
+        estado->Abrir(nucleo_, std::move(*r.Filas), commandText);
+        estado->siguientes = std::move(r.MasFilas);
+    }
     return Recordset(std::move(estado));
 }
 
@@ -222,11 +228,11 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
         if (!vacio) n.Llamar([&] { tablas = n.motor->Tablas(); }, CodigoError::ObjetoCerrado);
         for (const auto& t : tablas) {
             if (!Coincide(rTabla, t.Nombre) || !Coincide(rTipo, t.Tipo)) continue;
-            r.Valores.emplace_back(catalogo);
-            r.Valores.push_back(vEsquema);
-            r.Valores.emplace_back(t.Nombre);
-            r.Valores.emplace_back(t.Tipo);
-            r.Valores.resize(r.Valores.size() + 5, Nulo{});
+            r.Agregar(catalogo);
+            r.Agregar(vEsquema);
+            r.Agregar(t.Nombre);
+            r.Agregar(t.Tipo);
+            for (int k = 0; k < 5; ++k) r.AgregarNulo();
         }
     } else {
         std::string rColumna = Restriccion(restrictions, 3);
@@ -263,7 +269,7 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
                 Valor octetos = Nulo{};
                 if (c.LongitudMaxima) octetos = *c.LongitudMaxima > 1073741823 ? *c.LongitudMaxima : *c.LongitudMaxima * 2;
                 Valor def = c.ValorPredeterminado ? Valor(*c.ValorPredeterminado) : Valor(Nulo{});
-                auto& v = r.Valores;
+                std::vector<Valor> v;
                 v.emplace_back(catalogo);
                 v.push_back(vEsquema);
                 v.emplace_back(c.Tabla);
@@ -281,6 +287,7 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
                 v.push_back(Opcional(c.Precision));
                 v.push_back(Opcional(c.Escala));
                 v.resize(v.size() + 11, Nulo{});  // DATETIME_PRECISION .. DESCRIPTION
+                r.AgregarFila(v);
             }
         }
     }

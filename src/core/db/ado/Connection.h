@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,9 @@ public:
     // Rolls back an open transaction, then closes. 3704 when already closed.
     void Close();
     // Runs a statement or a batch. The recordset is open when the text returned
-    // rows (the first result set), closed otherwise. recordsAffected gets the
-    // rows inserted, changed or deleted (-1 when none of that happened).
+    // rows (the first result set; NextRecordset gives the batch's later ones),
+    // closed otherwise. recordsAffected gets the rows inserted, changed or
+    // deleted (-1 when none of that happened).
     Recordset Execute(const std::string& commandText, int64_t* recordsAffected = nullptr, int options = -1);
     // Returns the nesting level (1 for the outermost).
     long BeginTrans();
@@ -82,6 +84,10 @@ public:
     // `llamadas` calls that would reach the database fail as a lost connection
     // (-2147467259, SQLSTATE 08S01, a one-entry error list). Open counts too.
     void SimularPerdidaConexion(int llamadas);
+    // For tests of the Oracle handling above this layer: while open, DialectoSql
+    // reports this dialect; the engine underneath still runs every statement in
+    // its own. Nothing: the engine's own report.
+    void SimularDialecto(std::optional<Dialecto> dialecto) { dialectoSimulado_ = dialecto; }
 
 private:
     friend class Recordset;
@@ -93,6 +99,7 @@ private:
     int tiempoComando_ = 30;
     int cursorLocation_ = 2;  // adUseServer
     int aislamiento_ = 4096;  // adXactReadCommitted
+    std::optional<Dialecto> dialectoSimulado_;
 };
 
 }  // namespace holdara

@@ -142,9 +142,18 @@ void EstadoRecordset::Cerrar() {
         throw ErrorEjecucion(CodigoError::OperacionNoPermitida, "Operation is not allowed in this context.", kFuente);
     abierto = false;
     datos = ResultadoConsulta{};
+    siguientes.clear();
     lista.clear();
     conexion.reset();
     pos = -1;
+}
+
+ResultadoConsulta EstadoRecordset::SoltarFilas() {
+    ExigirAbierto();
+    if (editMode != adEditNone) Cerrar();  // refuses (3219) with the rows still in place
+    ResultadoConsulta filas = std::move(datos);
+    Cerrar();
+    return filas;
 }
 
 void EstadoRecordset::ExigirAbierto() const {
@@ -157,19 +166,16 @@ bool EstadoRecordset::SoloAdelante() const {
     return cursorType == adOpenForwardOnly && ubicacion != adUseClient;
 }
 
-const Valor& EstadoRecordset::Leer(size_t col) const {
+Valor EstadoRecordset::Leer(size_t col) const {
     ExigirAbierto();
     if (editMode != adEditNone) return buffer[col];
     if (Bof() || Eof()) SinFila();
     return datos.En(static_cast<size_t>(pos), col);
 }
 
-const Valor& EstadoRecordset::LeerOriginal(size_t col) const {
+Valor EstadoRecordset::LeerOriginal(size_t col) const {
     ExigirAbierto();
-    if (editMode == adEditAdd) {
-        static const Valor nulo = Nulo{};
-        return nulo;
-    }
+    if (editMode == adEditAdd) return Nulo{};
     if (Bof() || Eof()) SinFila();
     return datos.En(static_cast<size_t>(pos), col);
 }
@@ -179,10 +185,8 @@ void EstadoRecordset::Escribir(size_t col, const Valor& v) {
     PrepararBase();
     if (editMode == adEditNone) {
         if (Bof() || Eof()) SinFila();
-        size_t n = datos.Columnas.size();
-        buffer.assign(datos.Valores.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos) * n),
-                      datos.Valores.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(pos) + 1) * n));
-        modificados.assign(n, false);
+        buffer = datos.Fila(static_cast<size_t>(pos));
+        modificados.assign(datos.Columnas.size(), false);
         editMode = adEditInProgress;
     }
     const ColumnaResultado& c = datos.Columnas[col];
@@ -280,12 +284,12 @@ std::string EstadoRecordset::Criterio(std::vector<Valor>& parametros) const {
     std::string w;
     auto agregar = [&](size_t i) {
         if (!w.empty()) w += " AND ";
-        const Valor& v = datos.En(fila, i);
+        Valor v = datos.En(fila, i);
         if (EsNulo(v) || EsVacio(v)) {
             w += Citar(columnasBase_[i]) + " IS NULL";
         } else {
             w += Citar(columnasBase_[i]) + "=?";
-            parametros.push_back(v);
+            parametros.push_back(std::move(v));
         }
     };
     if (porClave) {
@@ -358,7 +362,7 @@ void EstadoRecordset::Update() {
         }
         for (auto& v : buffer)
             if (EsVacio(v)) v = Nulo{};
-        datos.Valores.insert(datos.Valores.end(), buffer.begin(), buffer.end());
+        datos.AgregarFila(buffer);
         pos = Filas() - 1;
     } else {
         std::string asignaciones;
@@ -380,9 +384,7 @@ void EstadoRecordset::Update() {
                 conexion->errores.Reemplazar(e.Errores);
                 throw e;
             }
-            size_t n = datos.Columnas.size();
-            std::copy(buffer.begin(), buffer.end(),
-                      datos.Valores.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos) * n));
+            datos.FijarFila(static_cast<size_t>(pos), buffer);
         }
     }
     editMode = adEditNone;
@@ -410,9 +412,7 @@ void EstadoRecordset::Delete() {
         throw e;
     }
     // The client copy loses the row; the cursor is then on the row that followed it.
-    size_t n = datos.Columnas.size();
-    auto inicio = datos.Valores.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos) * n);
-    datos.Valores.erase(inicio, inicio + static_cast<std::ptrdiff_t>(n));
+    datos.QuitarFila(static_cast<size_t>(pos));
 }
 
 }  // namespace holdara

@@ -36,10 +36,14 @@ public:
     int64_t posAntesDeAgregar = -1;
     std::vector<Valor> buffer;  // the row being edited or added
     std::vector<bool> modificados;
+    // The batch's later result sets, handed on by NextRecordset.
+    std::vector<ResultadoConsulta> siguientes;
 
     // Opens on a result already read. Positions on the first row.
     void Abrir(std::shared_ptr<NucleoConexion> c, ResultadoConsulta r, std::string origen);
     void Cerrar();
+    // Closes and hands the rows over without copying them.
+    ResultadoConsulta SoltarFilas();
     void ExigirAbierto() const;
 
     int64_t Filas() const { return static_cast<int64_t>(datos.NumFilas()); }
@@ -47,8 +51,8 @@ public:
     bool Eof() const { return Filas() == 0 || pos >= Filas(); }
     bool SoloAdelante() const;
 
-    const Valor& Leer(size_t col) const;
-    const Valor& LeerOriginal(size_t col) const;
+    Valor Leer(size_t col) const;
+    Valor LeerOriginal(size_t col) const;
     void Escribir(size_t col, const Valor& v);
 
     void AddNew();

@@ -25,7 +25,7 @@ public:
     int64_t ActualSize() const;    // bytes of a text value, the defined size otherwise
 
     // 3021 at BOF/EOF, 3704 on a closed recordset.
-    const Valor& Value() const;
+    Valor Value() const;
     // 3251 on a read-only recordset or one without a single base table; the value
     // is converted to the field's type (-2147217887 when it cannot be).
     void Value(const Valor& valor);
@@ -34,7 +34,7 @@ public:
         return *this;
     }
     // The value as read from the database, before this edit.
-    const Valor& OriginalValue() const;
+    Valor OriginalValue() const;
 
     size_t Indice() const { return i_; }
 

@@ -22,6 +22,7 @@
 
 #include "comun/ErrorRegistro.h"
 #include "comun/Valor.h"
+#include "db/ado/ResultadoConsulta.h"
 
 namespace holdara {
 
@@ -71,30 +72,11 @@ struct DescripcionConexion {
     int TiempoEsperaComando = 30;   // seconds, 0 = no limit
 };
 
-// Column metadata of a result set, as ADO's Field shows it.
-struct ColumnaResultado {
-    std::string Nombre;
-    int Tipo = 200;              // ADO data type code (adVarChar 200, adInteger 3, ...)
-    int64_t TamanoDefinido = 0;  // DefinedSize: declared length of text columns, bytes otherwise
-    std::string Tabla;           // base table when the engine knows it, else ""
-    std::string ColumnaBase;     // base column name when known, else ""
-    bool AdmiteNulos = true;
-};
-
-// A result set read completely: rows one after another, Columnas.size() values each.
-struct ResultadoConsulta {
-    std::vector<ColumnaResultado> Columnas;
-    std::vector<Valor> Valores;  // row-major
-
-    size_t NumFilas() const { return Columnas.empty() ? 0 : Valores.size() / Columnas.size(); }
-    const Valor& En(size_t fila, size_t col) const { return Valores[fila * Columnas.size() + col]; }
-    Valor& En(size_t fila, size_t col) { return Valores[fila * Columnas.size() + col]; }
-};
-
 // Outcome of executing one statement.
 struct ResultadoEjecucion {
     int64_t FilasAfectadas = -1;               // -1 when the statement affects no rows (SELECT, DDL)
     std::optional<ResultadoConsulta> Filas;    // present when the statement returned a result set
+    std::vector<ResultadoConsulta> MasFilas;   // the result sets after the first, in order (a batch)
     std::vector<ErrorProveedor> Avisos;        // warnings left by a statement that succeeded
 };
 

@@ -60,6 +60,23 @@ void Recordset::Open(const std::string& source, Connection& activeConnection, in
     ResultadoEjecucion r = nucleo->EjecutarTexto(texto, CodigoError::ConexionInvalida);
     if (!r.Filas) return;
     p_->Abrir(nucleo, std::move(*r.Filas), texto);
+    p_->siguientes = std::move(r.MasFilas);
+}
+
+Recordset Recordset::NextRecordset() {
+    auto siguiente = std::make_unique<EstadoRecordset>();
+    siguiente->cursorType = p_->cursorType;
+    siguiente->lockType = p_->lockType;
+    siguiente->cursorLocation = p_->cursorLocation;
+    if (p_->abierto && !p_->siguientes.empty()) {
+        std::vector<ResultadoConsulta> resto = std::move(p_->siguientes);
+        ResultadoConsulta primero = std::move(resto.front());
+        resto.erase(resto.begin());
+        siguiente->Abrir(p_->conexion, std::move(primero), p_->fuente);
+        siguiente->siguientes = std::move(resto);
+    }
+    Descartar();
+    return Recordset(std::move(siguiente));
 }
 
 void Recordset::Close() { p_->Cerrar(); }
@@ -156,13 +173,9 @@ std::vector<std::vector<Valor>> Recordset::GetRows(long filas) {
     p_->AntesDeMover();
     if (p_->Bof() || p_->Eof()) SinFila();
     std::vector<std::vector<Valor>> r;
-    const size_t n = p_->datos.Columnas.size();
     int64_t hasta = filas < 0 ? p_->Filas() : std::min<int64_t>(p_->Filas(), p_->pos + filas);
     r.reserve(static_cast<size_t>(hasta - p_->pos));
-    for (; p_->pos < hasta; ++p_->pos) {
-        auto inicio = p_->datos.Valores.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(p_->pos) * n);
-        r.emplace_back(inicio, inicio + static_cast<std::ptrdiff_t>(n));
-    }
+    for (; p_->pos < hasta; ++p_->pos) r.push_back(p_->datos.Fila(static_cast<size_t>(p_->pos)));
     return r;
 }
 
@@ -170,6 +183,8 @@ const ResultadoConsulta& Recordset::Filas() const {
     p_->ExigirAbierto();
     return p_->datos;
 }
+
+ResultadoConsulta Recordset::SoltarFilas() { return p_->SoltarFilas(); }
 
 void Recordset::AddNew() { p_->AddNew(); }
 void Recordset::Update() { p_->Update(); }

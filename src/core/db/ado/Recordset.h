@@ -39,6 +39,10 @@ public:
               int options = -1);
     // 3219 while a row is being edited (CancelUpdate or Update first).
     void Close();
+    // ADO's NextRecordset: this recordset is closed (a pending edit dropped)
+    // and the batch's next result set comes back open; closed when the batch
+    // returned no further rows.
+    Recordset NextRecordset();
     int State() const;
 
     int CursorType() const;
@@ -72,6 +76,9 @@ public:
     std::vector<std::vector<Valor>> GetRows(long filas = -1);
     // Every row at once, without copying (columns, then values row after row).
     const ResultadoConsulta& Filas() const;
+    // Closes the recordset (3219 while a row is being edited) and hands its
+    // rows over without copying them, for a reader that keeps them (a lookup).
+    ResultadoConsulta SoltarFilas();
 
     void AddNew();
     void Update();

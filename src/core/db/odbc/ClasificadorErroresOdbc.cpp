@@ -74,6 +74,30 @@ ErrorProveedor ClasificarSqlite(const DiagnosticoOdbc& d, std::string_view fuent
     return e(CodigoError::ErrorEnComando, "42000", 0, m);
 }
 
+// A permission denied, which SQL Server reports with SQLSTATE 42000 as it does
+// syntax errors: its native number tells them apart. Oracle says so with
+// ORA-01031; the ISO state 42501 says so on any server.
+bool EsPermisoDenegado(std::string_view estado, int32_t nativo, Dialecto dialecto) {
+    if (estado == "42501") return true;
+    if (dialecto == Dialecto::Oracle) return nativo == 1031;  // insufficient privileges
+    if (dialecto != Dialecto::SqlServer) return false;
+    switch (nativo) {
+        case 229:    // The %ls permission was denied on the object
+        case 230:    // The %ls permission was denied on the column
+        case 262:    // %ls permission denied in database
+        case 297:    // The user does not have permission to perform this action
+        case 300:    // %ls permission was denied on object, database
+        case 916:    // The server principal is not able to access the database under the current security context
+        case 1088:   // Cannot find the object because it does not exist or you do not have permissions
+        case 2571:   // User does not have permission to use DBCC
+        case 8189:   // You do not have permission to run
+        case 15151:  // Cannot find or alter the object, because it does not exist or you do not have permission
+        case 15247:  // User does not have permission to perform this action
+            return true;
+        default: return false;
+    }
+}
+
 int32_t NumeroPorSqlState(std::string_view estado, int32_t nativo) {
     if (Empieza(estado, "08")) return CodigoError::FalloNoEspecificado;     // lost or refused connection
     if (Empieza(estado, "23")) return CodigoError::IntegridadViolada;
@@ -126,7 +150,8 @@ ErrorProveedor ClasificadorErroresOdbc::Clasificar(const DiagnosticoOdbc& d, Dia
     }
     if (dialecto == Dialecto::Sqlite && (d.EstadoSql == "HY000" || d.EstadoSql == "S1000"))
         return ClasificarSqlite(d, fuente);
-    e.Number = NumeroPorSqlState(d.EstadoSql, d.ErrorNativo);
+    e.Number = EsPermisoDenegado(d.EstadoSql, d.ErrorNativo, dialecto) ? CodigoAdo::PermisoDenegado
+                                                                         : NumeroPorSqlState(d.EstadoSql, d.ErrorNativo);
     return e;
 }
 

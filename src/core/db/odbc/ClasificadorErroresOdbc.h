@@ -3,7 +3,9 @@
 // the one place where the ODBC engine maps errors.
 //
 // Servers that report real SQLSTATEs (SQL Server, Oracle) are classified by
-// SQLSTATE and keep their native code (2627, 547, 8152 pass through). The SQLite
+// SQLSTATE and keep their native code (2627, 547, 8152 pass through); a
+// permission denied, which SQL Server reports under the syntax errors' 42000,
+// is told apart by its native number and gets ADO's permission number. The SQLite
 // ODBC driver reports every error as HY000 with SQLite's basic code, so on that
 // path the message and that code decide, giving what the native engine gives
 // for the same SQLite error (number, SQLSTATE, SQL Server's native code, text).

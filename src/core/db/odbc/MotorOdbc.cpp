@@ -306,18 +306,63 @@ Valor DesdeTexto(std::string texto, int tipoAdo) {
 // as one, text otherwise. SQLite writes a stored number without blanks, sign
 // or leading zeros, so a text such as "0999" or " 500" was stored as text and
 // stays text (MAX over a code column must give the code).
-Valor DesdeTextoSinTipo(std::string texto) {
+void AgregarSinTipo(ResultadoConsulta& r, std::string_view texto) {
     const size_t i = !texto.empty() && texto[0] == '-' ? 1 : 0;
     const bool ceroDelante = texto.size() > i + 1 && texto[i] == '0' && texto[i + 1] >= '0' && texto[i + 1] <= '9';
     if (texto.empty() || texto.front() == ' ' || texto.back() == ' ' || texto.front() == '+' || ceroDelante)
-        return texto;
-    if (auto n = AEntero(texto)) return *n;
-    if (texto.find_first_of(".eE") != std::string::npos) {
-        if (auto d = AReal(texto)) return *d;
+        return r.AgregarTexto(texto);
+    if (auto n = AEntero(texto)) return r.AgregarEntero(*n);
+    if (texto.find_first_of(".eE") != std::string_view::npos) {
+        if (auto d = AReal(texto)) return r.AgregarDoble(*d);
     }
-    return texto;
+    r.AgregarTexto(texto);
 }
 
+// SQLite keeps whatever was written, whatever the declared type: the driver's
+// text is read back the way the native engine reads the stored value for that
+// column type, and a value that does not fit stays as it is.
+void AgregarSqlite(ResultadoConsulta& r, std::string_view t, int tipo, bool conocido) {
+    if (!conocido) return AgregarSinTipo(r, t);
+    switch (tipo) {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adBigInt:
+        if (auto n = AEntero(t)) return r.AgregarEntero(*n);
+        if (auto d = AReal(t)) return r.AgregarEntero(static_cast<int64_t>(std::nearbyint(*d)));
+        break;
+    case adBoolean:
+        if (auto n = AEntero(t)) return r.AgregarBooleano(*n != 0);
+        if (auto d = AReal(t)) return r.AgregarBooleano(*d != 0.0);
+        if (IgualSinCaso(t, "TRUE")) return r.AgregarBooleano(true);
+        if (IgualSinCaso(t, "FALSE")) return r.AgregarBooleano(false);
+        break;
+    case adSingle:
+    case adDouble:
+    case adNumeric:
+    case adDecimal:
+        if (auto d = AReal(t)) return r.AgregarDoble(*d);
+        break;
+    case adCurrency:
+        if (auto n = AEntero(t)) return r.AgregarMoneda(Moneda::DesdeEntero(*n));
+        if (t.find_first_of("eE") != std::string_view::npos) {
+            if (auto d = AReal(t)) return r.AgregarMoneda(ConversionValor::MonedaDesdeDoble(*d));
+        }
+        if (auto m = ConversionValor::MonedaDesdeTexto(t)) return r.AgregarMoneda(*m);
+        break;
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+    case adDate:
+        if (auto f = ConversionValor::FechaDesdeTexto(t)) return r.AgregarFecha(*f);
+        break;
+    default:
+        return r.AgregarTexto(t);
+    }
+    // Not of the column's type: as stored (a number stays a number).
+    AgregarSinTipo(r, t);
+}
 
 }  // namespace
 
@@ -598,62 +643,21 @@ Valor MotorOdbc::LeerValor(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& 
     }
 }
 
-// SQLite keeps whatever was written, whatever the declared type: the driver's
-// text is read back the way the native engine reads the stored value for that
-// column type, and a value that does not fit stays as it is.
-Valor MotorOdbc::LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& col, bool conocido) {
+void MotorOdbc::LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT c, const ColumnaResultado& col, bool conocido,
+                                ResultadoConsulta& r) {
     const int tipo = col.Tipo;
     bool nulo = false;
     if (conocido && TiposOdbc::EsBinario(tipo)) {
         std::string b = LeerTexto(st, c, SQL_C_BINARY, nulo, 4096);
-        if (nulo) return Nulo{};
-        return b;
+        if (nulo) return r.AgregarNulo();
+        return r.AgregarTexto(b);
     }
     const size_t primera = conocido && TiposOdbc::EsTexto(tipo) && col.TamanoDefinido > 0 && col.TamanoDefinido <= 1000
                                ? static_cast<size_t>(col.TamanoDefinido) * 4 + 1
                                : TiposOdbc::EsLargo(tipo) ? 4096 : 64;
     std::string t = LeerTexto(st, c, SQL_C_CHAR, nulo, primera);
-    if (nulo) return Nulo{};
-    if (!conocido) return DesdeTextoSinTipo(std::move(t));
-    switch (tipo) {
-    case adSmallInt:
-    case adInteger:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adBigInt:
-        if (auto n = AEntero(t)) return *n;
-        if (auto d = AReal(t)) return static_cast<int64_t>(std::nearbyint(*d));
-        break;
-    case adBoolean:
-        if (auto n = AEntero(t)) return *n != 0;
-        if (auto d = AReal(t)) return *d != 0.0;
-        if (IgualSinCaso(t, "TRUE")) return true;
-        if (IgualSinCaso(t, "FALSE")) return false;
-        break;
-    case adSingle:
-    case adDouble:
-    case adNumeric:
-    case adDecimal:
-        if (auto d = AReal(t)) return *d;
-        break;
-    case adCurrency:
-        if (auto n = AEntero(t)) return Moneda::DesdeEntero(*n);
-        if (t.find_first_of("eE") != std::string::npos) {
-            if (auto d = AReal(t)) return ConversionValor::MonedaDesdeDoble(*d);
-        }
-        if (auto m = ConversionValor::MonedaDesdeTexto(t)) return *m;
-        break;
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
-    case adDate:
-        if (auto f = ConversionValor::FechaDesdeTexto(t)) return *f;
-        break;
-    default:
-        return t;
-    }
-    // Not of the column's type: as stored (a number stays a number).
-    return DesdeTextoSinTipo(std::move(t));
+    if (nulo) return r.AgregarNulo();
+    AgregarSqlite(r, t, tipo, conocido);
 }
 
 std::string MotorOdbc::DeclaradoSqlite(const std::string& tabla, const std::string& columna) {
@@ -678,14 +682,14 @@ std::string MotorOdbc::DeclaradoSqlite(const std::string& tabla, const std::stri
     return c == it->second.end() ? std::string() : c->second;
 }
 
-ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
+ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st, const std::string* releer) {
     ResultadoConsulta res;
     SQLSMALLINT n = 0;
     Comprobar(SQLNumResultCols(st, &n), SQL_HANDLE_STMT, st);
     const size_t nc = static_cast<size_t>(n);
     res.Columnas.resize(nc);
     const bool sqlite = dialecto_ == Dialecto::Sqlite;
-    std::vector<char> conocido(nc, 1), tipoVisto(nc, 0);
+    std::vector<char> conocido(nc, 1);
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
         char nombre[512] = {};
         SQLSMALLINT largoNombre = 0, tipoSql = 0, decimales = 0, nulos = SQL_NULLABLE_UNKNOWN;
@@ -733,41 +737,270 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st) {
         }
     }
     if (n == 0) return res;
-    res.Valores.reserve(nc * 64);
-    for (;;) {
-        SQLRETURN r = SQLFetch(st);
-        if (r == SQL_NO_DATA) break;
-        Comprobar(r, SQL_HANDLE_STMT, st);
-        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
-            auto& col = res.Columnas[c - 1];
-            if (!sqlite) {
-                res.Valores.push_back(LeerValor(st, c, col));
-                continue;
+    // On SQLite only a SELECT read again is read in blocks: its driver cannot
+    // go back to a row of the block for a value longer than its buffer.
+    LecturaBloques bloques = sqlite && !releer ? LecturaBloques::NoEnlazable
+                                               : LeerEnBloques(st, res, conocido, releer != nullptr);
+    if (bloques == LecturaBloques::Cortada) {
+        res.Vaciar();
+        Comprobar(SQLFreeStmt(st, SQL_CLOSE), SQL_HANDLE_STMT, st);
+        Comprobar(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(releer->c_str())),
+                                static_cast<SQLINTEGER>(releer->size())),
+                  SQL_HANDLE_STMT, st);
+    }
+    if (bloques != LecturaBloques::Leida) {
+        // One value at a time: long columns, drivers without row arrays.
+        for (;;) {
+            SQLRETURN r = SQLFetch(st);
+            if (r == SQL_NO_DATA) break;
+            Comprobar(r, SQL_HANDLE_STMT, st);
+            for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(n); ++c) {
+                const auto& col = res.Columnas[c - 1];
+                if (sqlite) LeerValorSqlite(st, c, col, conocido[c - 1], res);
+                else res.Agregar(LeerValor(st, c, col));
             }
-            Valor v = LeerValorSqlite(st, c, col, conocido[c - 1]);
-            if (!conocido[c - 1] && !tipoVisto[c - 1] && !EsNulo(v)) {
-                // An expression: its first value decides the field's type, as the
-                // native engine decides it.
-                tipoVisto[c - 1] = 1;
-                if (auto e = std::get_if<int64_t>(&v)) {
-                    bool cabe = *e >= INT32_MIN && *e <= INT32_MAX;
-                    col.Tipo = cabe ? adInteger : adBigInt;
-                    col.TamanoDefinido = cabe ? 4 : 8;
-                } else if (std::holds_alternative<double>(v)) {
-                    col.Tipo = adDouble;
-                    col.TamanoDefinido = 8;
-                }
-            }
-            res.Valores.push_back(std::move(v));
         }
     }
-    if (sqlite)
-        for (size_t c = 0; c < nc; ++c)
-            if (!conocido[c] && !tipoVisto[c]) {
-                res.Columnas[c].Tipo = adVarChar;
-                res.Columnas[c].TamanoDefinido = 255;
+    if (sqlite) {
+        // An expression: its first value decides the field's type, as the
+        // native engine decides it.
+        const size_t filas = res.NumFilas();
+        for (size_t c = 0; c < nc; ++c) {
+            if (conocido[c]) continue;
+            auto& col = res.Columnas[c];
+            col.Tipo = adVarChar;
+            col.TamanoDefinido = 255;
+            size_t f = 0;
+            while (f < filas && res.ClaseEn(f, c) == ResultadoConsulta::Clase::Nulo) ++f;
+            if (f == filas) {
+                // Nothing but nulls: text, as the native engine says.
+            } else if (res.ClaseEn(f, c) == ResultadoConsulta::Clase::Entero) {
+                const int64_t e = std::get<int64_t>(res.En(f, c));
+                bool cabe = e >= INT32_MIN && e <= INT32_MAX;
+                col.Tipo = cabe ? adInteger : adBigInt;
+                col.TamanoDefinido = cabe ? 4 : 8;
+            } else if (res.ClaseEn(f, c) == ResultadoConsulta::Clase::Doble) {
+                col.Tipo = adDouble;
+                col.TamanoDefinido = 8;
             }
+        }
+    }
     return res;
+}
+
+namespace {
+
+// How a column is read through its bound buffer.
+enum class Lectura : uint8_t { Texto, Binario, Entero, Bit, Doble, Fecha, Hora, Guid, Decimal, Sqlite, SqliteBinario };
+
+struct ColumnaEnlazada {
+    Lectura lectura = Lectura::Texto;
+    SQLSMALLINT tipoC = SQL_C_CHAR;
+    SQLLEN ancho = 0;  // bytes of one row's value
+    std::vector<char> datos;
+    std::vector<SQLLEN> indicadores;
+};
+
+// Whether and how a column can be bound; false for long columns and those of
+// unknown length, which only SQLGetData reads whole.
+bool Enlazable(const ColumnaResultado& col, bool sqlite, bool conocido, ColumnaEnlazada& e) {
+    const int tipo = col.Tipo;
+    const int64_t n = col.TamanoDefinido;
+    if (TiposOdbc::EsLargo(tipo) && (!sqlite || conocido)) return false;
+    if (sqlite) {
+        // The driver hands every value over as text, binary values aside.
+        if (conocido && TiposOdbc::EsBinario(tipo)) {
+            if (n <= 0 || n > 8000) return false;
+            e = {Lectura::SqliteBinario, SQL_C_BINARY, static_cast<SQLLEN>(n)};
+            return true;
+        }
+        if (conocido && TiposOdbc::EsTexto(tipo)) {
+            if (n <= 0 || n > 1000) return false;
+            e = {Lectura::Sqlite, SQL_C_CHAR, static_cast<SQLLEN>(n * 4 + 1)};
+            return true;
+        }
+        // Numbers and dates as text; an expression's text is usually short,
+        // and a longer one is read again whole.
+        e = {Lectura::Sqlite, SQL_C_CHAR, conocido ? 64 : 256};
+        return true;
+    }
+    if (TiposOdbc::EsBinario(tipo)) {
+        if (n <= 0 || n > 8000) return false;
+        e = {Lectura::Binario, SQL_C_BINARY, static_cast<SQLLEN>(n)};
+        return true;
+    }
+    if (TiposOdbc::EsTexto(tipo)) {
+        if (n <= 0 || n > 4000) return false;
+        // Room for the declared characters in UTF-8.
+        e = {Lectura::Texto, SQL_C_CHAR, static_cast<SQLLEN>(n * 4 + 1)};
+        return true;
+    }
+    switch (tipo) {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adBigInt: e = {Lectura::Entero, SQL_C_SBIGINT, sizeof(SQLBIGINT)}; return true;
+    case adBoolean: e = {Lectura::Bit, SQL_C_BIT, 1}; return true;
+    case adSingle:
+    case adDouble: e = {Lectura::Doble, SQL_C_DOUBLE, sizeof(double)}; return true;
+    case adDBDate:
+    case adDBTimeStamp:
+    case adDate: e = {Lectura::Fecha, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)}; return true;
+    case adDBTime: e = {Lectura::Hora, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT)}; return true;
+    case adGUID: e = {Lectura::Guid, SQL_C_CHAR, 64}; return true;
+    default:
+        // Decimal, numeric and money come as text so that money stays exact.
+        e = {Lectura::Decimal, SQL_C_CHAR, 64};
+        return true;
+    }
+}
+
+// Leaves the statement as it was: nothing bound, one row per fetch.
+struct Desenlazar {
+    SQLHSTMT st;
+    ~Desenlazar() {
+        SQLFreeStmt(st, SQL_UNBIND);
+        SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), 0);
+        SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    }
+};
+
+}  // namespace
+
+MotorOdbc::LecturaBloques MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res,
+                                                   const std::vector<char>& conocido, bool releer) {
+    constexpr auto kNo = LecturaBloques::NoEnlazable;
+    if (filasPorBloque_ == 0) return kNo;
+    const bool sqlite = dialecto_ == Dialecto::Sqlite;
+    const size_t nc = res.Columnas.size();
+    std::vector<ColumnaEnlazada> cols(nc);
+    size_t anchoFila = 0;
+    for (size_t c = 0; c < nc; ++c) {
+        if (!Enlazable(res.Columnas[c], sqlite, conocido[c] != 0, cols[c])) return kNo;
+        anchoFila += static_cast<size_t>(cols[c].ancho) + sizeof(SQLLEN);
+    }
+    // About half a megabyte of buffers, at most 1024 rows a fetch.
+    SQLULEN filas = std::clamp<size_t>((size_t{512} << 10) / std::max<size_t>(anchoFila, 1), 1, 1024);
+    filas = std::min<SQLULEN>(filas, filasPorBloque_);
+    Desenlazar desenlazar{st};
+    SQLRETURN r = SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(filas), 0);
+    if (!SQL_SUCCEEDED(r)) {
+        DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
+        return kNo;
+    }
+    if (r == SQL_SUCCESS_WITH_INFO) {
+        // 01S02: the driver took another size; ask which.
+        DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
+        SQLULEN dado = 0;
+        if (SQLGetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, &dado, 0, nullptr) != SQL_SUCCESS || dado == 0) {
+            DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
+            return kNo;
+        }
+        filas = dado;
+    }
+    SQLULEN obtenidas = 0;
+    std::vector<SQLUSMALLINT> estados(filas, SQL_ROW_NOROW);
+    if (SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &obtenidas, 0) != SQL_SUCCESS ||
+        SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, estados.data(), 0) != SQL_SUCCESS) {
+        DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
+        return kNo;
+    }
+    for (size_t c = 0; c < nc; ++c) {
+        auto& e = cols[c];
+        e.datos.resize(static_cast<size_t>(e.ancho) * filas);
+        e.indicadores.resize(filas);
+        r = SQLBindCol(st, static_cast<SQLUSMALLINT>(c + 1), e.tipoC, e.datos.data(), e.ancho, e.indicadores.data());
+        if (r != SQL_SUCCESS) {
+            DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
+            if (!SQL_SUCCEEDED(r)) return kNo;
+        }
+    }
+
+    std::string texto;
+    for (;;) {
+        obtenidas = 0;
+        r = SQLFetchScroll(st, SQL_FETCH_NEXT, 0);
+        if (r == SQL_NO_DATA) break;
+        std::vector<DiagnosticoOdbc> avisos = Comprobar(r, SQL_HANDLE_STMT, st);
+        for (SQLULEN i = 0; i < obtenidas && i < filas; ++i) {
+            if (estados[i] == SQL_ROW_NOROW) continue;
+            if (estados[i] == SQL_ROW_ERROR) {
+                if (avisos.empty()) avisos.push_back({"HY000", 0, "The row could not be fetched."});
+                throw ClasificadorErroresOdbc::Fallo(avisos, dialecto_, false, fuente_);
+            }
+            bool posicionada = false;
+            for (size_t c = 0; c < nc; ++c) {
+                const auto& e = cols[c];
+                const SQLLEN ind = e.indicadores[i];
+                if (ind == SQL_NULL_DATA) {
+                    res.AgregarNulo();
+                    continue;
+                }
+                const char* p = e.datos.data() + static_cast<size_t>(e.ancho) * i;
+                std::string_view v;
+                if (e.tipoC == SQL_C_CHAR || e.tipoC == SQL_C_BINARY) {
+                    const SQLLEN cabe = e.tipoC == SQL_C_CHAR ? e.ancho - 1 : e.ancho;
+                    if (ind == SQL_NO_TOTAL || ind > cabe) {
+                        if (releer) return LecturaBloques::Cortada;
+                        // Longer than its buffer: the row is positioned and the
+                        // whole value read.
+                        if (!posicionada) {
+                            Comprobar(SQLSetPos(st, static_cast<SQLSETPOSIROW>(i + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                                      SQL_HANDLE_STMT, st);
+                            posicionada = true;
+                        }
+                        bool nulo = false;
+                        texto = LeerTexto(st, static_cast<SQLUSMALLINT>(c + 1), e.tipoC, nulo,
+                                          static_cast<size_t>(std::max<SQLLEN>(e.ancho, 64)));
+                        v = texto;
+                    } else {
+                        v = std::string_view(p, static_cast<size_t>(ind));
+                    }
+                }
+                switch (e.lectura) {
+                case Lectura::Texto:
+                case Lectura::Binario:
+                case Lectura::SqliteBinario: res.AgregarTexto(v); break;
+                case Lectura::Sqlite: AgregarSqlite(res, v, res.Columnas[c].Tipo, conocido[c] != 0); break;
+                case Lectura::Entero: {
+                    SQLBIGINT x = 0;
+                    std::memcpy(&x, p, sizeof x);
+                    res.AgregarEntero(static_cast<int64_t>(x));
+                    break;
+                }
+                case Lectura::Bit: res.AgregarBooleano(*p != 0); break;
+                case Lectura::Doble: {
+                    double d = 0;
+                    std::memcpy(&d, p, sizeof d);
+                    res.AgregarDoble(d);
+                    break;
+                }
+                case Lectura::Fecha: {
+                    SQL_TIMESTAMP_STRUCT ts{};
+                    std::memcpy(&ts, p, sizeof ts);
+                    res.AgregarFecha(FechaHora{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
+                    break;
+                }
+                case Lectura::Hora: {
+                    SQL_TIME_STRUCT t{};
+                    std::memcpy(&t, p, sizeof t);
+                    res.AgregarFecha(FechaHora{1899, 12, 30, t.hour, t.minute, t.second});
+                    break;
+                }
+                case Lectura::Guid: {
+                    std::string g(v);
+                    for (auto& ch : g) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                    res.AgregarTexto("{" + g + "}");
+                    break;
+                }
+                case Lectura::Decimal: res.Agregar(DesdeTexto(std::string(v), res.Columnas[c].Tipo)); break;
+                }
+            }
+        }
+    }
+    return LecturaBloques::Leida;
 }
 
 void MotorOdbc::EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps) {
@@ -861,7 +1094,11 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
             siguiente += n;
             VigilarLongitudes(texto);
             ResultadoEjecucion r = EjecutarDirecto(texto, suyos);
-            if (r.Filas && !total.Filas) total.Filas = std::move(r.Filas);
+            if (r.Filas) {
+                if (!total.Filas) total.Filas = std::move(r.Filas);
+                else total.MasFilas.push_back(std::move(*r.Filas));
+            }
+            for (auto& f : r.MasFilas) total.MasFilas.push_back(std::move(f));
             if (r.FilasAfectadas >= 0) total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + r.FilasAfectadas;
             total.Avisos.insert(total.Avisos.end(), r.Avisos.begin(), r.Avisos.end());
         }
@@ -911,8 +1148,12 @@ ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std:
             if (rc != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, h);
             if (columnas > 0) {
                 try {
-                    ResultadoConsulta filas = LeerFilas(h);
+                    // A SELECT on SQLite is a statement of its own (the engine
+                    // splits texts), so running it again changes nothing.
+                    const bool releer = dialecto_ == Dialecto::Sqlite && paso == 0 && PrimeraPalabra(sentencia) == "SELECT";
+                    ResultadoConsulta filas = LeerFilas(h, releer ? &sentencia : nullptr);
                     if (!res.Filas) res.Filas = std::move(filas);
+                    else res.MasFilas.push_back(std::move(filas));
                 } catch (const ErrorMotor& e) {
                     if (registros.empty()) throw;
                     // Keep the records of the earlier steps in front.
@@ -1004,7 +1245,8 @@ void MotorOdbc::SeguirTransaccionDeTexto(const std::string& sentencia) {
             Comprobar(r, SQL_HANDLE_STMT, st.Get());
             ResultadoConsulta f = LeerFilas(st.Get());
             if (f.NumFilas() == 1) {
-                if (auto n = std::get_if<int64_t>(&f.En(0, 0))) {
+                const Valor cuenta = f.En(0, 0);
+                if (auto n = std::get_if<int64_t>(&cuenta)) {
                     // With autocommit off the driver's own transaction counts one.
                     transaccionTexto_ = *n > (transaccionApi_ ? 1 : 0);
                 }
@@ -1234,8 +1476,9 @@ std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
     std::vector<std::pair<int64_t, std::string>> partes;
     for (size_t i = 0; i < f.NumFilas(); ++i) {
         int64_t orden = 0;
-        if (auto n = std::get_if<int64_t>(&f.En(i, 4))) orden = *n;
-        else if (auto s = std::get_if<std::string>(&f.En(i, 4))) orden = AEntero(*s).value_or(0);
+        const Valor posicion = f.En(i, 4);
+        if (auto n = std::get_if<int64_t>(&posicion)) orden = *n;
+        else if (auto s = std::get_if<std::string>(&posicion)) orden = AEntero(*s).value_or(0);
         partes.emplace_back(orden, TextoDe(f.En(i, 3)));
     }
     std::stable_sort(partes.begin(), partes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -1252,7 +1495,7 @@ Valor MotorOdbc::UltimaIdentidad() {
     if (!consulta) return Vacio{};
     ResultadoEjecucion r = EjecutarDirecto(consulta, {});
     if (!r.Filas || r.Filas->NumFilas() == 0) return Vacio{};
-    const Valor& v = r.Filas->En(0, 0);
+    const Valor v = r.Filas->En(0, 0);
     if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
     return v;
 }

@@ -7,6 +7,7 @@
 
 #include <sql.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -46,6 +47,11 @@ public:
     std::vector<std::string> ClavePrimaria(const std::string& tabla) override;
     Valor UltimaIdentidad() override;
 
+    // At most this many rows per fetch through bound columns (the default
+    // fills about half a megabyte of buffers); 0 reads one value at a time
+    // (SQLGetData), as for a driver without row arrays.
+    void FilasPorBloque(size_t filas) { filasPorBloque_ = filas; }
+
     // What the driver calls the database system (SQL_DBMS_NAME), "" when closed.
     const std::string& NombreDbms() const { return dbms_; }
 
@@ -58,9 +64,21 @@ private:
     // Ejecutar without the length checks of the SQLite path (used by them).
     ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros);
     void EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps);
-    ResultadoConsulta LeerFilas(SQLHSTMT st);
+    // The rows of the handle's result. `releer`, the text of a SELECT that the
+    // handle ran on SQLite, lets the rows be read in blocks there: a value
+    // longer than its buffer (SQLite keeps any length) runs it again and reads
+    // it one value at a time.
+    ResultadoConsulta LeerFilas(SQLHSTMT st, const std::string* releer = nullptr);
     Valor LeerValor(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col);
-    Valor LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col, bool conocido);
+    void LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col, bool conocido,
+                         ResultadoConsulta& r);
+    // The rows through bound columns, a block of rows per fetch; NoEnlazable,
+    // before anything is fetched, when a column cannot be bound (long or of
+    // unknown length) or the driver refuses row arrays; Cortada when `releer`
+    // and a value was longer than its buffer (the rows read are then partial).
+    enum class LecturaBloques { Leida, NoEnlazable, Cortada };
+    LecturaBloques LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::vector<char>& conocido,
+                                 bool releer);
     // A character or binary value of any length, read in pieces.
     std::string LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo,
                           size_t primeraLectura = 4096);
@@ -87,6 +105,7 @@ private:
     bool transaccionApi_ = false;    // autocommit off by ComenzarTransaccion
     bool transaccionTexto_ = false;  // BEGIN TRANSACTION sent as a statement
     std::string bufer_;
+    size_t filasPorBloque_ = SIZE_MAX;  // automatic
 
     DescripcionConexion descripcion_;  // as opened, to reopen on another database
     bool esperaEnCadena_ = false;      // the SQLite driver's Timeout= was given

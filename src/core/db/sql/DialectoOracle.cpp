@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "db/ado/CadenaConexion.h"
 #include "db/sql/ArgumentoInvalido.h"
 #include "db/sql/FechaDMA.h"
 #include "db/sql/TextoSinCaso.h"
@@ -106,11 +107,16 @@ std::string Estilo103(std::string s) {
 
 }  // namespace
 
-bool EsConexionOracle(std::string_view gConnString) { return Contiene(gConnString, "ORACLE"); }
+bool EsConexionOracle(std::string_view gConnString, Dialecto informado) {
+    if (informado == Dialecto::Oracle) return true;
+    const std::string proveedor = Utilidades::Recortar(CadenaConexion::Proveedor(gConnString));
+    return Utilidades::BuscarSinMayusculas(proveedor, "ORAOLEDB") == 0 ||
+           Utilidades::BuscarSinMayusculas(proveedor, "MSDAORA") == 0;
+}
 
-std::string ORACLE_Dicc(std::string_view Valor, std::string_view gConnString) {
+std::string ORACLE_Dicc(std::string_view Valor, std::string_view gConnString, Dialecto informado) {
     std::string s(Valor);
-    if (!EsConexionOracle(gConnString)) return s;
+    if (!EsConexionOracle(gConnString, informado)) return s;
     if (Utilidades::ContarPalabras(s) <= 1) return IgualesSinCaso(s, "LEN") ? "LENGTH" : s;
 
     s = LimiteDeFilas(s);

@@ -1,6 +1,7 @@
 #include "db/sql/SentenciasSQL.h"
 
 #include "db/sql/ArgumentoInvalido.h"
+#include "db/sql/DialectoOracle.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sql/ValorSQL.h"
 #include "util/Utilidades.h"
@@ -11,7 +12,7 @@ using namespace textosql;
 
 std::string ConvertirTop(std::string_view Sentencia, std::string_view gConnString) {
     std::string texto(Sentencia);
-    if (!Contiene(gConnString, "oracle")) return texto;
+    if (!EsConexionOracle(gConnString)) return texto;
     if (Utilidades::ContarPalabras(texto) <= 1) return IgualesSinCaso(texto, "LEN") ? "LENGTH" : texto;
     if (!Contiene(texto, "top ")) return texto;
     const size_t p = Buscar(texto, "top");

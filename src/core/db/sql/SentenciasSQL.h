@@ -16,7 +16,7 @@ struct CampoSQL {
 };
 using ListaCamposSQL = std::vector<CampoSQL>;  // the shape of gCamposSQL
 
-// For an Oracle connection (gConnString names it), "select TOP n * from ..."
+// For an Oracle connection (EsConexionOracle), "select TOP n * from ..."
 // becomes "select * from ... WHERE ROWNUM <= n"; otherwise unchanged. Throws
 // ErrorEjecucion 5 when no "*" follows the "top".
 std::string ConvertirTop(std::string_view Sentencia, std::string_view gConnString);

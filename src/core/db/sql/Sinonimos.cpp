@@ -55,4 +55,6 @@ std::string SS_TSinonimos(std::string_view texto, bool gEsAdmin, bool gConfidenc
     return SinPrefijoAdmin(s);
 }
 
+bool PideTablaReal(std::string_view texto) { return Contiene(texto, "@Admin_"); }
+
 }  // namespace holdara

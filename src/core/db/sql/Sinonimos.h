@@ -22,4 +22,9 @@ struct ProgramasExentos {
 std::string SS_TSinonimos(std::string_view texto, bool gEsAdmin, bool gConfidencialidad,
                           std::string_view Programa, const ProgramasExentos& exentos = {});
 
+// True when the text holds the "@Admin_" marker (any letter case) anywhere.
+// The commands that take SQL from outside refuse it to a user who is not an
+// administrator: through them the marker would open the real tables.
+bool PideTablaReal(std::string_view texto);
+
 }  // namespace holdara

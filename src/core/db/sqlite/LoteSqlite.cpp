@@ -106,6 +106,17 @@ bool CambiaEsquema(const tsql::Sentencia& s) {
     }
 }
 
+// Every result set of a batch is kept, in order: the first, then the others.
+void Juntar(std::optional<ResultadoConsulta>& primero, std::vector<ResultadoConsulta>& otros, ResultadoEjecucion& r) {
+    if (r.Filas) {
+        if (!primero) primero = std::move(r.Filas);
+        else otros.push_back(std::move(*r.Filas));
+        r.Filas.reset();
+    }
+    for (auto& f : r.MasFilas) otros.push_back(std::move(f));
+    r.MasFilas.clear();
+}
+
 ErrorMotor Rechazo(const ErrorTsql& e) {
     return ErrorMotor(CodigoError::ErrorEnComando, e.Descripcion, kFuente, "42000", e.Nativo);
 }
@@ -371,7 +382,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 try {
                     for (const auto& sql : sqls) {
                         ResultadoEjecucion r = motor.Ejecutar(sql);
-                        if (r.Filas && !total.Filas) total.Filas = std::move(r.Filas);
+                        Juntar(total.Filas, total.MasFilas, r);
                         if (r.FilasAfectadas >= 0)
                             total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + r.FilasAfectadas;
                         total.Avisos.insert(total.Avisos.end(), r.Avisos.begin(), r.Avisos.end());
@@ -400,7 +411,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                         if (auto n = std::get_if<int64_t>(&id)) identidad_ = *n;
                     }
                 }
-                if (total.Filas && !e.resultado.Filas) e.resultado.Filas = std::move(total.Filas);
+                Juntar(e.resultado.Filas, e.resultado.MasFilas, total);
                 if (!sinCuenta_ && total.FilasAfectadas >= 0)
                     e.resultado.FilasAfectadas = std::max<int64_t>(e.resultado.FilasAfectadas, 0) + total.FilasAfectadas;
                 e.resultado.Avisos.insert(e.resultado.Avisos.end(), total.Avisos.begin(), total.Avisos.end());

@@ -184,46 +184,50 @@ std::string TextoColumna(sqlite3_stmt* st, int c) {
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
 }
 
-// A stored value as the column's ADO type shows it. Values that do not fit the
-// declared type (SQLite keeps whatever was written) come back as they are.
-Valor LeerValor(sqlite3_stmt* st, int c, Lectura lectura) {
+std::string_view VistaColumna(sqlite3_stmt* st, int c) {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string_view();
+}
+
+// A stored value as the column's ADO type shows it, appended to the result
+// (texts straight from SQLite's buffer into the result's arena). Values that
+// do not fit the declared type (SQLite keeps whatever was written) come back
+// as they are.
+void LeerValor(sqlite3_stmt* st, int c, Lectura lectura, ResultadoConsulta& r) {
     int tipo = sqlite3_column_type(st, c);
-    if (tipo == SQLITE_NULL) return Nulo{};
+    if (tipo == SQLITE_NULL) return r.AgregarNulo();
     switch (lectura) {
         case Lectura::Texto:
-            return TextoColumna(st, c);
+            return r.AgregarTexto(VistaColumna(st, c));
         case Lectura::Entero:
-            if (tipo == SQLITE_INTEGER) return static_cast<int64_t>(sqlite3_column_int64(st, c));
-            if (tipo == SQLITE_FLOAT) return static_cast<int64_t>(std::nearbyint(sqlite3_column_double(st, c)));
+            if (tipo == SQLITE_INTEGER) return r.AgregarEntero(sqlite3_column_int64(st, c));
+            if (tipo == SQLITE_FLOAT) return r.AgregarEntero(static_cast<int64_t>(std::nearbyint(sqlite3_column_double(st, c))));
             break;
         case Lectura::Booleano:
-            if (tipo == SQLITE_INTEGER) return sqlite3_column_int64(st, c) != 0;
-            if (tipo == SQLITE_FLOAT) return sqlite3_column_double(st, c) != 0.0;
+            if (tipo == SQLITE_INTEGER) return r.AgregarBooleano(sqlite3_column_int64(st, c) != 0);
+            if (tipo == SQLITE_FLOAT) return r.AgregarBooleano(sqlite3_column_double(st, c) != 0.0);
             if (tipo == SQLITE_TEXT) {
-                std::string t = Mayusculas(TextoColumna(st, c));
-                if (t == "TRUE") return true;
-                if (t == "FALSE") return false;
+                std::string t = Mayusculas(VistaColumna(st, c));
+                if (t == "TRUE") return r.AgregarBooleano(true);
+                if (t == "FALSE") return r.AgregarBooleano(false);
             }
             break;
         case Lectura::Doble:
-            if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) return sqlite3_column_double(st, c);
+            if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) return r.AgregarDoble(sqlite3_column_double(st, c));
             break;
         case Lectura::Moneda:
-            if (tipo == SQLITE_INTEGER) return Moneda::DesdeEntero(sqlite3_column_int64(st, c));
-            if (tipo == SQLITE_FLOAT) return ConversionValor::MonedaDesdeDoble(sqlite3_column_double(st, c));
+            if (tipo == SQLITE_INTEGER) return r.AgregarMoneda(Moneda::DesdeEntero(sqlite3_column_int64(st, c)));
+            if (tipo == SQLITE_FLOAT) return r.AgregarMoneda(ConversionValor::MonedaDesdeDoble(sqlite3_column_double(st, c)));
             if (tipo == SQLITE_TEXT)
-                if (auto m = ConversionValor::MonedaDesdeTexto(TextoColumna(st, c))) return *m;
+                if (auto m = ConversionValor::MonedaDesdeTexto(VistaColumna(st, c))) return r.AgregarMoneda(*m);
             break;
         case Lectura::Fecha:
-            if (tipo == SQLITE_TEXT) {
-                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                std::string_view t(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0);
-                if (auto f = ConversionValor::FechaDesdeTexto(t)) return *f;
-            }
+            if (tipo == SQLITE_TEXT)
+                if (auto f = ConversionValor::FechaDesdeTexto(VistaColumna(st, c))) return r.AgregarFecha(*f);
             if (tipo == SQLITE_INTEGER) {
                 int64_t n = sqlite3_column_int64(st, c);
                 if (n >= 10000101 && n <= 99991231)
-                    if (auto f = ConversionValor::FechaDesdeTexto(std::to_string(n))) return *f;
+                    if (auto f = ConversionValor::FechaDesdeTexto(std::to_string(n))) return r.AgregarFecha(*f);
             }
             break;
         case Lectura::Binario:
@@ -231,13 +235,14 @@ Valor LeerValor(sqlite3_stmt* st, int c, Lectura lectura) {
             break;
     }
     switch (tipo) {
-        case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(st, c));
-        case SQLITE_FLOAT: return sqlite3_column_double(st, c);
+        case SQLITE_INTEGER: return r.AgregarEntero(sqlite3_column_int64(st, c));
+        case SQLITE_FLOAT: return r.AgregarDoble(sqlite3_column_double(st, c));
         case SQLITE_BLOB: {
             auto p = static_cast<const char*>(sqlite3_column_blob(st, c));
-            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
+            return r.AgregarTexto(p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, c)))
+                                    : std::string_view());
         }
-        default: return TextoColumna(st, c);
+        default: return r.AgregarTexto(VistaColumna(st, c));
     }
 }
 
@@ -418,7 +423,7 @@ struct MotorSqlite::Impl {
         }
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int c = 0; c < n; ++c) r.Valores.push_back(LeerValor(st, c, lecturas[static_cast<size_t>(c)]));
+            for (int c = 0; c < n; ++c) LeerValor(st, c, lecturas[static_cast<size_t>(c)], r);
         if (rc != SQLITE_DONE) Fallar(sqlite3_extended_errcode(db));
         // Expressions have no declared type: the first value decides, as a provider
         // would describe the expression's type.
@@ -429,13 +434,15 @@ struct MotorSqlite::Impl {
             col.Tipo = adVarChar;
             col.TamanoDefinido = 255;
             for (size_t f = 0; f < filas; ++f) {
-                const Valor& v = r.En(f, static_cast<size_t>(c));
-                if (EsNulo(v)) continue;
-                if (auto e = std::get_if<int64_t>(&v)) {
-                    bool cabe = *e >= INT32_MIN && *e <= INT32_MAX;
+                const auto clase = r.ClaseEn(f, static_cast<size_t>(c));
+                if (clase == ResultadoConsulta::Clase::Nulo) continue;
+                if (clase == ResultadoConsulta::Clase::Entero) {
+                    const Valor v = r.En(f, static_cast<size_t>(c));
+                    const int64_t e = std::get<int64_t>(v);
+                    bool cabe = e >= INT32_MIN && e <= INT32_MAX;
                     col.Tipo = cabe ? adInteger : adBigInt;
                     col.TamanoDefinido = cabe ? 4 : 8;
-                } else if (std::holds_alternative<double>(v)) {
+                } else if (clase == ResultadoConsulta::Clase::Doble) {
                     col.Tipo = adDouble;
                     col.TamanoDefinido = 8;
                 }

@@ -1,0 +1,24 @@
+#pragma once
+// holdara --help and holdara --version: the usage of the program's parameter
+// line and of every command, or the program's version, printed without
+// opening any window.
+
+#include <string>
+#include <vector>
+
+namespace holdara {
+
+class AyudaPrograma {
+public:
+    static bool EsAyuda(const std::vector<std::string>& argumentos) {
+        return !argumentos.empty() && (argumentos.front() == "--help" || argumentos.front() == "-h");
+    }
+    static bool EsVersion(const std::vector<std::string>& argumentos) {
+        return !argumentos.empty() && argumentos.front() == "--version";
+    }
+    static std::string Uso();
+    // "holdara <version>".
+    static std::string Version();
+};
+
+}  // namespace holdara

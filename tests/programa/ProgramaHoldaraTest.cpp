@@ -1,0 +1,288 @@
+// The holdara program run as a user runs it, from a temporary program folder
+// holding the built binary and the demo group it creates: the statement
+// console (batches cut at GO lines, result sets, errors and exit codes, the
+// confidential synonyms of a user who is not an administrator), --help and
+// --version, and what every command does without a display. No test here may
+// open a window: the display variables are removed from the child's
+// environment unless a case sets them.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "apoyo/CarpetaPrueba.h"
+#include "apoyo/FormaDeConexion.h"
+
+extern char** environ;
+
+using holdara::pruebas::CarpetaPrueba;
+
+namespace {
+
+const char* kNorte = "@Server=(local); @DbName=DEMO_NORTE; @Usuario=DEMO_NORTE; @Password=DEMO_NORTE; @Caja=1;mido@";
+const char* kAdmin = "@Server=(local); @DbName=DEMO_NORTE; @Usuario=ADMIN; @Password=x; @Caja=1;mido@";
+
+struct Resultado {
+    int codigo = -1;  // exit status; -1 when killed by a signal
+    int senal = 0;
+    std::string salida, errores;
+};
+
+std::string LeerArchivo(const std::string& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lineas(const std::string& texto) {
+    std::vector<std::string> r;
+    std::stringstream s(texto);
+    for (std::string l; std::getline(s, l);) r.push_back(l);
+    return r;
+}
+
+class Programa : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string destino = carpeta.Ruta("holdara");
+        // A hard link keeps it cheap; the program finds its files next to itself.
+        if (::link(HOLDARA_PROGRAMA, destino.c_str()) != 0)
+            std::filesystem::copy_file(HOLDARA_PROGRAMA, destino);
+        Resultado demo = Correr({"--crear-demo"});
+        ASSERT_EQ(demo.codigo, 0) << demo.errores;
+    }
+
+    // Runs the program with `entrada` on its standard input. The display
+    // variables and the settings file variable are removed, then `variables`
+    // are set.
+    Resultado Correr(const std::vector<std::string>& argumentos, const std::string& entrada = {},
+                     const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+        es.Escribir("entrada", entrada);
+        const std::string rutaSalida = es.Ruta("salida"), rutaErrores = es.Ruta("errores");
+        std::vector<std::string> entorno;
+        for (char** e = environ; *e; ++e) {
+            std::string v(*e);
+            std::string nombre = v.substr(0, v.find('='));
+            if (nombre == "DISPLAY" || nombre == "WAYLAND_DISPLAY" || nombre == "QT_QPA_PLATFORM" ||
+                nombre == "HOLDARA_AJUSTES")
+                continue;
+            entorno.push_back(v);
+        }
+        for (const auto& [n, v] : variables) entorno.push_back(n + "=" + v);
+        std::vector<std::string> args = {carpeta.Ruta("holdara")};
+        args.insert(args.end(), argumentos.begin(), argumentos.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : entorno) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string rutaEntrada = es.Ruta("entrada");
+
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            FILE* in = std::freopen(rutaEntrada.c_str(), "rb", stdin);
+            FILE* out = std::freopen(rutaSalida.c_str(), "wb", stdout);
+            FILE* err = std::freopen(rutaErrores.c_str(), "wb", stderr);
+            if (!in || !out || !err) ::_exit(120);
+            if (::chdir(carpeta.Ruta().c_str()) != 0) ::_exit(121);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(122);
+        }
+        Resultado r;
+        int estado = 0;
+        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::waitpid(pid, &estado, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limite) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &estado, 0);
+                ADD_FAILURE() << "the program did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (WIFEXITED(estado)) r.codigo = WEXITSTATUS(estado);
+        if (WIFSIGNALED(estado)) r.senal = WTERMSIG(estado);
+        r.salida = LeerArchivo(rutaSalida);
+        r.errores = LeerArchivo(rutaErrores);
+        return r;
+    }
+
+    CarpetaPrueba carpeta;  // the program folder
+    CarpetaPrueba es;       // standard input, output and error of each run
+};
+
+// ---- the statement console ----
+
+TEST_F(Programa, ConsolaLotesResultadosYErrores) {
+    const std::string entrada =
+        "SELECT CODIGO, RAZON_SOCIAL FROM MA_CUENTAS WHERE TIPO = 'C' ORDER BY CODIGO\n"
+        "go\n"
+        "  GO  \n"  // an empty batch: nothing
+        "UPDATE MA_CUENTAS SET CONTACTO = NULL WHERE CODIGO = 'C1001'\n"
+        "SELECT CODIGO, CONTACTO, Dada_De_Baja FROM MA_CUENTAS WHERE CODIGO = 'c1001'\n"
+        "SELECT CODIGO FROM MA_CUENTAS WHERE 1 = 0\n"
+        "Go\r\n"
+        "SELECT * FROM NOEXISTE\n"
+        "GO\n"
+        "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('razonsocial', 'otra')\n"
+        "GO\n"
+        "GO x\n"  // not a separator: part of the last batch, a syntax error
+        "GO\n"
+        "SELECT 'Tab\tY' AS \"Último\", 2.5 AS Cantidad, FECHA_INGRESO FROM P_MA_LEGAJOS WHERE LEGAJO = 101\n";
+    Resultado r = Correr({"--sql", "--parametros", kAdmin}, entrada);
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida,
+              "CODIGO\tRAZON_SOCIAL\n"
+              "C1001\tFerretería San Martín S.R.L.\n"
+              "C1002\tDistribuidora del Litoral S.A.\n"
+              "C1003\tCorralón El Puente S.A.\n"
+              "\n"
+              "CODIGO\tCONTACTO\tDada_De_Baja\n"
+              "C1001\tNULL\t0\n"
+              "\n"
+              "CODIGO\n"
+              "\n"
+              "Último\tCantidad\tFECHA_INGRESO\n"
+              "Tab\\tY\t2.5\t2019-03-01 00:00:00\n");
+    auto errores = Lineas(r.errores);
+    // The duplicate key comes with SQL Server's "The statement has been terminated." (3621).
+    ASSERT_EQ(errores.size(), 4u) << r.errores;
+    EXPECT_EQ(errores[0].rfind("Error 208: ", 0), 0u) << errores[0];
+    EXPECT_NE(errores[0].find("NOEXISTE"), std::string::npos) << errores[0];
+    EXPECT_EQ(errores[1].rfind("Error 2627: ", 0), 0u) << errores[1];
+    EXPECT_EQ(errores[2].rfind("Error 3621: ", 0), 0u) << errores[2];
+    EXPECT_EQ(errores[3].rfind("Error ", 0), 0u) << errores[3];
+}
+
+TEST_F(Programa, ConsolaSinErroresTerminaConCero) {
+    Resultado r = Correr({"--sql", "--parametros", kNorte}, "SELECT COUNT(*) AS N FROM TA_BANCOS\nGO\n");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.errores, "");
+    ASSERT_EQ(Lineas(r.salida).size(), 2u) << r.salida;
+    EXPECT_EQ(Lineas(r.salida)[0], "N");
+
+    r = Correr({"--sql", "--parametros", kNorte}, "");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(r.errores, "");
+}
+
+// The confidential entry of the ledger is seen by an administrator only; the
+// marker that asks for the real table is refused to everybody else, and the
+// console goes on with the next batch.
+TEST_F(Programa, ConsolaSinonimosParaQuienNoEsAdministrador) {
+    holdara::pruebas::CrearBaseSqlite(carpeta.Ruta("datos/DEMO_NORTE.db"),
+                                      "INSERT INTO MV_ASIENTOS (NUMERO, CONFIDENCIAL) VALUES (1, 0), (2, 1);"
+                                      "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('SS_CONFIDENCIALIDAD', 'SI')");
+    const std::string consulta = "SELECT NUMERO FROM MV_ASIENTOS ORDER BY NUMERO\nGO\n";
+    const std::string real = "SELECT NUMERO FROM @admin_MV_ASIENTOS ORDER BY NUMERO\nGO\nSELECT 1 AS Sigue\n";
+
+    Resultado r = Correr({"--sql", "--parametros", kNorte}, consulta);
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "NUMERO\n1\n");
+
+    r = Correr({"--sql", "--parametros", kNorte}, real);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "Sigue\n1\n");
+    auto errores = Lineas(r.errores);
+    ASSERT_EQ(errores.size(), 1u) << r.errores;
+    EXPECT_EQ(errores[0].rfind("Error 229: ", 0), 0u) << errores[0];
+    EXPECT_NE(errores[0].find("@Admin_"), std::string::npos) << errores[0];
+
+    for (const std::string& entrada : {consulta, real}) {
+        r = Correr({"--sql", "--parametros", kAdmin}, entrada);
+        EXPECT_EQ(r.codigo, 0) << r.errores;
+        EXPECT_EQ(r.salida.substr(0, 11), "NUMERO\n1\n2\n") << entrada;
+    }
+}
+
+TEST_F(Programa, ConsolaSinSesionNiPantalla) {
+    // No parameter line and no KX210mv.INI: the session lacks its server, and
+    // there is no display for the access dialog.
+    Resultado r = Correr({"--sql"}, "SELECT 1\n");
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "");
+    auto errores = Lineas(r.errores);
+    ASSERT_EQ(errores.size(), 1u) << r.errores;
+    EXPECT_NE(errores[0].find("Control de Acceso"), std::string::npos) << errores[0];
+
+    // A database that cannot be opened: the connection's message, then why it ends.
+    r = Correr({"--sql", "--parametros",
+                "@Server=(local); @DbName=NO_EXISTE; @Usuario=ana; @Password=secreto1; @Caja=1;mido@"},
+               "SELECT 1\n");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "");
+    EXPECT_FALSE(r.errores.empty());
+    EXPECT_EQ(r.errores.find("secreto1"), std::string::npos) << r.errores;
+}
+
+TEST_F(Programa, ConsolaMalUsada) {
+    for (const std::vector<std::string>& argumentos :
+         {std::vector<std::string>{"--sql", "--tabla", "T"}, {"--sql", "--parametros"}}) {
+        Resultado r = Correr(argumentos, "SELECT 1\n");
+        EXPECT_EQ(r.codigo, 2) << argumentos[1];
+        EXPECT_EQ(r.salida, "");
+        EXPECT_NE(r.errores.find("holdara --sql"), std::string::npos) << r.errores;
+    }
+    Resultado r = Correr({"--sql", "--help"});
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_NE(r.salida.find("holdara --sql"), std::string::npos) << r.salida;
+}
+
+// ---- help, version and the display ----
+
+TEST_F(Programa, AyudaYVersionSinPantalla) {
+    Resultado r = Correr({"--help"});
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.errores, "");
+    for (const char* orden : {"@Server=", "--consulta", "--tabla", "--sentencia", "--sql", "--parametros",
+                              "--crear-demo", "--crear-empresa", "--encriptar", "--version"})
+        EXPECT_NE(r.salida.find(orden), std::string::npos) << orden;
+
+    r = Correr({"--version"});
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, 0);
+    ASSERT_EQ(Lineas(r.salida).size(), 1u) << r.salida;
+    EXPECT_EQ(r.salida.rfind("holdara ", 0), 0u) << r.salida;
+}
+
+TEST_F(Programa, OrdenesConVentanaSinPantalla) {
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> argumentos;
+        std::vector<std::pair<std::string, std::string>> variables;
+    } casos[] = {
+        {"programaSinVariables", {kNorte}, {}},
+        {"selectorSinVariables", {"--consulta", "--tabla", "VT_CLIENTES", "--parametros", kNorte}, {}},
+        {"pantallaInalcanzable", {kNorte}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":97"}}},
+        {"plataformaInexistente", {kNorte}, {{"QT_QPA_PLATFORM", "ninguna"}}},
+        {"selectorPlataformaInexistente", {"--consulta", "--tabla", "VT_CLIENTES"}, {{"QT_QPA_PLATFORM", "ninguna"}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Resultado r = Correr(c.argumentos, "", c.variables);
+        EXPECT_EQ(r.senal, 0);
+        EXPECT_EQ(r.codigo, 1);
+        EXPECT_EQ(r.salida, "");
+        auto errores = Lineas(r.errores);
+        ASSERT_EQ(errores.size(), 1u) << r.errores;
+        EXPECT_EQ(errores[0].rfind("holdara: ", 0), 0u) << errores[0];
+    }
+}
+
+}  // namespace
