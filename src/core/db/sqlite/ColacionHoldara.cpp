@@ -190,12 +190,14 @@ std::vector<Elemento> LeerPatron(std::string_view patron, std::optional<uint32_t
 
 }  // namespace
 
-int ColacionHoldara::Comparar(std::string_view a, std::string_view b) {
-    a = SinBlancosFinales(a);
-    b = SinBlancosFinales(b);
+namespace {
+
+// Texts compared character by character on a weight of the folded character.
+template <class Peso>
+int CompararPor(std::string_view a, std::string_view b, Peso peso) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        // Fast path: plain ASCII bytes that need no folding.
+        // Fast path: the same plain ASCII byte weighs the same.
         auto ca = static_cast<unsigned char>(a[i]);
         auto cb = static_cast<unsigned char>(b[j]);
         if (ca == cb && ca < 0x80) {
@@ -203,8 +205,8 @@ int ColacionHoldara::Comparar(std::string_view a, std::string_view b) {
             ++j;
             continue;
         }
-        uint32_t x = Siguiente(a, i);
-        uint32_t y = Siguiente(b, j);
+        uint32_t x = peso(Siguiente(a, i));
+        uint32_t y = peso(Siguiente(b, j));
         if (x != y) return x < y ? -1 : 1;
     }
     if (i < a.size()) return 1;
@@ -212,26 +214,20 @@ int ColacionHoldara::Comparar(std::string_view a, std::string_view b) {
     return 0;
 }
 
+uint32_t Mismo(uint32_t cp) { return cp; }
+
+}  // namespace
+
+int ColacionHoldara::Comparar(std::string_view a, std::string_view b) {
+    return CompararPor(SinBlancosFinales(a), SinBlancosFinales(b), Mismo);
+}
+
 int ColacionHoldara::CompararLinguistico(std::string_view a, std::string_view b) {
     a = SinBlancosFinales(a);
     b = SinBlancosFinales(b);
     // First level: base letters over the whole text; then the accents.
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        auto ca = static_cast<unsigned char>(a[i]);
-        auto cb = static_cast<unsigned char>(b[j]);
-        if (ca == cb && ca < 0x80) {
-            ++i;
-            ++j;
-            continue;
-        }
-        uint32_t x = Primario(Siguiente(a, i));
-        uint32_t y = Primario(Siguiente(b, j));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return Comparar(a, b);
+    int r = CompararPor(a, b, Primario);
+    return r != 0 ? r : CompararPor(a, b, Mismo);
 }
 
 int ColacionHoldara::CompararSqlite(void*, int longitudA, const void* a, int longitudB, const void* b) {

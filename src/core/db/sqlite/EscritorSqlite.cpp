@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "db/sql/TextoSinCaso.h"
 #include "db/sqlite/ColacionHoldara.h"
 #include "db/sqlite/ValoresSqlite.h"
 #include "db/tsql/Ambito.h"
@@ -22,7 +23,6 @@ using tsql::ColumnaEsquema;
 using tsql::ErrorTsql;
 using tsql::Expresion;
 using tsql::FuenteAmbito;
-using tsql::IgualSinCaso;
 using tsql::ReglasTipo;
 using tsql::TablaEsquema;
 using tsql::TipoSql;
@@ -33,13 +33,6 @@ const std::string kLinguistica = ColacionHoldara::NombreLinguistico;
 const std::string kHoldaraCi = ColacionHoldara::Nombre;
 
 std::string Id(std::string_view n) { return EscritorSqlite::Identificador(n); }
-
-std::string Mayusculas(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
-}
 
 std::string Cadena(std::string_view s) { return ValoresSqlite::Literal(ValorSqlite::DeTexto(std::string(s))); }
 
@@ -54,7 +47,7 @@ bool OrdenPropio(const ColumnaEsquema* c) { return c && c->Colacion == ColacionH
 // Where text may be compared: a text, a NULL, or a value whose type is unknown.
 bool Textual(const TipoSql& t) { return t.EsTexto() || !t.Conocido(); }
 
-std::string DeclaracionTipo(const TipoSql& t) { return Mayusculas(t.Sql()); }
+std::string DeclaracionTipo(const TipoSql& t) { return textosql::EnMayusculas(t.Sql()); }
 
 [[noreturn]] void Operando(const TipoSql& t, const char* operador) {
     throw ErrorTsql(8117, "Operand data type " + (t.Nombre.empty() ? std::string("varchar") : t.Nombre) +
@@ -868,7 +861,7 @@ private:
     const std::vector<ColumnaEsquema>* Cte(const std::string& nombre) const {
         for (auto it = ctes_.rbegin(); it != ctes_.rend(); ++it)
             for (const auto& [n, cols] : *it)
-                if (IgualSinCaso(n, nombre)) return &cols;
+                if (textosql::IgualesSinCaso(n, nombre)) return &cols;
         return nullptr;
     }
 
@@ -978,7 +971,7 @@ private:
                 const ColumnaEsquema* alias = nullptr;
                 if (x.Clase == ClaseExpr::Columna && x.Partes.size() == 1)
                     for (const auto& c : salida)
-                        if (IgualSinCaso(c.Nombre, x.Partes[0])) {
+                        if (textosql::IgualesSinCaso(c.Nombre, x.Partes[0])) {
                             alias = &c;
                             break;
                         }
@@ -1004,7 +997,7 @@ private:
         switch (f.Clase) {
             case ClaseFuente::Tabla: {
                 for (const auto& d : definiendo_)
-                    if (IgualSinCaso(d, f.Nombre)) throw ErrorTsql::NoAdmitido("A recursive common table expression");
+                    if (textosql::IgualesSinCaso(d, f.Nombre)) throw ErrorTsql::NoAdmitido("A recursive common table expression");
                 FuenteAmbito fa;
                 fa.Referencia = f.Referencia();
                 if (const auto* cols = Cte(f.Nombre)) {
@@ -1089,9 +1082,9 @@ private:
                 if (!a.EsLocal(x->Partes)) continue;
                 bool hallada = false;
                 for (const Expresion* g : agrupadas) {
-                    bool mismoNombre = IgualSinCaso(g->Partes.back(), x->Partes.back());
+                    bool mismoNombre = textosql::IgualesSinCaso(g->Partes.back(), x->Partes.back());
                     bool mismaFuente = g->Partes.size() < 2 || x->Partes.size() < 2 ||
-                                       IgualSinCaso(g->Partes[g->Partes.size() - 2], x->Partes[x->Partes.size() - 2]);
+                                       textosql::IgualesSinCaso(g->Partes[g->Partes.size() - 2], x->Partes[x->Partes.size() - 2]);
                     if (mismoNombre && mismaFuente) hallada = true;
                 }
                 if (!hallada) {
@@ -1117,16 +1110,16 @@ private:
             if (x.Clase == ClaseExpr::Estrella) {
                 bool conocidas = true;
                 for (const auto& f : a.Fuentes())
-                    if ((x.Partes.empty() || IgualSinCaso(f.Referencia, x.Partes.back())) && !f.Conocida) conocidas = false;
+                    if ((x.Partes.empty() || textosql::IgualesSinCaso(f.Referencia, x.Partes.back())) && !f.Conocida) conocidas = false;
                 if (!expande || !conocidas) {
                     agregar(x.Partes.empty() ? "*" : Id(x.Partes.back()) + ".*");
                     for (const auto& f : a.Fuentes())
-                        if (x.Partes.empty() || IgualSinCaso(f.Referencia, x.Partes.back()))
+                        if (x.Partes.empty() || textosql::IgualesSinCaso(f.Referencia, x.Partes.back()))
                             for (const auto& col : f.Columnas) salida.push_back(col);
                     continue;
                 }
                 for (const auto& f : a.Fuentes()) {
-                    if (!x.Partes.empty() && !IgualSinCaso(f.Referencia, x.Partes.back())) continue;
+                    if (!x.Partes.empty() && !textosql::IgualesSinCaso(f.Referencia, x.Partes.back())) continue;
                     for (const auto& col : f.Columnas) {
                         std::string t = Id(f.Referencia) + "." + Id(col.Nombre);
                         if (colacionSalida && Textual(col.Tipo) && !ColacionPropia(&col))
@@ -1191,7 +1184,7 @@ private:
                                 "An object or column name is missing or empty. For SELECT INTO statements, verify each "
                                 "column has a name. For other statements, look for empty alias names. Aliases defined as "
                                 "\"\" or [] are not allowed. Change the alias to a valid name.");
-            if (!nombres.insert(Mayusculas(c.Nombre)).second)
+            if (!nombres.insert(textosql::EnMayusculas(c.Nombre)).second)
                 throw ErrorTsql(2705, "Column names in each table must be unique. Column name '" + c.Nombre +
                                           "' in table '" + primera.Into + "' is specified more than once.");
             std::string d = Id(c.Nombre);
@@ -1308,104 +1301,83 @@ private:
                 pila.push_back(f->Izquierda.get());
                 continue;
             }
-            if (!f->Alias.empty() && IgualSinCaso(f->Alias, nombre)) return f;
-            if (f->Clase == ClaseFuente::Tabla && f->Alias.empty() && IgualSinCaso(f->Nombre, nombre)) porNombre = f;
+            if (!f->Alias.empty() && textosql::IgualesSinCaso(f->Alias, nombre)) return f;
+            if (f->Clase == ClaseFuente::Tabla && f->Alias.empty() && textosql::IgualesSinCaso(f->Nombre, nombre)) porNombre = f;
         }
         return porNombre;
     }
 
-    std::string Actualizar(const tsql::Sentencia& s) {
+    // What an UPDATE or DELETE writes and the names its expressions see: the
+    // table alone, or the sources of its FROM with the table among them (T-SQL
+    // joins a target its FROM does not name).
+    struct Destino {
+        std::string tabla, referencia, desde;
+        const TablaEsquema* esquema = nullptr;
+    };
+
+    Destino DestinoDe(const tsql::Sentencia& s, Ambito& a, const char* sentencia) {
         const tsql::Fuente* objetivo = s.Desde.empty() ? nullptr : Objetivo(s.Desde, s.Tabla);
         if (objetivo && objetivo->Clase != ClaseFuente::Tabla)
-            throw ErrorTsql::NoAdmitido("UPDATE of a derived table");
-        std::string tabla = objetivo ? objetivo->Nombre : s.Tabla;
-        std::string referencia = objetivo ? objetivo->Referencia() : s.Tabla;
-        const TablaEsquema* t = Tabla(tabla);
-        auto tipoDe = [&](const tsql::Asignacion& as) {
-            if (!t) return TipoSql{};
-            const ColumnaEsquema* c = t->Columna(as.Columna);
-            if (!c) throw ErrorTsql(207, "Invalid column name '" + as.Columna + "'.");
-            if (c->Identidad) throw ErrorTsql(8102, "Cannot update identity column '" + as.Columna + "'.");
-            return c->Tipo;
-        };
-        Ambito a;
-        if (s.Desde.empty()) {
+            throw ErrorTsql::NoAdmitido(std::string(sentencia) + " of a derived table");
+        Destino d;
+        d.tabla = objetivo ? objetivo->Nombre : s.Tabla;
+        d.referencia = objetivo ? objetivo->Referencia() : s.Tabla;
+        d.esquema = Tabla(d.tabla);
+        if (!s.Desde.empty()) d.desde = Fuentes(s.Desde, a, nullptr);
+        if (!objetivo) {
             FuenteAmbito fa;
-            fa.Referencia = tabla;
-            if (t) {
-                fa.Columnas = t->Columnas;
+            fa.Referencia = d.tabla;
+            if (d.esquema) {
+                fa.Columnas = d.esquema->Columnas;
                 fa.Conocida = true;
             }
             a.Agregar(std::move(fa));
-            std::string sql = "UPDATE " + Id(tabla) + " SET ";
-            for (size_t i = 0; i < s.Asignaciones.size(); ++i) {
-                const auto& as = s.Asignaciones[i];
-                TipoSql tc = tipoDe(as);
-                sql += (i ? ", " : "") + Id(as.Columna) + " = " + Largo(Convertir(Expr(*as.Valor, a), tc, true), t, tc);
+            if (!s.Desde.empty()) d.desde = Id(d.tabla) + ", " + d.desde;
+        }
+        return d;
+    }
+
+    std::string Actualizar(const tsql::Sentencia& s) {
+        Ambito a;
+        Destino d = DestinoDe(s, a, "UPDATE");
+        auto valor = [&](const tsql::Asignacion& as) {
+            TipoSql tipo;
+            if (d.esquema) {
+                const ColumnaEsquema* c = d.esquema->Columna(as.Columna);
+                if (!c) throw ErrorTsql(207, "Invalid column name '" + as.Columna + "'.");
+                if (c->Identidad) throw ErrorTsql(8102, "Cannot update identity column '" + as.Columna + "'.");
+                tipo = c->Tipo;
             }
+            return Largo(Convertir(Expr(*as.Valor, a), tipo, true), d.esquema, tipo);
+        };
+        if (s.Desde.empty()) {
+            std::string sql = "UPDATE " + Id(d.tabla) + " SET ";
+            for (size_t i = 0; i < s.Asignaciones.size(); ++i)
+                sql += (i ? ", " : "") + Id(s.Asignaciones[i].Columna) + " = " + valor(s.Asignaciones[i]);
             if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
             return sql;
         }
-        std::string desde = Fuentes(s.Desde, a, nullptr);
-        if (!objetivo) {
-            // UPDATE t ... FROM u: t joins the sources as T-SQL does.
-            FuenteAmbito fa;
-            fa.Referencia = tabla;
-            if (t) {
-                fa.Columnas = t->Columnas;
-                fa.Conocida = true;
-            }
-            a.Agregar(std::move(fa));
-            desde = Id(tabla) + ", " + desde;
-        }
-        std::string sub = "SELECT " + Id(referencia) + ".rowid AS " + Id("holdara_fila");
+        // The values are worked out by the original joins, one row per target rowid.
+        std::string sub = "SELECT " + Id(d.referencia) + ".rowid AS " + Id("holdara_fila");
         std::string sets;
         for (size_t i = 0; i < s.Asignaciones.size(); ++i) {
-            const auto& as = s.Asignaciones[i];
             std::string v = "holdara_v" + std::to_string(i);
-            TipoSql tc = tipoDe(as);
-            sub += ", " + Largo(Convertir(Expr(*as.Valor, a), tc, true), t, tc) + " AS " + Id(v);
-            sets += (i ? ", " : "") + Id(as.Columna) + " = " + Id("holdara_u") + "." + Id(v);
+            sub += ", " + valor(s.Asignaciones[i]) + " AS " + Id(v);
+            sets += (i ? ", " : "") + Id(s.Asignaciones[i].Columna) + " = " + Id("holdara_u") + "." + Id(v);
         }
-        sub += " FROM " + desde;
+        sub += " FROM " + d.desde;
         if (s.Donde) sub += " WHERE " + Cond(*s.Donde, a);
-        return "UPDATE " + Id(tabla) + " SET " + sets + " FROM (" + sub + ") AS " + Id("holdara_u") + " WHERE " +
-               Id(tabla) + ".rowid = " + Id("holdara_u") + "." + Id("holdara_fila");
+        return "UPDATE " + Id(d.tabla) + " SET " + sets + " FROM (" + sub + ") AS " + Id("holdara_u") + " WHERE " +
+               Id(d.tabla) + ".rowid = " + Id("holdara_u") + "." + Id("holdara_fila");
     }
 
     std::string Borrar(const tsql::Sentencia& s) {
-        const tsql::Fuente* objetivo = s.Desde.empty() ? nullptr : Objetivo(s.Desde, s.Tabla);
-        if (objetivo && objetivo->Clase != ClaseFuente::Tabla) throw ErrorTsql::NoAdmitido("DELETE from a derived table");
-        std::string tabla = objetivo ? objetivo->Nombre : s.Tabla;
-        std::string referencia = objetivo ? objetivo->Referencia() : s.Tabla;
-        const TablaEsquema* t = Tabla(tabla);
         Ambito a;
-        if (s.Desde.empty()) {
-            FuenteAmbito fa;
-            fa.Referencia = tabla;
-            if (t) {
-                fa.Columnas = t->Columnas;
-                fa.Conocida = true;
-            }
-            a.Agregar(std::move(fa));
-            std::string sql = "DELETE FROM " + Id(tabla);
-            if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
-            return sql;
-        }
-        std::string desde = Fuentes(s.Desde, a, nullptr);
-        if (!objetivo) {
-            FuenteAmbito fa;
-            fa.Referencia = tabla;
-            if (t) {
-                fa.Columnas = t->Columnas;
-                fa.Conocida = true;
-            }
-            a.Agregar(std::move(fa));
-            desde = Id(tabla) + ", " + desde;
-        }
-        std::string sub = "SELECT " + Id(referencia) + ".rowid FROM " + desde;
-        if (s.Donde) sub += " WHERE " + Cond(*s.Donde, a);
-        return "DELETE FROM " + Id(tabla) + " WHERE rowid IN (" + sub + ")";
+        Destino d = DestinoDe(s, a, "DELETE");
+        std::string donde = s.Donde ? " WHERE " + Cond(*s.Donde, a) : std::string();
+        if (s.Desde.empty()) return "DELETE FROM " + Id(d.tabla) + donde;
+        return "DELETE FROM " + Id(d.tabla) + " WHERE rowid IN (SELECT " + Id(d.referencia) + ".rowid FROM " + d.desde +
+               donde + ")";
     }
 
     std::string DefinicionColumna(const tsql::DefColumna& d, bool clavePorTabla, const Ambito& a, bool alterar) {
@@ -1470,7 +1442,7 @@ private:
         for (const auto& r : s.Restricciones)
             if (r.Tipo == tsql::RestriccionTabla::Clase::ClavePrimaria) {
                 claveTabla = &r;
-                for (const auto& c : r.Columnas) clave.insert(Mayusculas(c));
+                for (const auto& c : r.Columnas) clave.insert(textosql::EnMayusculas(c));
             }
         bool claveEnColumna = false;
         for (const auto& d : s.Definiciones)
@@ -1479,7 +1451,7 @@ private:
         if (identidad) {
             // The identity becomes SQLite's AUTOINCREMENT rowid: it must be the key, or the table keyless.
             bool esClave = identidad->ClavePrimaria ||
-                           (claveTabla && claveTabla->Columnas.size() == 1 && IgualSinCaso(claveTabla->Columnas[0], identidad->Nombre));
+                           (claveTabla && claveTabla->Columnas.size() == 1 && textosql::IgualesSinCaso(claveTabla->Columnas[0], identidad->Nombre));
             bool sinClave = !claveTabla && !claveEnColumna;
             if (!esClave && !sinClave) throw ErrorTsql::NoAdmitido("An IDENTITY column that is not the primary key");
             claveEsIdentidad = true;
@@ -1489,7 +1461,7 @@ private:
         std::string cuerpo;
         for (const auto& d : s.Definiciones) {
             tsql::DefColumna copia;
-            std::string def = DefinicionColumna(d, clave.count(Mayusculas(d.Nombre)) > 0, a, false);
+            std::string def = DefinicionColumna(d, clave.count(textosql::EnMayusculas(d.Nombre)) > 0, a, false);
             cuerpo += (cuerpo.empty() ? "" : ", ") + def;
         }
         for (const auto& r : s.Restricciones) {

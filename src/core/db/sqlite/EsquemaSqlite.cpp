@@ -3,17 +3,11 @@
 #include <vector>
 
 #include "db/ado/Motor.h"
+#include "db/sql/TextoSinCaso.h"
 
 namespace holdara {
 
 namespace {
-
-std::string Mayusculas(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
-}
 
 std::string Texto(const Valor& v) {
     if (auto s = std::get_if<std::string>(&v)) return *s;
@@ -86,13 +80,13 @@ std::map<std::string, std::string> EsquemaSqlite::Colaciones(std::string_view sq
             ++i;
         }
         if (inicio < i) {
-            std::string primero = Mayusculas(t[inicio]);
+            std::string primero = textosql::EnMayusculas(t[inicio]);
             bool restriccion = primero == "CONSTRAINT" || primero == "PRIMARY" || primero == "UNIQUE" ||
                                primero == "CHECK" || primero == "FOREIGN";
             for (size_t k = inicio; k < i; ++k) {
-                std::string w = Mayusculas(t[k]);
+                std::string w = textosql::EnMayusculas(t[k]);
                 if (w == "AUTOINCREMENT") autoincremento = true;
-                if (!restriccion && w == "COLLATE" && k + 1 < i) r[Mayusculas(t[inicio])] = Mayusculas(t[k + 1]);
+                if (!restriccion && w == "COLLATE" && k + 1 < i) r[textosql::EnMayusculas(t[inicio])] = textosql::EnMayusculas(t[k + 1]);
             }
         }
         if (i >= t.size() || t[i] == ")") break;
@@ -114,7 +108,7 @@ void EsquemaSqlite::Comprobar() {
 }
 
 const tsql::TablaEsquema* EsquemaSqlite::Tabla(std::string_view nombre) {
-    std::string clave = Mayusculas(nombre);
+    std::string clave = textosql::EnMayusculas(nombre);
     auto it = tablas_.find(clave);
     if (it != tablas_.end()) return it->second ? &*it->second : nullptr;
     std::optional<tsql::TablaEsquema> tabla;
@@ -145,9 +139,9 @@ const tsql::TablaEsquema* EsquemaSqlite::Tabla(std::string_view nombre) {
             col.Tipo = tsql::TipoSql::Declarado(declarado);
             // SQLite's AUTOINCREMENT rowid is what SQL Server calls the identity.
             col.Identidad = autoincremento && claves == 1 && Texto(c.Filas->En(i, 2)) == "1" &&
-                            Mayusculas(declarado) == "INTEGER";
+                            textosql::EnMayusculas(declarado) == "INTEGER";
             if (col.Identidad) col.Tipo = tsql::TipoSql::Entero();
-            auto k = colaciones.find(Mayusculas(col.Nombre));
+            auto k = colaciones.find(textosql::EnMayusculas(col.Nombre));
             if (k != colaciones.end()) col.Colacion = k->second;
             t.Columnas.push_back(std::move(col));
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/ado/Ado.h"
+#include "db/sql/TextoSinCaso.h"
 #include "db/sqlite/EscritorSqlite.h"
 #include "db/sqlite/FuncionesSqlite.h"
 #include "db/tsql/Analizador.h"
@@ -16,13 +17,6 @@ using tsql::ErrorTsql;
 namespace {
 
 constexpr const char* kFuente = "Holdara SQLite";
-
-std::string Mayusculas(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
-}
 
 // SQL Server's answer to an error this layer raises itself: the ADO number
 // and SQLSTATE that go with the native number.
@@ -239,7 +233,7 @@ void LoteSqlite::Opcion(const tsql::Sentencia& s, bool aplicar) {
         } else if (o == "ARITHABORT") {
             encendido();  // with ANSI_WARNINGS ON both settings answer alike
         } else if (o == "DATEFORMAT") {
-            std::string f = Mayusculas(v);
+            std::string f = textosql::EnMayusculas(v);
             tsql::OrdenFecha orden;
             if (f == "DMY") orden = tsql::OrdenFecha::DiaMesAnio;
             else if (f == "MDY") orden = tsql::OrdenFecha::MesDiaAnio;
@@ -251,7 +245,7 @@ void LoteSqlite::Opcion(const tsql::Sentencia& s, bool aplicar) {
             if (n < 1 || n > 7) throw ErrorTsql::NoAdmitido("SET DATEFIRST " + v);
             if (aplicar) primerDia_ = n;
         } else if (o == "LANGUAGE") {
-            std::string l = Mayusculas(v);
+            std::string l = textosql::EnMayusculas(v);
             if (l != "SPANISH" && l != "ESPAÑOL" && l != "ESPAñOL") throw ErrorTsql::NoAdmitido("SET LANGUAGE " + v);
             if (aplicar) {
                 orden_ = tsql::OrdenFecha::DiaMesAnio;

@@ -1,5 +1,7 @@
 #include "db/tsql/Ambito.h"
 
+#include "db/sql/TextoSinCaso.h"
+
 namespace holdara::tsql {
 
 const ColumnaEsquema* Ambito::Buscar(const std::vector<std::string>& partes) const {
@@ -8,9 +10,9 @@ const ColumnaEsquema* Ambito::Buscar(const std::vector<std::string>& partes) con
     if (partes.size() >= 2) {
         const std::string& ref = partes[partes.size() - 2];
         for (const auto& f : fuentes_) {
-            if (!IgualSinCaso(f.Referencia, ref)) continue;
+            if (!textosql::IgualesSinCaso(f.Referencia, ref)) continue;
             for (const auto& c : f.Columnas)
-                if (IgualSinCaso(c.Nombre, columna)) return &c;
+                if (textosql::IgualesSinCaso(c.Nombre, columna)) return &c;
             return nullptr;
         }
         return exterior_ ? exterior_->Buscar(partes) : nullptr;
@@ -20,7 +22,7 @@ const ColumnaEsquema* Ambito::Buscar(const std::vector<std::string>& partes) con
     for (const auto& f : fuentes_) {
         if (!f.Conocida) desconocida = true;
         for (const auto& c : f.Columnas)
-            if (IgualSinCaso(c.Nombre, columna)) {
+            if (textosql::IgualesSinCaso(c.Nombre, columna)) {
                 if (hallada) return nullptr;  // ambiguous: the engine will say so
                 hallada = &c;
             }
@@ -34,12 +36,12 @@ bool Ambito::EsLocal(const std::vector<std::string>& partes) const {
     if (partes.empty()) return false;
     for (const auto& f : fuentes_) {
         if (partes.size() >= 2) {
-            if (IgualSinCaso(f.Referencia, partes[partes.size() - 2])) return true;
+            if (textosql::IgualesSinCaso(f.Referencia, partes[partes.size() - 2])) return true;
             continue;
         }
         if (!f.Conocida) return true;
         for (const auto& c : f.Columnas)
-            if (IgualSinCaso(c.Nombre, partes.back())) return true;
+            if (textosql::IgualesSinCaso(c.Nombre, partes.back())) return true;
     }
     return false;
 }

@@ -6,19 +6,13 @@
 #include <string>
 #include <unordered_set>
 
+#include "db/sql/TextoSinCaso.h"
 #include "db/tsql/ErrorTsql.h"
 #include "db/tsql/Lexico.h"
 
 namespace holdara::tsql {
 
 namespace {
-
-std::string Mayusculas(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return r;
-}
 
 const std::unordered_set<std::string>& Reservadas() {
     static const std::unordered_set<std::string> r = {
@@ -56,7 +50,7 @@ const std::unordered_set<std::string>& Sugerencias() {
 
 // Collations with the meaning of the layer's own text comparison.
 bool ColacionEquivalente(std::string_view nombre) {
-    std::string n = Mayusculas(nombre);
+    std::string n = textosql::EnMayusculas(nombre);
     return n == "DATABASE_DEFAULT" || n == "MODERN_SPANISH_CI_AS" || n == "SQL_LATIN1_GENERAL_CP1_CI_AS" ||
            n == "LATIN1_GENERAL_CI_AS" || n == "TRADITIONAL_SPANISH_CI_AS";
 }
@@ -105,12 +99,12 @@ private:
             const Token& u = i_ > 0 ? t_[i_ - 1] : t;
             throw ErrorTsql::Sintaxis(u.Clase == ClaseToken::Fin ? std::string() : TextoDe(u));
         }
-        bool reservada = t.Clase == ClaseToken::Palabra && Reservadas().count(Mayusculas(t.Texto));
+        bool reservada = t.Clase == ClaseToken::Palabra && Reservadas().count(textosql::EnMayusculas(t.Texto));
         throw ErrorTsql::Sintaxis(TextoDe(t), reservada);
     }
     static std::string TextoDe(const Token& t) {
         if (t.Clase == ClaseToken::Cadena) return t.Texto;
-        if (t.Clase == ClaseToken::Palabra && Reservadas().count(Mayusculas(t.Texto))) return Mayusculas(t.Texto);
+        if (t.Clase == ClaseToken::Palabra && Reservadas().count(textosql::EnMayusculas(t.Texto))) return textosql::EnMayusculas(t.Texto);
         return t.Texto;
     }
     void Espera(std::string_view p) {
@@ -122,7 +116,7 @@ private:
     bool EsIdentificador(size_t k = 0) const {
         const Token& t = Ver(k);
         if (t.Clase == ClaseToken::Nombre) return true;
-        return t.Clase == ClaseToken::Palabra && !Reservadas().count(Mayusculas(t.Texto)) && t.Texto[0] != '@';
+        return t.Clase == ClaseToken::Palabra && !Reservadas().count(textosql::EnMayusculas(t.Texto)) && t.Texto[0] != '@';
     }
     std::string Identificador() {
         if (Ver().Clase == ClaseToken::Palabra && Ver().Texto[0] == '@') Variable();
@@ -131,7 +125,7 @@ private:
     }
     [[noreturn]] void Variable() const {
         const std::string& v = Ver().Texto;
-        if (v.rfind("@@", 0) == 0) throw ErrorTsql::NoAdmitido(Mayusculas(v));
+        if (v.rfind("@@", 0) == 0) throw ErrorTsql::NoAdmitido(textosql::EnMayusculas(v));
         throw ErrorTsql(NativoTsql::VariableSinDeclarar, "Must declare the scalar variable \"" + v + "\".");
     }
     // An object name: [[database.]owner.]name. Only dbo (or nothing) is read as owner.
@@ -148,7 +142,7 @@ private:
         std::string nombre = partes.back();
         if (partes.size() > 3) throw ErrorTsql::NoAdmitido("An object name of more than three parts");
         if (partes.size() == 3) throw ErrorTsql::NoAdmitido("A name of an object of another database (" + partes[0] + ")");
-        if (partes.size() == 2 && !partes[0].empty() && Mayusculas(partes[0]) != "DBO")
+        if (partes.size() == 2 && !partes[0].empty() && textosql::EnMayusculas(partes[0]) != "DBO")
             throw ErrorTsql::NoAdmitido("An object of the owner " + partes[0]);
         if (nombre.rfind("##", 0) == 0) throw ErrorTsql::NoAdmitido("A global temporary table (" + nombre + ")");
         return nombre;
@@ -178,7 +172,7 @@ private:
         const Token& t = Ver();
         size_t inicio = t.Posicion;
         if (t.Clase == ClaseToken::Palabra) {
-            std::string p = Mayusculas(t.Texto);
+            std::string p = textosql::EnMayusculas(t.Texto);
             if (p == "SELECT" || p == "WITH") {
                 auto s = Nueva(ClaseSentencia::Consulta, inicio);
                 s->Consulta = LeerConsulta(true);
@@ -286,28 +280,28 @@ private:
         if (!EsIdentificador() && !Es("TRANSACTION") && !Es("ROWCOUNT") && !Es("IDENTITY_INSERT") &&
             !Es("STATISTICS") && !Es("TEXTSIZE"))
             FallaAqui();
-        s->Opcion = Mayusculas(Tomar().Texto);
+        s->Opcion = textosql::EnMayusculas(Tomar().Texto);
         if (s->Opcion == "TRANSACTION") {
             Espera("ISOLATION");
             Espera("LEVEL");
             std::string nivel;
-            while (EsIdentificador() || Es("READ")) nivel += (nivel.empty() ? "" : " ") + Mayusculas(Tomar().Texto);
+            while (EsIdentificador() || Es("READ")) nivel += (nivel.empty() ? "" : " ") + textosql::EnMayusculas(Tomar().Texto);
             s->ValorOpcion = nivel;
             return s;
         }
         if (s->Opcion == "IDENTITY_INSERT") {
             s->Tabla = NombreObjeto();
-            s->ValorOpcion = Mayusculas(Tomar().Texto);
+            s->ValorOpcion = textosql::EnMayusculas(Tomar().Texto);
             return s;
         }
         // Several options may share one value: SET ANSI_NULLS, QUOTED_IDENTIFIER ON.
-        while (AceptaSimbolo(",")) s->Opcion += "," + Mayusculas(Identificador());
+        while (AceptaSimbolo(",")) s->Opcion += "," + textosql::EnMayusculas(Identificador());
         const Token& v = Ver();
         if (v.Clase == ClaseToken::Numero || v.EsSimbolo("-")) {
             s->ValorOpcion = std::to_string(EnteroLiteral());
         } else if (v.Clase == ClaseToken::Palabra || v.Clase == ClaseToken::Nombre || v.Clase == ClaseToken::Cadena) {
             if (v.Clase == ClaseToken::Palabra && v.Texto[0] == '@') Variable();
-            s->ValorOpcion = Mayusculas(Tomar().Texto);
+            s->ValorOpcion = textosql::EnMayusculas(Tomar().Texto);
         } else {
             FallaAqui();
         }
@@ -327,7 +321,7 @@ private:
         TopEnEscritura("INSERT");
         auto s = Nueva(ClaseSentencia::Insertar, inicio);
         Acepta("INTO");
-        if (Es("OPENQUERY") || Es("OPENROWSET")) throw ErrorTsql::NoAdmitido(Mayusculas(Ver().Texto));
+        if (Es("OPENQUERY") || Es("OPENROWSET")) throw ErrorTsql::NoAdmitido(textosql::EnMayusculas(Ver().Texto));
         s->Tabla = NombreObjeto();
         SugerenciasDeTabla();
         if (EsSimbolo("(") && !Es("SELECT", 1) && !Es("WITH", 1)) {
@@ -479,7 +473,7 @@ private:
         }
         if (unico || agrupado) FallaAqui();
         if (EsIdentificador() || Ver().Clase == ClaseToken::Palabra)
-            throw ErrorTsql::NoAdmitido("CREATE " + Mayusculas(Ver().Texto));
+            throw ErrorTsql::NoAdmitido("CREATE " + textosql::EnMayusculas(Ver().Texto));
         FallaAqui();
     }
 
@@ -548,14 +542,14 @@ private:
                 Espera("ACTION");
                 continue;
             }
-            throw ErrorTsql::NoAdmitido("A referential action (ON DELETE / ON UPDATE " + Mayusculas(Ver().Texto) + ")");
+            throw ErrorTsql::NoAdmitido("A referential action (ON DELETE / ON UPDATE " + textosql::EnMayusculas(Ver().Texto) + ")");
         }
         if (Es("NOT")) throw ErrorTsql::NoAdmitido("NOT FOR REPLICATION");
     }
 
     TipoSql TipoDeDato() {
         if (!EsIdentificador() && !Es("DOUBLE") && !Es("NATIONAL")) FallaAqui();
-        std::string nombre = Mayusculas(Tomar().Texto);
+        std::string nombre = textosql::EnMayusculas(Tomar().Texto);
         if (nombre == "DOUBLE") {
             Espera("PRECISION");
             nombre = "FLOAT";
@@ -641,7 +635,7 @@ private:
                 }
                 AccionesReferencia();
             } else if (Es("ROWGUIDCOL") || Es("SPARSE") || Es("FILESTREAM")) {
-                throw ErrorTsql::NoAdmitido(Mayusculas(Ver().Texto));
+                throw ErrorTsql::NoAdmitido(textosql::EnMayusculas(Ver().Texto));
             } else {
                 break;
             }
@@ -652,7 +646,7 @@ private:
 
     PtrSentencia Alterar(size_t inicio) {
         Tomar();  // ALTER
-        if (!Acepta("TABLE")) throw ErrorTsql::NoAdmitido("ALTER " + Mayusculas(Ver().Texto));
+        if (!Acepta("TABLE")) throw ErrorTsql::NoAdmitido("ALTER " + textosql::EnMayusculas(Ver().Texto));
         std::string tabla = NombreObjeto();
         if (Acepta("ADD")) {
             if (Es("CONSTRAINT") || Es("PRIMARY") || Es("UNIQUE") || Es("CHECK") || Es("FOREIGN") || Es("DEFAULT"))
@@ -667,7 +661,7 @@ private:
             return s;
         }
         if (Acepta("DROP")) {
-            if (!Acepta("COLUMN")) throw ErrorTsql::NoAdmitido("ALTER TABLE ... DROP " + Mayusculas(Ver().Texto));
+            if (!Acepta("COLUMN")) throw ErrorTsql::NoAdmitido("ALTER TABLE ... DROP " + textosql::EnMayusculas(Ver().Texto));
             auto s = Nueva(ClaseSentencia::QuitarColumnas, inicio);
             s->Tabla = tabla;
             if (Acepta("IF")) {
@@ -680,7 +674,7 @@ private:
             } while (AceptaSimbolo(","));
             return s;
         }
-        throw ErrorTsql::NoAdmitido("ALTER TABLE ... " + Mayusculas(Ver().Texto) + (Es("COLUMN", 1) ? " COLUMN" : ""));
+        throw ErrorTsql::NoAdmitido("ALTER TABLE ... " + textosql::EnMayusculas(Ver().Texto) + (Es("COLUMN", 1) ? " COLUMN" : ""));
     }
 
     PtrSentencia Quitar(size_t inicio) {
@@ -720,7 +714,7 @@ private:
             if (EsSimbolo(",")) throw ErrorTsql::NoAdmitido("Several indexes in one DROP INDEX");
             return s;
         }
-        throw ErrorTsql::NoAdmitido("DROP " + Mayusculas(Ver().Texto));
+        throw ErrorTsql::NoAdmitido("DROP " + textosql::EnMayusculas(Ver().Texto));
     }
 
     // ---- queries ----
@@ -748,7 +742,7 @@ private:
         }
         c->Partes.push_back(OperandoConsulta());
         while (Es("UNION") || Es("EXCEPT") || Es("INTERSECT")) {
-            std::string op = Mayusculas(Tomar().Texto);
+            std::string op = textosql::EnMayusculas(Tomar().Texto);
             if (op == "UNION" && Acepta("ALL")) op = "UNION ALL";
             c->Operadores.push_back(op);
             c->Partes.push_back(OperandoConsulta());
@@ -782,7 +776,7 @@ private:
                                 "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
                                 "and common table expressions, unless TOP, OFFSET or FOR XML is also specified.");
         }
-        if (Es("FOR")) throw ErrorTsql::NoAdmitido("FOR " + Mayusculas(Ver(1).Texto));
+        if (Es("FOR")) throw ErrorTsql::NoAdmitido("FOR " + textosql::EnMayusculas(Ver(1).Texto));
         if (Es("OPTION")) throw ErrorTsql::NoAdmitido("OPTION");
         if (Es("COMPUTE")) throw ErrorTsql::NoAdmitido("COMPUTE");
         return c;
@@ -825,10 +819,10 @@ private:
             Espera("BY");
             if (Es("ALL")) throw ErrorTsql::NoAdmitido("GROUP BY ALL");
             do {
-                if (Es("ROLLUP") || Es("CUBE") || Es("GROUPING")) throw ErrorTsql::NoAdmitido(Mayusculas(Ver().Texto));
+                if (Es("ROLLUP") || Es("CUBE") || Es("GROUPING")) throw ErrorTsql::NoAdmitido(textosql::EnMayusculas(Ver().Texto));
                 s->Agrupar.push_back(Valor());
             } while (AceptaSimbolo(","));
-            if (Es("WITH")) throw ErrorTsql::NoAdmitido("GROUP BY ... WITH " + Mayusculas(Ver(1).Texto));
+            if (Es("WITH")) throw ErrorTsql::NoAdmitido("GROUP BY ... WITH " + textosql::EnMayusculas(Ver(1).Texto));
         }
         if (Acepta("HAVING")) s->Teniendo = Condicion();
         return s;
@@ -862,7 +856,7 @@ private:
         // WITH (NOLOCK, INDEX(x)) or the old (NOLOCK) form.
         size_t abre;
         if (Es("WITH") && EsSimbolo("(", 1)) abre = i_ + 1;
-        else if (EsSimbolo("(") && Ver(1).Clase == ClaseToken::Palabra && Sugerencias().count(Mayusculas(Ver(1).Texto)))
+        else if (EsSimbolo("(") && Ver(1).Clase == ClaseToken::Palabra && Sugerencias().count(textosql::EnMayusculas(Ver(1).Texto)))
             abre = i_;
         else
             return;
@@ -875,7 +869,7 @@ private:
             if (t.EsSimbolo("(")) ++nivel;
             else if (t.EsSimbolo(")")) --nivel;
             else if (nivel == 1 && t.Clase == ClaseToken::Palabra) {
-                if (!Sugerencias().count(Mayusculas(t.Texto))) throw ErrorTsql::NoAdmitido("The table hint " + t.Texto);
+                if (!Sugerencias().count(textosql::EnMayusculas(t.Texto))) throw ErrorTsql::NoAdmitido("The table hint " + t.Texto);
                 alguna = true;
             }
             Tomar();
@@ -905,7 +899,7 @@ private:
                 Espera("JOIN");
                 clase = ClaseUnion::Interna;
             } else if (Es("LEFT") || Es("RIGHT") || Es("FULL")) {
-                std::string p = Mayusculas(Tomar().Texto);
+                std::string p = textosql::EnMayusculas(Tomar().Texto);
                 Acepta("OUTER");
                 SinPista();
                 Espera("JOIN");
@@ -931,7 +925,7 @@ private:
     }
 
     void SinPista() {
-        if (Es("LOOP") || Es("HASH") || Es("MERGE") || Es("REMOTE")) throw ErrorTsql::NoAdmitido("A join hint (" + Mayusculas(Ver().Texto) + ")");
+        if (Es("LOOP") || Es("HASH") || Es("MERGE") || Es("REMOTE")) throw ErrorTsql::NoAdmitido("A join hint (" + textosql::EnMayusculas(Ver().Texto) + ")");
     }
 
     PtrFuente FuentePrimaria() {
@@ -963,16 +957,16 @@ private:
         }
         if (Es("OPENQUERY") || Es("OPENROWSET") || Es("OPENDATASOURCE") || Es("OPENXML") || Es("CONTAINSTABLE") ||
             Es("FREETEXTTABLE"))
-            throw ErrorTsql::NoAdmitido(Mayusculas(Ver().Texto));
+            throw ErrorTsql::NoAdmitido(textosql::EnMayusculas(Ver().Texto));
         if (Ver().Clase == ClaseToken::Palabra && Ver().Texto[0] == '@') Variable();
         f->Nombre = NombreObjeto();
-        if (EsSimbolo("(") && !(Ver(1).Clase == ClaseToken::Palabra && Sugerencias().count(Mayusculas(Ver(1).Texto))))
+        if (EsSimbolo("(") && !(Ver(1).Clase == ClaseToken::Palabra && Sugerencias().count(textosql::EnMayusculas(Ver(1).Texto))))
             throw ErrorTsql::NoAdmitido("A table-valued function (" + f->Nombre + ")");
         SugerenciasDeTabla();
         if (Acepta("AS")) f->Alias = Identificador();
         else if (EsIdentificador()) f->Alias = Tomar().Texto;
         SugerenciasDeTabla();
-        if (Es("TABLESAMPLE") || Es("PIVOT") || Es("UNPIVOT")) throw ErrorTsql::NoAdmitido(Mayusculas(Ver().Texto));
+        if (Es("TABLESAMPLE") || Es("PIVOT") || Es("UNPIVOT")) throw ErrorTsql::NoAdmitido(textosql::EnMayusculas(Ver().Texto));
         return f;
     }
 
@@ -994,29 +988,19 @@ private:
     PtrExpr Condicion() { return O(); }
     PtrExpr Valor() { return O(); }
 
-    PtrExpr O() {
-        PtrExpr izq = Y();
-        while (Es("OR")) {
-            size_t pos = Tomar().Posicion;
-            auto e = Hacer(ClaseExpr::O, pos);
+    // Operands of `siguiente` joined, left to right, by the keyword.
+    PtrExpr Enlazar(std::string_view palabra, ClaseExpr clase, PtrExpr (Lector::*siguiente)()) {
+        PtrExpr izq = (this->*siguiente)();
+        while (Es(palabra)) {
+            auto e = Hacer(clase, Tomar().Posicion);
             e->Hijos.push_back(std::move(izq));
-            e->Hijos.push_back(Y());
+            e->Hijos.push_back((this->*siguiente)());
             izq = std::move(e);
         }
         return izq;
     }
-
-    PtrExpr Y() {
-        PtrExpr izq = No();
-        while (Es("AND")) {
-            size_t pos = Tomar().Posicion;
-            auto e = Hacer(ClaseExpr::Y, pos);
-            e->Hijos.push_back(std::move(izq));
-            e->Hijos.push_back(No());
-            izq = std::move(e);
-        }
-        return izq;
-    }
+    PtrExpr O() { return Enlazar("OR", ClaseExpr::O, &Lector::Y); }
+    PtrExpr Y() { return Enlazar("AND", ClaseExpr::Y, &Lector::No); }
 
     PtrExpr No() {
         if (Es("NOT")) {
@@ -1048,7 +1032,7 @@ private:
                 if (op == "!=") op = "<>";
                 if (op == "!<") op = ">=";
                 if (op == "!>") op = "<=";
-                if (Es("ANY") || Es("SOME") || Es("ALL")) throw ErrorTsql::NoAdmitido("A comparison with " + Mayusculas(Ver().Texto));
+                if (Es("ANY") || Es("SOME") || Es("ALL")) throw ErrorTsql::NoAdmitido("A comparison with " + textosql::EnMayusculas(Ver().Texto));
                 auto e = Hacer(ClaseExpr::Comparacion, pos);
                 e->Texto = op;
                 e->Hijos.push_back(std::move(izq));
@@ -1209,7 +1193,7 @@ private:
             case ClaseToken::Fin:
                 FallaAqui();
         }
-        std::string p = Mayusculas(t.Texto);
+        std::string p = textosql::EnMayusculas(t.Texto);
         if (p.rfind("@@", 0) == 0) {
             static const std::unordered_set<std::string> admitidas = {"@@IDENTITY", "@@ROWCOUNT", "@@TRANCOUNT",
                                                                       "@@ERROR"};
@@ -1241,7 +1225,7 @@ private:
         if (EsSimbolo("(", 1) && (p == "LEFT" || p == "RIGHT" || p == "COALESCE" || p == "NULLIF" ||
                                   !Reservadas().count(p)))
             return Funcion();
-        if (EsSimbolo(".", 1) && EsSimbolo("(", 3) && Mayusculas(t.Texto) == "DBO")
+        if (EsSimbolo(".", 1) && EsSimbolo("(", 3) && textosql::EnMayusculas(t.Texto) == "DBO")
             throw ErrorTsql::NoAdmitido("A user-defined function (" + Ver(2).Texto + ")");
         if (Reservadas().count(p)) FallaAqui();
         return Nombres();
@@ -1255,13 +1239,13 @@ private:
             Tomar();
             if (AceptaSimbolo("*")) {
                 auto e = Hacer(ClaseExpr::Estrella, pos);
-                if (partes.size() == 2 && Mayusculas(partes[0]) == "DBO") partes.erase(partes.begin());
+                if (partes.size() == 2 && textosql::EnMayusculas(partes[0]) == "DBO") partes.erase(partes.begin());
                 e->Partes = partes;
                 return e;
             }
             partes.push_back(Identificador());
         }
-        if (partes.size() == 3 && Mayusculas(partes[0]) == "DBO") partes.erase(partes.begin());
+        if (partes.size() == 3 && textosql::EnMayusculas(partes[0]) == "DBO") partes.erase(partes.begin());
         if (partes.size() > 2) throw ErrorTsql::NoAdmitido("A column name of more than two parts");
         auto e = Hacer(ClaseExpr::Columna, pos);
         e->Partes = std::move(partes);
@@ -1311,7 +1295,7 @@ private:
     PtrExpr Funcion() {
         const Token nombre = Tomar();
         auto e = Hacer(ClaseExpr::Funcion, nombre.Posicion);
-        e->Texto = Mayusculas(nombre.Texto);
+        e->Texto = textosql::EnMayusculas(nombre.Texto);
         EsperaSimbolo("(");
         bool conParte = e->Texto == "DATEADD" || e->Texto == "DATEDIFF" || e->Texto == "DATEPART" ||
                         e->Texto == "DATENAME" || e->Texto == "DATEDIFF_BIG" || e->Texto == "DATETRUNC";
@@ -1322,7 +1306,7 @@ private:
                 std::string dada = Ver().Texto;
                 static const std::unordered_set<std::string> otras = {"MICROSECOND", "MCS", "NANOSECOND", "NS",
                                                                       "ISO_WEEK", "ISOWK", "ISOWW", "TZOFFSET", "TZ"};
-                if (otras.count(Mayusculas(dada))) throw ErrorTsql::NoAdmitido("The date part " + dada);
+                if (otras.count(textosql::EnMayusculas(dada))) throw ErrorTsql::NoAdmitido("The date part " + dada);
                 throw ErrorTsql(155, "'" + dada + "' is not a recognized " + e->Texto + " option.");
             }
             Tomar();
@@ -1357,7 +1341,7 @@ private:
 
 Lote Analizador::Analizar(std::string_view texto) { return Lector(texto).LeerLote(); }
 
-bool Analizador::EsReservada(std::string_view palabra) { return Reservadas().count(Mayusculas(palabra)) > 0; }
+bool Analizador::EsReservada(std::string_view palabra) { return Reservadas().count(textosql::EnMayusculas(palabra)) > 0; }
 
 std::string Analizador::ParteDeFecha(std::string_view palabra) {
     static const std::pair<const char*, const char*> partes[] = {
@@ -1369,7 +1353,7 @@ std::string Analizador::ParteDeFecha(std::string_view palabra) {
         {"W", "weekday"},       {"HOUR", "hour"},        {"HH", "hour"},      {"MINUTE", "minute"},
         {"MI", "minute"},       {"N", "minute"},         {"SECOND", "second"}, {"SS", "second"},
         {"S", "second"},        {"MILLISECOND", "millisecond"}, {"MS", "millisecond"}};
-    std::string p = Mayusculas(palabra);
+    std::string p = textosql::EnMayusculas(palabra);
     for (const auto& [a, b] : partes)
         if (p == a) return b;
     return {};

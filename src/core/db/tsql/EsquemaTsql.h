@@ -37,6 +37,4 @@ public:
     virtual const TablaEsquema* Tabla(std::string_view nombre) = 0;
 };
 
-bool IgualSinCaso(std::string_view a, std::string_view b);
-
 }  // namespace holdara::tsql
