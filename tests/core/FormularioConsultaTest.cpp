@@ -222,14 +222,21 @@ TEST_F(FormularioConsultaTest, BusquedaAlEscribir) {
     Cargar(kSentenciaArticulos);
     struct Caso {
         const char* texto;
+        long antes;  // the row selected before the text changes (-1: none)
         std::string elegido;
     };
     const std::vector<Caso> casos = {
-        {"caja", "Caja azul"}, {"  CAJA R", "Caja roja grande"}, {"cajo", "Cajon rojo"},
-        {"ñan", "Ñandú de adorno"}, {"", "Caja azul"}, {"zzz", "Caja azul"},  // no match: stays
+        {"caja", -1, "Caja azul"},
+        {"  CAJA R", 4, "Caja roja grande"},
+        {"cajo", -1, "Cajon rojo"},
+        {"ñan", 0, "Ñandú de adorno"},
+        {"", 3, "Caja azul"},
+        {"zzz", 4, "Martillo carpintero"},  // no match: the selection stays where it was
+        {"zzz", -1, "<ninguna>"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
+        frm.Seleccionar(c.antes);
         frm.CambioCaja(0, c.texto);
         EXPECT_EQ(Seleccionado(), c.elegido);
     }
@@ -251,6 +258,8 @@ TEST_F(FormularioConsultaTest, F5ConBusquedaQueContiene) {
               "DESCRIPCION like '%caja%roja%' ORDER BY DESCRIPCION  ");
     EXPECT_EQ(Columna(0), std::vector<std::string>{"Caja roja grande"});
     EXPECT_EQ(frm.Cajas[0].Texto, "");
+    // The emptied box selects the first row of the narrowed list.
+    EXPECT_EQ(Seleccionado(), "Caja roja grande");
     EXPECT_EQ(frm.SqlInicial(), kSentenciaArticulos + " ");
 
     // The next narrowing adds to the first; an apostrophe stays inside the literal.
@@ -465,6 +474,44 @@ TEST_F(FormularioConsultaTest, OrdenarPorEncabezado) {
     // A reload keeps the list sorted as it was.
     frm.Form_Load();
     EXPECT_EQ(frm.Texto(0, 0), "Ñandú de adorno");
+}
+
+TEST_F(FormularioConsultaTest, OrdenarComoTextoEnElIdiomaDelOperador) {
+    Ejecutar("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, PRECIO, STOCK, PUNTO_PEDIDO, SUSPENDIDO) VALUES "
+             "('ZAP-1', 'Zapato', 1, 1, 0, 0), ('ARB-1', 'Árbol de navidad', 1, 1, 0, 0)");
+    Cargar(kSentenciaArticulos);
+    frm.ColumnClick(0);  // descending
+    frm.ColumnClick(0);  // ascending: Ñ after N, Á beside A
+    EXPECT_EQ(Columna(0), (std::vector<std::string>{"Árbol de navidad", "Caja azul", "Caja roja grande", "Cajon rojo",
+                                                    "Llave O'Brien", "Martillo carpintero", "Ñandú de adorno",
+                                                    "Zapato"}));
+    // The order the program hands in is the one used: here, by length.
+    std::vector<size_t> llamadas;
+    frm.OrdenTexto = [&](const std::vector<std::string_view>& textos) -> ComparacionTextos {
+        llamadas.push_back(textos.size());
+        return [&textos](uint32_t a, uint32_t b) {
+            return static_cast<int>(textos[a].size()) - static_cast<int>(textos[b].size());
+        };
+    };
+    frm.ColumnClick(0);
+    frm.ColumnClick(0);
+    EXPECT_EQ(llamadas, (std::vector<size_t>{8, 8}));  // prepared once per sort, with every row
+    EXPECT_EQ(frm.Texto(0, 0), "Zapato");
+    EXPECT_EQ(frm.Texto(7, 0), "Martillo carpintero");
+
+    // Plain and accented texts sharing their beginning, ties ignoring case kept.
+    Lib_FrmCons3 lista{s.global};
+    lista.AgregarColumna("TEXTO", 1000);
+    for (const char* t : {"cajón", "cajon", "Cajones", "CAJON", "cajá", "caja"}) lista.AgregarFila(t);
+    auto columna = [&] {
+        std::vector<std::string> r;
+        for (size_t p = 0; p < lista.NumFilas(); ++p) r.emplace_back(lista.Texto(p, 0));
+        return r;
+    };
+    lista.ColumnClick(0);
+    EXPECT_EQ(columna(), (std::vector<std::string>{"Cajones", "cajón", "cajon", "CAJON", "cajá", "caja"}));
+    lista.ColumnClick(0);
+    EXPECT_EQ(columna(), (std::vector<std::string>{"caja", "cajá", "cajon", "CAJON", "cajón", "Cajones"}));
 }
 
 TEST_F(FormularioConsultaTest, OrdenSinDistinguirMayusculasYEstable) {

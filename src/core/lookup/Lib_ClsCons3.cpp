@@ -58,6 +58,7 @@ void Lib_ClsCons3::Medir(Lib_FrmCons3& frm) const {
     frm.AnchoCaracter = m.AnchoCaracter;
     frm.AnchoPantalla = m.AnchoPantalla;
     frm.SeparadorDecimal = m.SeparadorDecimal;
+    if (m.OrdenTexto) frm.OrdenTexto = m.OrdenTexto;
 }
 
 SentenciaConsulta Lib_ClsCons3::ArmarSentencia(const std::string& sql, std::string& CampoBusqueda,

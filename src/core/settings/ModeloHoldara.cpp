@@ -1,5 +1,6 @@
 #include "settings/ModeloHoldara.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "access/ArchivoBases.h"
@@ -9,6 +10,7 @@
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
 #include "db/ado/Recordset.h"
+#include "settings/EnlaceGuardado.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -28,13 +30,6 @@ bool Alguno(const std::string& s, const char* const (&lista)[N], bool prefijo) {
     for (const char* p : lista)
         if (prefijo ? Empieza(s, p) : s == p) return true;
     return false;
-}
-
-// The number of one character of a saved digit string (0 when it is not a digit).
-int Digito(const std::string& texto, size_t posicion) {
-    if (posicion >= texto.size()) return 0;
-    char c = texto[posicion];
-    return (c >= '0' && c <= '9') ? c - '0' : 0;
 }
 
 constexpr size_t kAnchoNombre = 100;
@@ -125,49 +120,24 @@ void ModeloHoldara::CmdMarcar_Click() {
 
 void ModeloHoldara::MostrarConfiguracion() {
     AlmacenConfiguracion almacen(*g_);
-    std::string aux;
-    const std::string empresa = U::Recortar(almacen.Cfg("GRP_Empresa"));
-    const std::string deshabilitado = almacen.Cfg("GRP_Deshabilitado");
-    std::string tipos = U::Recortar(almacen.Cfg("GRP_Tipos"));
-    std::string checks = U::Recortar(almacen.Cfg("GRP_Checks"));
-    almacen.Cfg("GRP_Tablas", aux);
+    const EnlaceGuardado guardado = EnlaceGuardado::Leer(almacen);
 
     // The saved name is the company's whole display name; values saved cut to
     // their first 100 characters still find their company.
-    cboEmpresasIndice = -1;
-    if (!empresa.empty()) {
-        for (size_t i = 0; i < cboEmpresas.size() && cboEmpresasIndice < 0; ++i)
-            if (U::IgualesSinMayusculas(U::Recortar(cboEmpresas[i].Nombre), empresa))
-                cboEmpresasIndice = static_cast<int>(i);
-        for (size_t i = 0; i < cboEmpresas.size() && cboEmpresasIndice < 0; ++i)
-            if (U::IgualesSinMayusculas(U::Recortar(U::AjustarLargo(cboEmpresas[i].Nombre, kAnchoNombre)), empresa))
-                cboEmpresasIndice = static_cast<int>(i);
-    }
-    if (U::Recortar(deshabilitado) == "1") chkDeshabilitar = true;
+    std::vector<std::string> nombres;
+    for (const auto& e : cboEmpresas) nombres.push_back(e.Nombre);
+    cboEmpresasIndice = EnlaceGuardado::BuscarEmpresa(nombres, guardado.Empresa);
+    if (guardado.Deshabilitado) chkDeshabilitar = true;
 
-    if (tipos.empty()) tipos = "111";
-    ChkInsert = Digito(tipos, 0) != 0;
-    chkUpdate = Digito(tipos, 1) != 0;
-    chkDelete = Digito(tipos, 2) != 0;
-
-    if (checks.empty()) checks = "000000";
-    for (size_t i = 0; i < Grupos.size(); ++i) FijarChkTablas(static_cast<int>(i), Digito(checks, i) != 0 ? 1 : 0);
+    ChkInsert = guardado.Tipo(0);
+    chkUpdate = guardado.Tipo(1);
+    chkDelete = guardado.Tipo(2);
+    for (size_t i = 0; i < Grupos.size(); ++i) FijarChkTablas(static_cast<int>(i), guardado.Check(i) ? 1 : 0);
 
     // The saved list overrides what the groups selected: whole names, any case.
-    std::vector<std::string> guardadas;
-    size_t desde = 0;
-    while (desde < aux.size()) {
-        size_t barra = aux.find('|', desde);
-        if (barra == std::string::npos) barra = aux.size();
-        std::string nombre = U::Mayusculas(U::Recortar(aux.substr(desde, barra - desde)));
-        if (!nombre.empty()) guardadas.push_back(nombre);
-        desde = barra + 1;
-    }
     for (auto& fila : lstTablas) {
-        std::string n = U::Mayusculas(U::Recortar(fila.Nombre));
-        fila.Seleccionada = false;
-        for (const auto& gdd : guardadas)
-            if (gdd == n) fila.Seleccionada = true;
+        const std::string n = U::Mayusculas(U::Recortar(fila.Nombre));
+        fila.Seleccionada = std::find(guardado.Tablas.begin(), guardado.Tablas.end(), n) != guardado.Tablas.end();
     }
     Avisar();
 }

@@ -25,6 +25,13 @@ public:
     static bool Escribir(int fd, std::string_view bytes);
     static void Cerrar(int& fd);
 
+    // Puts the bytes in the file as one change: written beside it under a
+    // temporary name, then renamed over it, so that a failure leaves the old
+    // file whole (an existing file keeps its permissions). Something that is
+    // not a regular file (a terminal, a pipe) is written directly. Throws
+    // ErrorEjecucion naming the file and the system's reason.
+    static void Reemplazar(const std::string& ruta, std::string_view bytes);
+
     // The path itself when it exists; otherwise the entry of its folder whose
     // name equals the last component ignoring letter case (the first in name
     // order); otherwise the path unchanged.
