@@ -11,9 +11,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "apoyo/FormaDeConexion.h"
+#include "apoyo/LimiteArchivos.h"
 #include "apoyo/SesionPrueba.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
@@ -631,6 +634,45 @@ TEST_F(FormularioConsultaTest, AnchosGuardadosYLeidos) {
     frm.Form_Load();
     EXPECT_EQ(frm.Columnas()[1].Ancho, 6);
     EXPECT_EQ(frm.Cajas[1].Izquierda, 5);
+}
+
+TEST_F(FormularioConsultaTest, AnchosQueNoSePuedenGrabarSeInformanYElArchivoQuedaEntero) {
+    const std::string antes = "\"VT_PROVEEDORES\",\"1|2|\"\r\n\"VT_CLIENTES\",\"9|9|9|9|\"\r\n";
+    Ejecutar("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, CONTACTO, CUIT, TIPO) VALUES ('C1', 'Uno', 'Ana', "
+             "'20-1', 'C')");
+    struct Caso {
+        const char* nombre;
+        std::function<std::unique_ptr<pruebas::LimiteArchivos>()> preparar;
+        std::string causa;
+    };
+    const std::vector<Caso> casos = {
+        {"el archivo auxiliar no se puede crear",
+         [&] {
+             ::mkdir(s.carpeta.Ruta(ArchivoAnchos::NombreAuxiliar).c_str(), 0755);
+             return nullptr;
+         },
+         "CONSULTASLEN.AUX: Is a directory"},
+        {"disco lleno", [] { return std::make_unique<pruebas::LimiteArchivos>(10); }, "CONSULTASLEN.AUX: File too large"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        s.carpeta.Escribir(ArchivoAnchos::Nombre, antes);
+        Cargar("SELECT RAZON_SOCIAL, CODIGO, CONTACTO, CUIT FROM VT_CLIENTES");
+        frm.ColumnaRedimensionada(0, 2400);
+        frm.GrabarCfg = true;
+        const size_t mostrados = s.ui.Mensajes().size();
+        {
+            auto limite = c.preparar();
+            frm.Form_Unload();
+        }
+        ASSERT_EQ(s.ui.Mensajes().size(), mostrados + 1);
+        const auto m = s.ui.Mensajes().back();
+        EXPECT_EQ(m.Titulo, "Aviso al Operador");
+        EXPECT_EQ(m.Estilo, Estilo::Critico);
+        EXPECT_NE(m.Texto.find(c.causa), std::string::npos) << m.Texto;
+        EXPECT_EQ(s.carpeta.Leer(ArchivoAnchos::Nombre), antes);
+        std::filesystem::remove_all(s.carpeta.Ruta(ArchivoAnchos::NombreAuxiliar));
+    }
 }
 
 // A width file copied from Windows keeps its name: its widths are read, and

@@ -1033,9 +1033,9 @@ void Lib_FrmCons3::LeerAnchos() {
 void Lib_FrmCons3::GrabarAnchos() {
     std::vector<LineaAnchos> lineas;
     const std::string ruta = ArchivoAnchos();
-    if (ExisteArchivo(ruta))
-        for (auto& l : ArchivoAnchos::Leer(ruta))
-            if (!U::IgualesSinMayusculas(l.Tabla, tablaConsulta_)) lineas.push_back(std::move(l));
+    // Every other table's line is kept: a file that cannot be read stops the save.
+    for (auto& l : ArchivoAnchos::LeerParaGrabar(ruta))
+        if (!U::IgualesSinMayusculas(l.Tabla, tablaConsulta_)) lineas.push_back(std::move(l));
     std::string anchos;
     for (const auto& c : columnas_) anchos += ArchivoAnchos::TextoAncho(c.Ancho, SeparadorDecimal) + "|";
     lineas.push_back({tablaConsulta_, anchos});

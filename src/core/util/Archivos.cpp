@@ -86,6 +86,22 @@ bool Archivos::Escribir(int fd, std::string_view bytes) {
     return true;
 }
 
+bool Archivos::AnexarEntero(int fd, std::string_view bytes) {
+    struct stat antes;
+    if (fd < 0 || ::fstat(fd, &antes) != 0) return false;
+    if (Escribir(fd, bytes)) return true;
+    const int e = errno;
+    struct stat despues;
+    // Only our own piece: what another program appended meanwhile stays.
+    if (::fstat(fd, &despues) == 0 && despues.st_size > antes.st_size &&
+        despues.st_size - antes.st_size < static_cast<off_t>(bytes.size())) {
+        int r = ::ftruncate(fd, antes.st_size);
+        (void)r;  // a file that cannot even shrink keeps the piece
+    }
+    errno = e;
+    return false;
+}
+
 void Archivos::Cerrar(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;

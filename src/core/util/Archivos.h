@@ -23,6 +23,10 @@ public:
     static int AbrirAnexar(const std::string& ruta);
     // Writes all bytes; false on any failure.
     static bool Escribir(int fd, std::string_view bytes);
+    // Appends all bytes or none: a part written before a failure (a full disk)
+    // is taken back, so that a later append does not continue a broken line.
+    // False on failure, with errno of the failure.
+    static bool AnexarEntero(int fd, std::string_view bytes);
     static void Cerrar(int& fd);
 
     // Puts the bytes in the file as one change: written beside it under a
