@@ -1,22 +1,83 @@
-// The Transact-SQL to SQLite rewriting on any text: it answers every input
-// without an exception, crash, hang or sanitizer report, and its two forms
-// agree (the text form is the statements joined by ";\n").
+// The Transact-SQL analyser and the SQLite writer on any text: every input is
+// read or refused (ErrorTsql), never a crash, a hang, another exception or a
+// sanitizer report; and whatever is written is SQL that SQLite can parse (it
+// may name tables that do not exist, never carry a syntax error or a broken
+// quotation, which is how a value could escape its literal).
+#include <sqlite3.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "db/sqlite/TraductorSqlite.h"
+#include "db/sqlite/EscritorSqlite.h"
+#include "db/sqlite/FuncionesSqlite.h"
+#include "db/tsql/Analizador.h"
+#include "db/tsql/ErrorTsql.h"
+
+namespace {
+
+sqlite3* Base() {
+    static sqlite3* db = [] {
+        sqlite3* d = nullptr;
+        sqlite3_open(":memory:", &d);
+        holdara::FuncionesSqlite::Registrar(d);
+        return d;
+    }();
+    return db;
+}
+
+void Comprobar(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(Base(), sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+        // SQLite's own parse errors, not names of ours quoted in a message.
+        const std::string m = sqlite3_errmsg(Base());
+        auto empieza = [&](const char* p) { return m.rfind(p, 0) == 0; };
+        bool sintaxis = (empieza("near \"") && m.size() >= 12 && m.compare(m.size() - 12, 12, "syntax error") == 0) ||
+                        empieza("unrecognized token") || m == "incomplete input";
+        if (sintaxis) {
+            std::fprintf(stderr, "written: %s\nSQLite: %s\n", sql.c_str(), m.c_str());
+            std::abort();
+        }
+    }
+    sqlite3_finalize(st);
+}
+
+void Escribir(const std::vector<holdara::tsql::PtrSentencia>& sentencias, const holdara::ContextoSqlite& c) {
+    using holdara::tsql::ClaseSentencia;
+    for (const auto& s : sentencias) {
+        try {
+            switch (s->Clase) {
+                case ClaseSentencia::Comenzar:
+                case ClaseSentencia::Confirmar:
+                case ClaseSentencia::Deshacer:
+                case ClaseSentencia::Opcion: break;
+                case ClaseSentencia::Si:
+                    Comprobar(holdara::EscritorSqlite::Condicion(*s->Condicion, c));
+                    Escribir(s->Entonces, c);
+                    Escribir(s->SiNo, c);
+                    break;
+                case ClaseSentencia::Bloque: Escribir(s->Entonces, c); break;
+                default:
+                    for (const auto& sql : holdara::EscritorSqlite::Escribir(*s, c)) Comprobar(sql);
+            }
+        } catch (const holdara::tsql::ErrorTsql&) {
+        }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     const std::string texto(reinterpret_cast<const char*>(datos), tamano);
-    const std::vector<std::string> sentencias = holdara::TraductorSqlite::Traducir(texto);
-    std::string unidas;
-    for (size_t i = 0; i < sentencias.size(); ++i) {
-        if (i) unidas += ";\n";
-        unidas += sentencias[i];
+    try {
+        holdara::tsql::Lote lote = holdara::tsql::Analizador::Analizar(texto);
+        holdara::ContextoSqlite c;
+        c.Identidad = 7;
+        Escribir(lote.Sentencias, c);
+    } catch (const holdara::tsql::ErrorTsql&) {
     }
-    if (holdara::TraductorSqlite::TraducirTexto(texto) != unidas) std::abort();
     return 0;
 }

@@ -1,9 +1,11 @@
-// HOLDARA_CI as a comparison: equal texts as SQL Server's default collation sees
-// them, and a consistent order (indexes depend on it).
+// The collations as comparisons: equal texts as SQL Server's default collation
+// sees them, a consistent order (indexes depend on it), HOLDARA_CI_AS ordering
+// as SQL Server sorts; and LIKE, UPPER/LOWER, CHARINDEX, REPLACE under them.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,78 @@ TEST(ColacionHoldara, OrdenTotalYCoherente) {
     std::sort(t.begin(), t.end(), [](const auto& x, const auto& y) { return ColacionHoldara::Comparar(x, y) < 0; });
     for (size_t i = 0; i < t.size(); ++i)
         for (size_t j = i + 1; j < t.size(); ++j) EXPECT_LE(ColacionHoldara::Comparar(t[i], t[j]), 0) << i << "," << j;
+}
+
+TEST(ColacionHoldara, LaLinguisticaTieneLaMismaIgualdadYOrdenaComoSqlServer) {
+    std::vector<std::string> t = {"o", "\xC3\xB1" /* ñ */, "b", "A", "n", "\xC3\xA1" /* á */, "C", "nz", "1", "_x",
+                                  "z", "\xC3\x91" "a" /* Ña */, "a b", "ab", " ", "\xC3\x81" /* Á */, "\xC3\xBF"};
+    // Same equality as HOLDARA_CI for every pair.
+    for (const auto& x : t)
+        for (const auto& y : t)
+            EXPECT_EQ(ColacionHoldara::CompararLinguistico(x, y) == 0, ColacionHoldara::Comparar(x, y) == 0) << x << "," << y;
+    std::sort(t.begin(), t.end(),
+              [](const auto& x, const auto& y) { return ColacionHoldara::CompararLinguistico(x, y) < 0; });
+    for (size_t i = 0; i < t.size(); ++i)
+        for (size_t j = i + 1; j < t.size(); ++j)
+            EXPECT_LE(ColacionHoldara::CompararLinguistico(t[i], t[j]), 0) << t[i] << "," << t[j];
+    auto antes = [](const char* a, const char* b) { return ColacionHoldara::CompararLinguistico(a, b) < 0; };
+    EXPECT_TRUE(antes("A", "\xC3\xA1"));                // a before á
+    EXPECT_TRUE(antes("\xC3\xA1", "b"));                // á before b
+    EXPECT_TRUE(antes("\xC3\xA1rbol", "Lima"));          // accents do not push a word after z
+    EXPECT_TRUE(antes("nz", "\xC3\xB1a"));              // ñ after n
+    EXPECT_TRUE(antes("\xC3\x91" "a", "o"));               // and before o
+    EXPECT_TRUE(antes("_x", "1"));                        // punctuation, digits, letters
+    EXPECT_TRUE(antes("9", "a"));
+    EXPECT_EQ(ColacionHoldara::CompararLinguistico("\xC3\x81rbol  ", "\xC3\xA1RBOL"), 0);
+}
+
+TEST(ColacionHoldara, LikeConLaColacion) {
+    const std::string largo(200, 'a');  // many "%" against a long value: no exponential search
+    struct Caso {
+        const char* valor;
+        const char* patron;
+        const char* escape;
+        bool casa;
+    } casos[] = {
+        {"PE\xC3\x91" "A", "pe\xC3\xB1" "a", nullptr, true},  // PEÑA LIKE peña
+        {"\xC3\x81RBOL", "\xC3\xA1rb%", nullptr, true},
+        {"arbol", "\xC3\xA1rbol", nullptr, false},
+        {"Beto", "[a-c]%", nullptr, true},
+        {"dora", "[a-c]%", nullptr, false},
+        {"\xC3\xB1u", "[m-o]_", nullptr, true},             // ñ between n and o
+        {"Ana", "[^a]%", nullptr, false},
+        {"eva", "[^a]%", nullptr, true},
+        {"a]b", "a[]]b", nullptr, true},
+        {"a[b", "a[b", nullptr, true},                          // an unclosed [ is itself
+        {"50%", "50!%", "!", true},
+        {"500", "50!%", "!", false},
+        {"abc  ", "abc", nullptr, true},                        // trailing blanks of the value
+        {"abc", "abc ", nullptr, false},                        // but the pattern's count
+        {"abc", "%", nullptr, true},
+        {"", "%", nullptr, true},
+        {"", "_", nullptr, false},
+        {"aXbXc", "%x%x%", nullptr, true},
+        {largo.c_str(), "%a%a%a%a%b", nullptr, false},
+    };
+    for (const auto& c : casos) {
+        std::optional<uint32_t> e;
+        if (c.escape) e = ColacionHoldara::PrimerCaracter(c.escape);
+        EXPECT_EQ(ColacionHoldara::Como(c.valor, c.patron, e), c.casa) << c.valor << " LIKE " << c.patron;
+    }
+}
+
+TEST(ColacionHoldara, TextoBajoLaColacion) {
+    EXPECT_EQ(ColacionHoldara::Mayusculas("pe\xC3\xB1" "a \xC5\x93 \xC3\xBF \xC3\x9F"),
+              "PE\xC3\x91" "A \xC5\x92 \xC5\xB8 \xC3\x9F");  // œ Œ, ÿ Ÿ, ß stays
+    EXPECT_EQ(ColacionHoldara::Minusculas("\xC3\x81RBOL \xC3\x91" "AND\xC3\x9A"), "\xC3\xA1rbol \xC3\xB1" "and\xC3\xBA");
+    EXPECT_EQ(ColacionHoldara::Posicion("B", "abcabc"), 2);
+    EXPECT_EQ(ColacionHoldara::Posicion("b", "abcabc", 3), 5);
+    EXPECT_EQ(ColacionHoldara::Posicion("b", "abcabc", -4), 2);
+    EXPECT_EQ(ColacionHoldara::Posicion("\xC3\x91", "a\xC3\xB1o"), 2);  // characters, not bytes
+    EXPECT_EQ(ColacionHoldara::Posicion("", "abc"), 0);
+    EXPECT_EQ(ColacionHoldara::Reemplazar("aXbxc", "x", "-"), "a-b-c");
+    EXPECT_EQ(ColacionHoldara::Reemplazar("\xC3\x91" "a\xC3\xB1" "a", "\xC3\xB1" "a", "n"), "nn");
+    EXPECT_EQ(ColacionHoldara::Reemplazar("abc", "", "x"), "abc");
 }
 
 }  // namespace

@@ -135,10 +135,10 @@ TEST_F(ComandoConsultaTest, MarcasConClaveYCondicion) {
         f.cmdAceptar_Click();
     });
     EXPECT_EQ(Ejecutar({"--sentencia", "SELECT IdFamilia, Descripcion FROM V_TA_FAMILIAS", "--where",
-                        "LENGTH(IdFamilia) = 2", "--marcas", "--devolver", "Descripcion"}),
+                        "LEN(IdFamilia) = 2", "--marcas", "--devolver", "Descripcion"}),
               ComandoConsulta::Aceptada);
     // The company's user is not an administrator: the families come from their confidential view.
-    EXPECT_EQ(sentencia, "SELECT IdFamilia, Descripcion FROM SS_V_TA_FAMILIAS WHERE  (LENGTH(IdFamilia) = 2)  ");
+    EXPECT_EQ(sentencia, "SELECT IdFamilia, Descripcion FROM SS_V_TA_FAMILIAS WHERE  (LEN(IdFamilia) = 2)  ");
     EXPECT_EQ(salida.str(), "01\n02\n");
 }
 

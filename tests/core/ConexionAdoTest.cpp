@@ -487,7 +487,7 @@ TEST_P(BaseDatosAdo, GuionEnUnaTransaccionConfirmado) {
     EXPECT_EQ(Contar("Control_Acceso", otra.get()), 2);
 }
 
-TEST_P(BaseDatosAdo, GuionFallidoNoDejaNada) {
+TEST_P(BaseDatosAdo, GuionFallidoSeDeshaceConSuRollback) {
     Abrir();
     ErrorRegistro e = ERROR_DE(cn.Execute("BEGIN TRANSACTION \r\r\rINSERT INTO MA_GRUPOS VALUES ('G2', 'dos')"
                                           "\rINSERT INTO TA_CONFIGURACION (Clave) VALUES ('grp_empresa')\r"));
@@ -497,14 +497,14 @@ TEST_P(BaseDatosAdo, GuionFallidoNoDejaNada) {
     cn.Execute("ROLLBACK TRANSACTION");  // what the script runner sends next
     EXPECT_EQ(Contar("MA_GRUPOS"), 1);
 
-    // A batch that fails before its own COMMIT leaves nothing half-done and no
-    // transaction pending, even when nobody sends ROLLBACK.
+    // As SQL Server runs it: the duplicate ends only its own statement, the
+    // batch goes on and its COMMIT keeps the first insert; nothing stays pending.
     ERROR_DE(cn.Execute("BEGIN TRANSACTION\nINSERT INTO MA_GRUPOS VALUES ('G2', 'dos')\n"
                         "INSERT INTO MA_GRUPOS VALUES ('g1', 'otra vez')\nCOMMIT TRANSACTION"));
     cn.Execute("INSERT INTO MA_GRUPOS VALUES ('G3', 'tres')");
     auto otra = Otra();
-    EXPECT_EQ(Contar("MA_GRUPOS", otra.get()), 2);
-    EXPECT_EQ(Contar("MA_GRUPOS WHERE Codigo = 'G2'", otra.get()), 0);
+    EXPECT_EQ(Contar("MA_GRUPOS", otra.get()), 3);
+    EXPECT_EQ(Contar("MA_GRUPOS WHERE Codigo = 'G2'", otra.get()), 1);
 }
 
 TEST_P(BaseDatosAdo, TransaccionesDeLaConexion) {
@@ -577,7 +577,7 @@ TEST_P(BaseDatosAdo, LongitudDeclaradaAlGrabarUnaFila) {
     rs.Fields("Codigo") = std::string("\xC3\x91") + std::string(14, 'x') + "      ";  // 15 characters, 16 bytes, blanks
     rs.Update();
     EXPECT_EQ(Contar("MA_ARTICULOS"), 4);
-    EXPECT_EQ(Uno("SELECT LEN(Codigo) FROM MA_ARTICULOS WHERE Codigo > 'Z'"), Valor{int64_t{15}});
+    EXPECT_EQ(Uno("SELECT LEN(Codigo) FROM MA_ARTICULOS WHERE Codigo LIKE '\xC3\xB1%'"), Valor{int64_t{15}});
 }
 
 TEST_P(BaseDatosAdo, ConexionPerdida) {
@@ -662,6 +662,9 @@ TEST_P(BaseDatosAdo, ClavesDeTextoComoEnSqlServer) {
         {"SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'grp_empresa   '", 1},
         {"SELECT COUNT(*) FROM TA_TAREAS WHERE (TA_TAREAS.USUARIO = 'ANA ')", 1},
         {"SELECT COUNT(*) FROM OTRA_HERRAMIENTA WHERE Clave = 'ABC '", 1},  // NOCASE of another tool
+        {"SELECT COUNT(*) FROM OTRA_HERRAMIENTA WHERE Nombre = 'X  '", 1},   // no collation at all
+        {"SELECT COUNT(*) FROM OTRA_HERRAMIENTA WHERE RTRIM(Clave) + Nombre = 'ABCX'", 1},
+        {"SELECT COUNT(*) FROM MA_GRUPOS WHERE Descripcion = 'GRUPO UNO'", 1},
         {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = '\xC3\xA1rbol'", 1},
         {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'arbol'", 0},
         {"SELECT COUNT(*) FROM MA_ARTICULOS WHERE Descripcion = 'CLAVO'", 1},
@@ -674,6 +677,13 @@ TEST_P(BaseDatosAdo, ClavesDeTextoComoEnSqlServer) {
     std::string orden;
     for (; !rs.Eof(); rs.MoveNext()) orden += ValorATexto(rs.Fields(0L).Value()) + " ";
     EXPECT_EQ(orden, "a3 A2 A1 ");
+    // A column of a file made with HOLDARA_CI (code-point order) still sorts as
+    // SQL Server does: an accented capital next to its letter.
+    rs = cn.Execute("SELECT Descripcion FROM MA_ARTICULOS ORDER BY Descripcion");
+    orden.clear();
+    for (; !rs.Eof(); rs.MoveNext()) orden += ValorATexto(rs.Fields(0L).Value()) + "|";
+    EXPECT_EQ(orden, "\xC3\x81rbol|Clavo  |tornillo|");
+    EXPECT_EQ(Uno("SELECT MIN(Descripcion) FROM MA_ARTICULOS"), Valor{std::string("\xC3\x81rbol")});
 }
 
 // ---- every rewritten statement shape, run ----

@@ -109,7 +109,7 @@ TEST_P(RegistroAcceso, UnUsuarioConComillaQuedaRegistradoSinElla) {
 TEST_P(RegistroAcceso, UnaInsercionQueFallaSeDeshaceQuedaEnAuxErrYSeAvisa) {
     Conectar("ana");
     db.gCnn().Execute("DROP TABLE Control_Acceso");
-    db.gCnn().Execute("CREATE TABLE Control_Acceso (Id INTEGER PRIMARY KEY, Maquina VARCHAR(50) NOT NULL CHECK (Maquina = 'nadie'), "
+    db.gCnn().Execute("CREATE TABLE Control_Acceso (Id INT IDENTITY(1,1) PRIMARY KEY, Maquina VARCHAR(50) NOT NULL CHECK (Maquina = 'nadie'), "
                       "Usuario VARCHAR(50), Formulario VARCHAR(100), Tarea VARCHAR(100), Ingreso VARCHAR(20), NombreUsuario VARCHAR(50))");
     ControlAcceso(s.global).VerificaAcceso("");
     EXPECT_TRUE(Registro().empty());

@@ -46,8 +46,8 @@ protected:
                  "INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, TIPO) VALUES ('C1', 'O''Brien', 'C')",
                  "INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, TIPO) VALUES ('C2', '  Juan  ', 'C')",
                  "INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, TIPO) VALUES ('P1', NULL, 'P')",
-                 "INSERT INTO P_MA_LEGAJOS (LEGAJO, NOMBRE, FECHA_INGRESO) VALUES (7, 'Siete', '2020-03-15')",
-                 "INSERT INTO P_MA_LEGAJOS (LEGAJO, NOMBRE, FECHA_INGRESO) VALUES (12, 'Doce', '2021-01-02')",
+                 "INSERT INTO P_MA_LEGAJOS (LEGAJO, NOMBRE, FECHA_INGRESO) VALUES (7, 'Siete', '20200315')",
+                 "INSERT INTO P_MA_LEGAJOS (LEGAJO, NOMBRE, FECHA_INGRESO) VALUES (12, 'Doce', '20210102')",
              })
             db.gCnn().Execute(sql);
     }
@@ -138,6 +138,30 @@ TEST_P(Busquedas, ExisteEnTablaYSuGemelaComponenYBuscan) {
         EXPECT_EQ(db.ExisteEnTablaST(c.tabla, c.valor, c.campo, nullptr, c.tipo, c.condicion), c.existeST);
     }
     EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+// Kind-8 lookups (LTRIM(RTRIM(campo)) = 'valor') find their row whatever the
+// letter case: a key of the shipped schema, a column declared without the
+// collation, a column added at run time with AddField; accents still count.
+TEST_P(Busquedas, BusquedasDeTextoEnCualquierCaja) {
+    db.AddField("MA_CUENTAS", "APODO", "VARCHAR(20)", true);
+    db.gCnn().Execute("UPDATE MA_CUENTAS SET APODO = 'Juancho', LOCALIDAD = 'Córdoba' WHERE CODIGO = 'C2'");
+    struct Caso {
+        const char* nombre;
+        std::string tabla, valor, campo, devuelto;
+        std::string esperado;  // "" when no row matches
+    } casos[] = {
+        {"claveDelEsquema", "ta_usuarios", "admin", "Nombre", "Administrador", "1"},
+        {"columnaSinColacion", "MA_CUENTAS", "  CÓRDOBA ", "LOCALIDAD", "CODIGO", "C2"},
+        {"columnaAgregada", "MA_CUENTAS", "JUANCHO", "APODO", "CODIGO", "C2"},
+        {"losAcentosCuentan", "MA_CUENTAS", "cordoba", "LOCALIDAD", "CODIGO", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(db.ExisteEnTabla(c.tabla, c.valor, c.campo, nullptr, int64_t{8}), !c.esperado.empty());
+        EXPECT_EQ(db.DatosTabla(c.tabla, c.valor, c.devuelto, c.campo, int64_t{8}), Valor{c.esperado});
+    }
+    EXPECT_TRUE(Avisos().empty());
 }
 
 TEST_P(Busquedas, ElRecordsetDelLlamadorQuedaEnLaFilaHallada) {

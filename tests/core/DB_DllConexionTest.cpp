@@ -291,6 +291,8 @@ TEST_P(ConexionPorMotor, ComprobacionDeAdministrador) {
     } casos[] = {
         {"sinComprobarEsAdministrador", false, true, "ana", "EMPRESA", "EMPRESA", false, true},
         {"administradorUno", true, true, "ADMIN", "EMPRESA", "EMPRESA", false, true},
+        {"administradorEnOtraCaja", true, true, "admin", "EMPRESA", "EMPRESA", false, true},
+        {"administradorConBlancos", true, true, " Admin  ", "EMPRESA", "EMPRESA", false, true},
         {"administradorCero", true, true, "ana", "EMPRESA", "EMPRESA", true, false},
         {"administradorNulo", true, true, "nulo", "EMPRESA", "EMPRESA", true, false},
         {"usuarioSinFila", true, true, "nadie", "EMPRESA", "EMPRESA", true, false},
@@ -357,13 +359,13 @@ TEST_P(ConexionPorMotor, ReintentaConectarReabreConCincoSegundos) {
     ASSERT_EQ(db.gCnn().State(), adStateOpen);
     EXPECT_EQ(db.gCnn().ConnectionString(), Cadena());
     // The engine waits 5 seconds for a lock, not the 30 it was opened with.
-    EXPECT_EQ(Primero(db.gCnn(), "PRAGMA busy_timeout"), "5000");
+    EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor("PRAGMA busy_timeout").Fields(0L).Value()), "5000");
 
     // Already closed (3704) is no failure; the time-out stays.
     db.gCnn().Close();
     db.ReintentaConectar();
     EXPECT_TRUE(db.gOpenFlag);
-    EXPECT_EQ(Primero(db.gCnn(), "PRAGMA busy_timeout"), "5000");
+    EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor("PRAGMA busy_timeout").Fields(0L).Value()), "5000");
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 

@@ -242,22 +242,28 @@ TEST_P(Sentencias, ConexionPerdidaYNoTerminaElPrograma) {
 // --- EjecutaConsultaSQL and EjecutaConsultaRSQL ---
 
 TEST_P(Sentencias, ElTextoPreparadoSeDevuelve) {
+    // A view is re-created by a script of two batches, as SQL Server wants
+    // CREATE VIEW first in its batch; a text holding both is refused whole (111).
     struct Caso {
         const char* nombre;
         std::string texto, esperado;
+        int32_t nativo;      // the error SQL Server gives, 0 for none
         int64_t filasVista;  // V_PRUEBA afterwards
     } casos[] = {
         {"dropYCreatePasanPorLosSinonimos",
          "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ",
-         "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM SS_MV_ASIENTOS ", 1},
+         "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM SS_MV_ASIENTOS ", 111, 2},
         {"conAdminSoloPierdeLaMarca",
          "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM @admin_MV_ASIENTOS ",
-         "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ", 2},
+         "DROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ", 111, 2},
         {"conDeleteSinSinonimos",
          "DELETE FROM AUX_ERR\rDROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ",
-         "DELETE FROM AUX_ERR\rDROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ", 2},
+         "DELETE FROM AUX_ERR\rDROP VIEW V_PRUEBA\rCREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS ", 111, 2},
+        {"soloElDrop", "DROP VIEW V_PRUEBA\r", "DROP VIEW V_PRUEBA\r", 0, -1},
+        {"soloElCreateConSinonimos", "CREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS -- DROP",
+         "CREATE VIEW V_PRUEBA AS SELECT NUMERO FROM SS_MV_ASIENTOS -- DROP", 0, 1},
         {"marcaQuitadaUnaVez", "UPDATE PRUEBA SET NOMBRE = '@Adm@Admin_in_' WHERE ID = 1",
-         "UPDATE PRUEBA SET NOMBRE = '@Admin_' WHERE ID = 1", 2},
+         "UPDATE PRUEBA SET NOMBRE = '@Admin_' WHERE ID = 1", 0, 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -265,8 +271,13 @@ TEST_P(Sentencias, ElTextoPreparadoSeDevuelve) {
         int64_t afectadas = 0;
         db.EjecutaConsultaSQL(sql, afectadas);
         EXPECT_EQ(sql, c.esperado);
-        EXPECT_EQ(db.gCnn().Errors().Count(), 0);
-        EXPECT_EQ(Contar("V_PRUEBA"), c.filasVista);
+        if (c.nativo == 0) {
+            EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+        } else {
+            ASSERT_EQ(db.gCnn().Errors().Count(), 1);
+            EXPECT_EQ(db.gCnn().Errors().Item(0).NativeError, c.nativo);
+        }
+        if (c.filasVista >= 0) EXPECT_EQ(Contar("V_PRUEBA"), c.filasVista);
     }
     EXPECT_EQ(Primero(db.gCnn(), "SELECT NOMBRE FROM PRUEBA WHERE ID = 1"), "@Admin_");
     EXPECT_TRUE(s.ui.Historial.empty());
@@ -338,14 +349,16 @@ TEST_P(Sentencias, GuionEnUnaTransaccion) {
     EXPECT_EQ(db.gCnn().Errors().Count(), 0);
     EXPECT_EQ(Contar("PRUEBA"), 3);
 
-    // A duplicate key undoes the whole script; the error list tells why.
+    // A duplicate key ends only its statement, as SQL Server without XACT_ABORT:
+    // the script goes on and commits the other insert; the error list tells why.
     sql = "BEGIN TRANSACTION\r\rINSERT INTO PRUEBA (ID) VALUES (4)\rINSERT INTO PRUEBA (ID) VALUES (2)\r"
           "COMMIT TRANSACTION";
     db.EjecutaConsultaSQL(sql, afectadas);
-    ASSERT_GE(db.gCnn().Errors().Count(), 1);
+    ASSERT_EQ(db.gCnn().Errors().Count(), 2);
     EXPECT_EQ(db.gCnn().Errors().Item(0).NativeError, 2627);
     EXPECT_EQ(db.gCnn().Errors().Item(0).Number, CodigoError::IntegridadViolada);
-    EXPECT_EQ(Contar("PRUEBA"), 3);
+    EXPECT_EQ(db.gCnn().Errors().Item(1).NativeError, 3621);  // "The statement has been terminated."
+    EXPECT_EQ(Contar("PRUEBA"), 4);
     EXPECT_TRUE(s.ui.Historial.empty());
 
     // Nothing is left pending: what runs next is kept after the connection closes.
@@ -353,7 +366,7 @@ TEST_P(Sentencias, GuionEnUnaTransaccion) {
     db.EjecutaConsultaSQL(sql, afectadas);
     db.gCnn().Close();
     db.gCnn().Open();
-    EXPECT_EQ(Contar("PRUEBA"), 4);
+    EXPECT_EQ(Contar("PRUEBA"), 5);
 }
 
 TEST_P(Sentencias, TruncadoSeCallaSalvoEnTransacciones) {
@@ -377,8 +390,9 @@ TEST_P(Sentencias, TruncadoSeCallaSalvoEnTransacciones) {
             else
                 db.EjecutaConsultaSQL(sql, afectadas);
             if (c.quedaEnLaLista) {
-                ASSERT_EQ(db.gCnn().Errors().Count(), 1);
+                ASSERT_EQ(db.gCnn().Errors().Count(), 2);
                 EXPECT_EQ(db.gCnn().Errors().Item(0).NativeError, 8152);
+                EXPECT_EQ(db.gCnn().Errors().Item(1).NativeError, 3621);
             } else {
                 EXPECT_EQ(db.gCnn().Errors().Count(), 0);
             }
@@ -440,8 +454,9 @@ TEST_P(Sentencias, EjecutaConsultaRSQLSoloMuestraLosErroresQueNoCalla) {
         {"tablaInexistente", "INSERT INTO NOEXISTE (ID) VALUES (1)", {}, 0},
         {"errorDeSintaxis", "INSERT INTO PRUEBA VALUES VALUES", {}, 0},
         {"conexionPerdida", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().SimularPerdidaConexion(1); }, 0},
-        {"permisoDenegado", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().Execute("PRAGMA query_only = 1"); },
-         CodigoAdo::PermisoDenegado},
+        {"permisoDenegado", "INSERT INTO PRUEBA (ID) VALUES (8)",
+         [&] { db.gCnn().EjecutarEnMotor("PRAGMA query_only = 1"); }, CodigoAdo::PermisoDenegado},
+        {"conversionFallida", "INSERT INTO PRUEBA (ID) VALUES ('ocho')", {}, CodigoAdo::ValorNoConvertible},
         {"conexionCerrada", "INSERT INTO PRUEBA (ID) VALUES (8)", cerrar, CodigoError::ObjetoCerrado},
         {"conexionCerradaYTrans", "INSERT INTO PRUEBA (ID) VALUES (8) -- TRANS", cerrar, 0},
     };
@@ -598,10 +613,10 @@ TEST_F(GuionOracle, LoteDeLaConsola) {
     EXPECT_EQ(afectadas, 1);
     EXPECT_TRUE(fuentes.empty());
 
-    sql = "SELECT LEN(B) AS L FROM T";
+    sql = "SELECT [B] AS L FROM T";
     db.EjecutaLoteSQL(sql, afectadas, guardar);
-    EXPECT_EQ(fuentes, std::vector<std::string>{"SELECT LENGTH(B) AS L FROM T"});
-    EXPECT_EQ(valores, std::vector<std::string>{"3"});
+    EXPECT_EQ(fuentes, std::vector<std::string>{"SELECT \"B\" AS L FROM T"});
+    EXPECT_EQ(valores, std::vector<std::string>{"abc"});
 
     sql = "SELECT A FROM T\r\nINSERT INTO T (A) VALUES (2)";
     try {
@@ -622,16 +637,16 @@ TEST_F(GuionOracle, AbrirRecordsetTraduceSoloSiSeLePide) {
     struct Caso {
         bool convertir;
         std::string fuente;
-    } casos[] = {{true, "SELECT LENGTH(B) AS L FROM T"}, {false, "SELECT LEN(B) AS L FROM T"}};
+    } casos[] = {{true, "SELECT \"B\" AS L FROM T"}, {false, "SELECT [B] AS L FROM T"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.convertir);
         Recordset rs;
-        sql = "SELECT LEN(B) AS L FROM T";
+        sql = "SELECT [B] AS L FROM T";
         db.AbrirRecordset(sql, rs, nullptr, adOpenForwardOnly, adLockReadOnly, -1, c.convertir);
-        EXPECT_EQ(sql, "SELECT LEN(B) AS L FROM T");
+        EXPECT_EQ(sql, "SELECT [B] AS L FROM T");
         ASSERT_EQ(rs.State(), adStateOpen);
         EXPECT_EQ(rs.Source(), c.fuente);
-        EXPECT_EQ(Utilidades::NuloATexto(rs.Fields("L").Value()), "3");
+        EXPECT_EQ(Utilidades::NuloATexto(rs.Fields("L").Value()), "abc");
     }
     EXPECT_TRUE(s.ui.Historial.empty());
 }

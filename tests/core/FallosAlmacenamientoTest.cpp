@@ -42,7 +42,7 @@ protected:
     // The database cannot grow any more: its size is its limit, and a table
     // of its own filled the last free space.
     static void Llenar(Connection& cnn) {
-        cnn.Execute("PRAGMA max_page_count = 1");
+        cnn.EjecutarEnMotor("PRAGMA max_page_count = 1");
         for (int i = 0; i < 100000; ++i) {
             try {
                 cnn.Execute("INSERT INTO RELLENO VALUES ('" + std::string(1000, 'x') + "')");
@@ -77,7 +77,7 @@ TEST_P(FallosAlmacenamiento, DiscoLlenoDuranteAplicar) {
         p.ui.AlMostrarMensaje = [&](const InterfazGuionada::Mostrado& m) {
             // Retrying after the operator made room.
             if (respuesta == Respuesta::Reintentar && m.Texto.find(MotorSqlite::TextoLlena) != std::string::npos)
-                cnn.Execute("PRAGMA max_page_count = 1073741823");
+                cnn.EjecutarEnMotor("PRAGMA max_page_count = 1073741823");
         };
         EXPECT_EQ(p.Aplicar('B'), respuesta == Respuesta::Reintentar);
         EXPECT_EQ(p.Mostrados("No se pudo grabar la clave GRP_Tablas en la configuración: " +
@@ -92,7 +92,7 @@ TEST_P(FallosAlmacenamiento, DiscoLlenoDuranteAplicar) {
         }
         EXPECT_EQ(Filas("RELLENO"), relleno);
         EXPECT_EQ(cnn.NivelTransaccion(), 0);
-        cnn.Execute("PRAGMA max_page_count = 1073741823");
+        cnn.EjecutarEnMotor("PRAGMA max_page_count = 1073741823");
         cnn.Execute("DELETE FROM RELLENO");
     }
 }

@@ -172,8 +172,8 @@ TEST_F(FormularioConsultaTest, ColoresDeStock) {
 
 TEST_F(FormularioConsultaTest, TextoDeCadaClaseDeValor) {
     Ejecutar("CREATE TABLE TA_TIPOS (T VARCHAR(10), M MONEY, N NUMERIC(18,4), D DATETIME, F FLOAT, I INT); "
-             "INSERT INTO TA_TIPOS VALUES ('  x  ', -0.5, 12.34, '2024-03-05', 0.1, -7), "
-             "('y', 1234567.0001, 0, '2024-03-05 10:30:00', 1e20, 0), ('z', 10, -0.0001, '1999-12-31 00:00:01', 2.5, 42)");
+             "INSERT INTO TA_TIPOS VALUES ('  x  ', -0.5, 12.34, '20240305', 0.1, -7), "
+             "('y', 1234567.0001, 0, '20240305 10:30:00', 1e20, 0), ('z', 10, -0.0001, '19991231 00:00:01', 2.5, 42)");
     const std::string sql = "SELECT T, M, N, D, F, I FROM TA_TIPOS";
     Cargar(sql);
     // Every cell reads as the value's own text (the first trimmed).

@@ -66,14 +66,19 @@ TEST_F(MotorSqliteTest, LongitudesSiguenAlEsquemaYALasTransacciones) {
     cn.RollbackTrans();
     EXPECT_EQ(NUMERO_DE(cn.Execute("INSERT INTO T (Clave, Nombre) VALUES ('k', 'long')")), truncado);
 
-    // Columns added, dropped or renamed: the checks follow, and never block the change.
+    // Columns added or dropped: the checks follow, and never block the change.
     cn.Execute("ALTER TABLE T ADD Extra VARCHAR(2) NULL");
     EXPECT_EQ(NUMERO_DE(cn.Execute("UPDATE T SET Extra = 'xyz'")), truncado);
     cn.Execute("ALTER TABLE T DROP COLUMN Nombre");
-    cn.Execute("ALTER TABLE T RENAME COLUMN Extra TO Otra");
+    EXPECT_EQ(NUMERO_DE(cn.Execute("UPDATE T SET Extra = 'xyz'")), truncado);
+    cn.Execute("UPDATE T SET Extra = 'xy'");
+    // Renames are SQLite's own statements (Transact-SQL renames through
+    // sp_rename, which the layer does not run): the engine follows them too.
+    auto renombrar = [&](const std::string& sql) { cn.EjecutarEnMotor(sql); };
+    renombrar("ALTER TABLE T RENAME COLUMN Extra TO Otra");
     EXPECT_EQ(NUMERO_DE(cn.Execute("UPDATE T SET Otra = 'xyz'")), truncado);
     cn.Execute("UPDATE T SET Otra = 'xy'");
-    cn.Execute("ALTER TABLE T RENAME TO T2");
+    renombrar("ALTER TABLE T RENAME TO T2");
     EXPECT_EQ(NUMERO_DE(cn.Execute("INSERT INTO T2 (Clave) VALUES ('123456')")), truncado);
     cn.Execute("DROP TABLE T2");
     cn.Execute("CREATE TABLE T2 (C VARCHAR(1))");
@@ -106,9 +111,12 @@ TEST_F(MotorSqliteTest, ArchivoDanadoEsConexionPerdida) {
 }
 
 TEST_F(MotorSqliteTest, TiempoDeEsperaDelComando) {
+    // 1024 rows, then a join of four copies: far more than a second of work.
+    cn.Execute("CREATE TABLE N (x INT)");
+    cn.Execute("INSERT INTO N VALUES (1)");
+    for (int i = 0; i < 10; ++i) cn.Execute("INSERT INTO N SELECT x FROM N");
     cn.CommandTimeout(1);
-    const char* eterna =
-        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT COUNT(*) FROM c";
+    const char* eterna = "SELECT COUNT(*) FROM N a, N b, N c, N d";
     EXPECT_EQ(NUMERO_DE(cn.Execute(eterna)), CodigoAdo::TiempoAgotado);
     EXPECT_EQ(cn.Errors().Item(0).SQLState, "HYT00");
     EXPECT_EQ(std::get<int64_t>(cn.Execute("SELECT COUNT(*) FROM T").Fields(0L).Value()), 1);

@@ -167,11 +167,13 @@ TEST_F(Programa, ConsolaLotesResultadosYErrores) {
               "Último\tCantidad\tFECHA_INGRESO\n"
               "Tab\\tY\t2.5\t2019-03-01 00:00:00\n");
     auto errores = Lineas(r.errores);
-    ASSERT_EQ(errores.size(), 3u) << r.errores;
+    // The duplicate key comes with SQL Server's "The statement has been terminated." (3621).
+    ASSERT_EQ(errores.size(), 4u) << r.errores;
     EXPECT_EQ(errores[0].rfind("Error 208: ", 0), 0u) << errores[0];
     EXPECT_NE(errores[0].find("NOEXISTE"), std::string::npos) << errores[0];
     EXPECT_EQ(errores[1].rfind("Error 2627: ", 0), 0u) << errores[1];
-    EXPECT_EQ(errores[2].rfind("Error ", 0), 0u) << errores[2];
+    EXPECT_EQ(errores[2].rfind("Error 3621: ", 0), 0u) << errores[2];
+    EXPECT_EQ(errores[3].rfind("Error ", 0), 0u) << errores[3];
 }
 
 TEST_F(Programa, ConsolaSinErroresTerminaConCero) {

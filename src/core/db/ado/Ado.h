@@ -88,6 +88,7 @@ constexpr int32_t FilaNoLocalizada = -2147217864;  // 80040E38 row cannot be loc
 constexpr int32_t DatosTruncados = -2147217833;    // 80040E57 string or binary data would be truncated
 constexpr int32_t PermisoDenegado = -2147217911;   // 80040E09 permission denied
 constexpr int32_t SinTransaccion = -2147168242;    // 8004D00E no transaction is active
+constexpr int32_t ValorNoConvertible = -2147217913;  // 80040E07 a value cannot be converted (245, 241, 8114 ...)
 constexpr int32_t TransaccionAbortada = -2147168231;  // 8004D019 the transaction was aborted
 // Its text: a transaction the engine ended on its own, or lost with the connection.
 constexpr const char* TextoTransaccionAbortada =

@@ -134,6 +134,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
             d.Tipo == DescripcionConexion::TipoMotor::Sqlite ? CrearMotorSqlite() : CrearMotorOdbc();
         motor->Abrir(d);
         n.motor = std::move(motor);
+        n.NuevaSesion();
         if (aislamiento_ != adXactReadCommitted) n.motor->NivelAislamiento(aislamiento_);
         if (!baseDatos_.empty() && Mayusculas(baseDatos_) != Mayusculas(n.motor->BaseDatosPredeterminada()))
             n.motor->BaseDatosPredeterminada(baseDatos_);
@@ -174,6 +175,16 @@ Recordset Connection::Execute(const std::string& commandText, int64_t* recordsAf
         estado->Abrir(nucleo_, std::move(*r.Filas), commandText);
         estado->siguientes = std::move(r.MasFilas);
     }
+    return Recordset(std::move(estado));
+}
+
+Recordset Connection::EjecutarEnMotor(const std::string& sql) {
+    ResultadoEjecucion r = nucleo_->EjecutarPropio(sql, {});
+    auto estado = std::make_unique<EstadoRecordset>();
+    estado->cursorLocation = cursorLocation_;
+    estado->cursorType = adOpenStatic;
+    estado->lockType = adLockReadOnly;
+    if (r.Filas) estado->Abrir(nucleo_, std::move(*r.Filas), sql);
     return Recordset(std::move(estado));
 }
 

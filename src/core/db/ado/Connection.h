@@ -87,6 +87,10 @@ public:
     // The SQL the open engine speaks.
     Dialecto DialectoSql() const;
 
+    // A statement in the open engine's own dialect, not rewritten (for tests and
+    // tools that look at the engine itself: SQLite's PRAGMAs, say).
+    Recordset EjecutarEnMotor(const std::string& sql);
+
     // For tests of the lost-connection handling above this layer: the next
     // `llamadas` calls that would reach the database fail as a lost connection
     // (-2147467259, SQLSTATE 08S01, a one-entry error list). Open counts too.

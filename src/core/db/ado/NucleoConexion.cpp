@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "db/ado/Ado.h"
-#include "db/sqlite/TraductorSqlite.h"
 
 namespace holdara {
 
@@ -18,23 +17,6 @@ ErrorMotor Cerrada(int32_t numero) {
                           "this context.",
                           "holdara");
     return ErrorMotor(numero, "Operation is not allowed when the object is closed.", "holdara");
-}
-
-ErrorMotor SinTransaccion(bool confirmar) {
-    return ErrorMotor(CodigoError::ErrorEnComando,
-                      confirmar ? "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."
-                                : "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
-                      "holdara", "25000", confirmar ? 3902 : 3903);
-}
-
-void Acumular(ResultadoEjecucion& total, ResultadoEjecucion parte) {
-    if (parte.FilasAfectadas >= 0) total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + parte.FilasAfectadas;
-    if (parte.Filas) {
-        if (!total.Filas) total.Filas = std::move(parte.Filas);
-        else total.MasFilas.push_back(std::move(*parte.Filas));
-    }
-    for (auto& f : parte.MasFilas) total.MasFilas.push_back(std::move(f));
-    for (auto& a : parte.Avisos) total.Avisos.push_back(std::move(a));
 }
 
 }  // namespace
@@ -74,51 +56,9 @@ ResultadoEjecucion NucleoConexion::EjecutarPropio(const std::string& sql, std::s
 }
 
 ResultadoEjecucion NucleoConexion::EjecutarLote(const std::string& texto) {
-    bool previoDeshecho = deshizoLote_;
-    deshizoLote_ = false;
     if (motor->DialectoSql() != Dialecto::Sqlite) return motor->Ejecutar(texto);
-
-    ResultadoEjecucion total;
-    bool comenzoAqui = false;
-    try {
-        for (const auto& s : TraductorSqlite::Traducir(texto)) {
-            // The rewriting gives these three exact texts for every spelling.
-            if (s == "BEGIN TRANSACTION") {
-                if (nivelTransaccion == 0) {
-                    ComenzarEnMotor();
-                    comenzoAqui = true;
-                }
-                ++nivelTransaccion;
-            } else if (s == "COMMIT TRANSACTION") {
-                if (nivelTransaccion == 0) throw SinTransaccion(true);
-                if (nivelTransaccion == 1) motor->ConfirmarTransaccion();
-                --nivelTransaccion;
-            } else if (s == "ROLLBACK TRANSACTION") {
-                if (nivelTransaccion == 0) {
-                    // The rollback a script sends after its failed batch: that batch
-                    // already undid its own transaction.
-                    if (previoDeshecho) continue;
-                    throw SinTransaccion(false);
-                }
-                motor->DeshacerTransaccion();
-                nivelTransaccion = 0;
-            } else {
-                Acumular(total, motor->Ejecutar(s));
-            }
-        }
-    } catch (...) {
-        if (comenzoAqui && motor->Abierto() && motor->EnTransaccion()) {
-            try {
-                motor->DeshacerTransaccion();
-            } catch (...) {
-            }
-            nivelTransaccion = 0;
-            deshizoLote_ = true;
-        }
-        if (motor->Abierto() && !motor->EnTransaccion()) nivelTransaccion = 0;
-        throw;
-    }
-    return total;
+    if (!lote_) lote_ = std::make_unique<LoteSqlite>();
+    return lote_->Ejecutar(*motor, texto, nivelTransaccion, [this] { ComenzarEnMotor(); });
 }
 
 void NucleoConexion::ComenzarEnMotor() {

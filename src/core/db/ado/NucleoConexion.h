@@ -15,6 +15,7 @@
 
 #include "db/ado/Errors.h"
 #include "db/ado/Motor.h"
+#include "db/sqlite/LoteSqlite.h"
 
 namespace holdara {
 
@@ -36,9 +37,9 @@ public:
     // stands in for it before `f` runs (see SustituirTransaccion).
     void Llamar(const std::function<void()>& f, int32_t numeroCerrada, bool sustituir = true);
 
-    // A text as callers write it (Transact-SQL, maybe a batch): rewritten and
-    // split for SQLite, transaction statements kept in step with nivelTransaccion;
-    // a batch that began a transaction and fails rolls it back.
+    // A text as callers write it (Transact-SQL, maybe a batch). On SQLite it
+    // runs as SQL Server runs a batch (LoteSqlite), transaction statements kept
+    // in step with nivelTransaccion; other engines get the text as it is.
     ResultadoEjecucion EjecutarTexto(const std::string& texto, int32_t numeroCerrada);
     // A statement of the layer's own, already in the engine's dialect, with parameters.
     ResultadoEjecucion EjecutarPropio(const std::string& sql, std::span<const Valor> parametros);
@@ -46,6 +47,9 @@ public:
     void Comenzar();
     void Confirmar();
     void Deshacer();
+
+    // The SQLite session (its values and catalogue view); a new engine starts a new one.
+    void NuevaSesion() { lote_.reset(); }
 
     // The outermost transaction open now, as a number no other transaction of
     // the process gets; 0 when none is open, also when the engine ended it on
@@ -61,7 +65,7 @@ private:
     ResultadoEjecucion EjecutarLote(const std::string& texto);
     // The engine begins the outermost transaction; it gets a new number.
     void ComenzarEnMotor();
-    bool deshizoLote_ = false;  // the last batch failed and undid the transaction it began
+    std::unique_ptr<LoteSqlite> lote_;
 };
 
 }  // namespace holdara

@@ -4,6 +4,12 @@ namespace holdara::textosql {
 
 char AMayuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+std::string EnMayusculas(std::string_view texto) {
+    std::string r(texto);
+    for (auto& c : r) c = AMayuscula(c);
+    return r;
+}
+
 bool IgualesSinCaso(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)

@@ -13,6 +13,7 @@ namespace holdara::textosql {
 constexpr size_t NoEncontrado = std::string_view::npos;
 
 char AMayuscula(char c);
+std::string EnMayusculas(std::string_view texto);
 bool IgualesSinCaso(std::string_view a, std::string_view b);
 
 // Position of the first occurrence of patron at or after desde; NoEncontrado

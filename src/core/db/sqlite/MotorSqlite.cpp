@@ -14,6 +14,7 @@
 #include "db/ado/ConversionValor.h"
 #include "db/sqlite/ColacionHoldara.h"
 #include "db/sqlite/DisparadoresLongitud.h"
+#include "db/sqlite/FuncionesSqlite.h"
 #include "db/sqlite/TiposSqlite.h"
 
 namespace holdara {
@@ -459,10 +460,7 @@ MotorSqlite::MotorSqlite() : p_(std::make_unique<Impl>()) {}
 
 MotorSqlite::~MotorSqlite() { Cerrar(); }
 
-void MotorSqlite::RegistrarColacion(sqlite3* db) {
-    sqlite3_create_collation_v2(db, ColacionHoldara::Nombre, SQLITE_UTF8, nullptr, &ColacionHoldara::CompararSqlite,
-                                nullptr);
-}
+void MotorSqlite::RegistrarColacion(sqlite3* db) { FuncionesSqlite::Registrar(db); }
 
 void MotorSqlite::Abrir(const DescripcionConexion& d) {
     if (p_->db)

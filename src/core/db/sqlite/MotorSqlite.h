@@ -1,9 +1,10 @@
 #pragma once
 // The embedded engine: a SQLite database file through SQLite's C API.
 //
-// At every open: extended result codes, foreign keys enforced, the HOLDARA_CI
-// collation registered, a busy wait as long as the command time-out. Statements
-// arrive already in SQLite's dialect (the layer rewrites Transact-SQL).
+// At every open: extended result codes, foreign keys enforced, the collations
+// and holdara_* functions registered (FuncionesSqlite), a busy wait as long as
+// the command time-out. Statements arrive already in SQLite's dialect (the
+// layer rewrites Transact-SQL).
 //
 // Declared VARCHAR(n)/CHAR(n) lengths are enforced as SQL Server does (error
 // 8152): before the first write to a table in a session the engine gives it
@@ -49,7 +50,7 @@ public:
     // The connection handle, nullptr when closed (tests and tools).
     sqlite3* Manejador() const;
 
-    // Registers HOLDARA_CI on any connection (tests that build files use it too).
+    // Registers the collations and functions on any connection (tests that build files use it too).
     static void RegistrarColacion(sqlite3* db);
 
     // Text of the error 8152 raised by the length triggers.

@@ -1,17 +1,17 @@
-// Entry point of holdara_sqlite_ext.so: registers HOLDARA_CI on the connection
-// that loads it. Built apart from the core library (sqlite3ext.h routes every
-// SQLite call through the loading program's API table).
+// Entry point of holdara_sqlite_ext.so: registers the collations and the
+// holdara_* functions on the connection that loads it. Built apart from the
+// core library (sqlite3ext.h routes every SQLite call through the loading
+// program's API table).
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
-#include "db/sqlite/ColacionHoldara.h"
+#include "db/sqlite/FuncionesSqlite.h"
 
 namespace {
 
 int Registrar(sqlite3* db, const sqlite3_api_routines* api) {
     SQLITE_EXTENSION_INIT2(api);
-    return sqlite3_create_collation_v2(db, holdara::ColacionHoldara::Nombre, SQLITE_UTF8, nullptr,
-                                       &holdara::ColacionHoldara::CompararSqlite, nullptr);
+    return holdara::FuncionesSqlite::Registrar(db);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The writer's view of a SQLite database's catalogue, read through the engine
+// (so the same on the native engine and behind the SQLite ODBC driver): tables
+// and views of the temp and main schemas, their columns' declared types as
+// SQL Server types, the collation each column was declared with (read from its
+// CREATE TABLE text) and the identity (an AUTOINCREMENT rowid).
+//
+// Kept per connection. A table is read on its first use; the whole view is
+// forgotten when the database's schema version changes (checked once per
+// batch, so another connection's DDL is seen), when the connection moves to
+// another database, and after every DDL statement of the batch itself.
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "db/tsql/EsquemaTsql.h"
+
+namespace holdara {
+
+class Motor;
+
+class EsquemaSqlite final : public tsql::EsquemaTsql {
+public:
+    explicit EsquemaSqlite(Motor& motor) : motor_(motor) {}
+
+    const tsql::TablaEsquema* Tabla(std::string_view nombre) override;
+
+    // At the start of a batch: forgets what another connection may have changed.
+    void Comprobar();
+    // After a statement that changed the schema.
+    void Olvidar() { tablas_.clear(); }
+
+    // The collation declared for each column in a CREATE TABLE text (upper-case
+    // names), and whether it asks for AUTOINCREMENT.
+    static std::map<std::string, std::string> Colaciones(std::string_view crearTabla, bool& autoincremento);
+
+private:
+    Motor& motor_;
+    std::string version_;
+    std::map<std::string, std::optional<tsql::TablaEsquema>> tablas_;  // upper-case name -> table (or none)
+};
+
+}  // namespace holdara

@@ -1,0 +1,449 @@
+#include "db/sqlite/FuncionesSqlite.h"
+
+// Inside holdara_sqlite_ext every SQLite call goes through the loading
+// program's API table; in the core library straight to libsqlite3.
+#ifdef HOLDARA_EXTENSION_SQLITE
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
+#include <sqlite3.h>
+#endif
+
+#include <cmath>
+#include <memory>
+
+#include "db/sqlite/ColacionHoldara.h"
+#include "db/sqlite/ValoresSqlite.h"
+#include "db/tsql/ConversionesTsql.h"
+#include "db/tsql/ErrorTsql.h"
+#include "db/tsql/FechasTsql.h"
+#include "db/tsql/TipoSql.h"
+
+namespace holdara {
+
+using tsql::ConversionesTsql;
+using tsql::ErrorTsql;
+using tsql::FechasTsql;
+using tsql::Instante;
+using tsql::TipoSql;
+
+namespace {
+
+constexpr std::string_view kPrefijo = "Holdara(";
+
+ValorSqlite Leer(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return ValorSqlite::DeEntero(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: return ValorSqlite::DeReal(sqlite3_value_double(v));
+        case SQLITE_NULL: return ValorSqlite::Nulo();
+        default: {
+            auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            return ValorSqlite::DeTexto(p ? std::string(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string());
+        }
+    }
+}
+
+std::string_view Texto(sqlite3_value* v) {
+    auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+bool Nulo(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+bool AlgunNulo(int n, sqlite3_value** a) {
+    for (int i = 0; i < n; ++i)
+        if (Nulo(a[i])) return true;
+    return false;
+}
+
+void Devolver(sqlite3_context* c, const ValorSqlite& v) {
+    switch (v.Tipo) {
+        case ValorSqlite::Clase::Nulo: sqlite3_result_null(c); break;
+        case ValorSqlite::Clase::Entero: sqlite3_result_int64(c, v.Entero); break;
+        case ValorSqlite::Clase::Real: sqlite3_result_double(c, v.Real); break;
+        case ValorSqlite::Clase::Texto:
+            sqlite3_result_text64(c, v.Texto.data(), v.Texto.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+    }
+}
+
+void DevolverTexto(sqlite3_context* c, const std::string& t) {
+    sqlite3_result_text64(c, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Fallar(sqlite3_context* c, const ErrorTsql& e) {
+    std::string m = FuncionesSqlite::MensajeError(e.Nativo, e.Descripcion);
+    sqlite3_result_error(c, m.c_str(), static_cast<int>(m.size()));
+}
+
+// Runs a function body: SQL Server's errors become the function's error.
+template <class F>
+void Llamar(sqlite3_context* c, F&& f) {
+    try {
+        f();
+    } catch (const ErrorTsql& e) {
+        Fallar(c, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(c);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(c, e.what(), -1);
+    }
+}
+
+Instante FechaDe(sqlite3_value* v) {
+    ValorSqlite x = Leer(v);
+    if (x.Tipo == ValorSqlite::Clase::Texto) {
+        if (auto f = ValoresSqlite::Fecha(x)) return *f;
+        throw ErrorTsql(tsql::NativoTsql::FechaInvalida,
+                        "Conversion failed when converting date and/or time from character string.");
+    }
+    return FechasTsql::DesdeDias(x.Tipo == ValorSqlite::Clase::Entero ? static_cast<double>(x.Entero) : x.Real);
+}
+
+int64_t Entero(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) return static_cast<int64_t>(std::trunc(sqlite3_value_double(v)));
+    if (sqlite3_value_type(v) == SQLITE_TEXT)
+        return ConversionesTsql::TextoAEntero(Texto(v), *TipoSql::DesdeNombre("bigint", {}));
+    return sqlite3_value_int64(v);
+}
+
+// A type named by a constant argument, parsed once per statement when SQLite keeps it.
+TipoSql TipoArgumento(sqlite3_context* c, sqlite3_value** a, int i) {
+    if (auto* t = static_cast<TipoSql*>(sqlite3_get_auxdata(c, i))) return *t;
+    TipoSql t = TipoSql::Declarado(Texto(a[i]));
+    sqlite3_set_auxdata(c, i, new TipoSql(t), [](void* p) { delete static_cast<TipoSql*>(p); });
+    return t;
+}
+
+// ---- the functions ----
+
+void Error(sqlite3_context* c, int, sqlite3_value** a) {
+    Fallar(c, ErrorTsql(static_cast<int32_t>(sqlite3_value_int64(a[0])), std::string(Texto(a[1]))));
+}
+
+void Convertir(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql destino = TipoArgumento(c, a, 1);
+        TipoSql origen = TipoArgumento(c, a, 2);
+        int estilo = Nulo(a[3]) ? -1 : sqlite3_value_int(a[3]);
+        tsql::OrdenFecha orden = ValoresSqlite::OrdenDeTexto(Texto(a[4]));
+        bool asignacion = sqlite3_value_int(a[5]) != 0;
+        Devolver(c, ValoresSqlite::Convertir(Leer(a[0]), destino, origen, estilo, orden, asignacion));
+    });
+}
+
+void Operar(sqlite3_context* c, int, sqlite3_value** a) {
+    Llamar(c, [&] {
+        std::string_view op = Texto(a[0]);
+        Devolver(c, ValoresSqlite::Operar(op.empty() ? '+' : op[0], Leer(a[1]), Leer(a[2])));
+    });
+}
+
+void NoCero(sqlite3_context* c, int, sqlite3_value** a) {
+    int t = sqlite3_value_type(a[0]);
+    if ((t == SQLITE_INTEGER && sqlite3_value_int64(a[0]) == 0) || (t == SQLITE_FLOAT && sqlite3_value_double(a[0]) == 0))
+        return Fallar(c, ErrorTsql(tsql::NativoTsql::DivisionPorCero, "Divide by zero error encountered."));
+    sqlite3_result_value(c, a[0]);
+}
+
+void EnteroInt(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
+        int64_t v = sqlite3_value_int64(a[0]);
+        if (v < INT32_MIN || v > INT32_MAX)
+            return Fallar(c, ErrorTsql(tsql::NativoTsql::Desbordamiento,
+                                       "Arithmetic overflow error converting expression to data type int."));
+    }
+    sqlite3_result_value(c, a[0]);
+}
+
+// A text for a column of `n` characters: SQL Server's 8152 when it is longer, trailing blanks aside.
+void Largo(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
+        std::string_view t = Texto(a[0]);
+        size_t fin = t.find_last_not_of(' ');
+        t = t.substr(0, fin == std::string_view::npos ? 0 : fin + 1);
+        if (ConversionesTsql::Caracteres(t) > static_cast<size_t>(sqlite3_value_int64(a[1])))
+            return Fallar(c, ErrorTsql(8152, "String or binary data would be truncated."));
+    }
+    sqlite3_result_value(c, a[0]);
+}
+
+void Truncar(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(2, a)) return sqlite3_result_null(c);
+    sqlite3_result_double(c, ConversionesTsql::Redondear(sqlite3_value_double(a[0]), sqlite3_value_int(a[1]), true));
+}
+
+void Como(sqlite3_context* c, int n, sqlite3_value** a) {
+    if (AlgunNulo(n, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        std::optional<uint32_t> escape;
+        if (n > 2) {
+            std::string_view e = Texto(a[2]);
+            if (ConversionesTsql::Caracteres(e) != 1)
+                throw ErrorTsql(506, "The invalid escape character \"" + std::string(e) +
+                                         "\" was specified in a LIKE predicate.");
+            escape = ColacionHoldara::PrimerCaracter(e);
+        }
+        sqlite3_result_int(c, ColacionHoldara::Como(Texto(a[0]), Texto(a[1]), escape) ? 1 : 0);
+    });
+}
+
+void Mayusculas(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    DevolverTexto(c, ColacionHoldara::Mayusculas(Texto(a[0])));
+}
+
+void Minusculas(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    DevolverTexto(c, ColacionHoldara::Minusculas(Texto(a[0])));
+}
+
+// Characters [desde, hasta) of a UTF-8 text, 0-based.
+std::string Tramo(std::string_view t, int64_t desde, int64_t hasta) {
+    if (hasta <= desde || hasta <= 0) return {};
+    if (desde < 0) desde = 0;
+    std::string_view inicio = ConversionesTsql::PrimerosCaracteres(t, static_cast<size_t>(desde));
+    std::string_view resto = t.substr(inicio.size());
+    return std::string(ConversionesTsql::PrimerosCaracteres(resto, static_cast<size_t>(hasta - desde)));
+}
+
+void Subcadena(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(3, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        int64_t inicio = Entero(a[1]), largo = Entero(a[2]);
+        if (largo < 0)
+            throw ErrorTsql(tsql::NativoTsql::LongitudSubcadena, "Invalid length parameter passed to the substring function.");
+        // Positions from `inicio` (1-based) for `largo` characters; those before 1 do not exist.
+        DevolverTexto(c, Tramo(Texto(a[0]), inicio - 1, inicio - 1 + largo));
+    });
+}
+
+void Izquierda(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(2, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        int64_t n = Entero(a[1]);
+        if (n < 0) throw ErrorTsql(tsql::NativoTsql::LongitudInvalida, "Invalid length parameter passed to the left function.");
+        DevolverTexto(c, Tramo(Texto(a[0]), 0, n));
+    });
+}
+
+void Derecha(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(2, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        int64_t n = Entero(a[1]);
+        if (n < 0) throw ErrorTsql(tsql::NativoTsql::LongitudInvalida, "Invalid length parameter passed to the right function.");
+        std::string_view t = Texto(a[0]);
+        auto total = static_cast<int64_t>(ConversionesTsql::Caracteres(t));
+        DevolverTexto(c, Tramo(t, total - n, total));
+    });
+}
+
+constexpr int64_t kMaximoTexto = 100000000;
+
+void Replicar(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(2, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        int64_t n = Entero(a[1]);
+        if (n < 0) return sqlite3_result_null(c);
+        std::string_view t = Texto(a[0]);
+        if (!t.empty() && n > kMaximoTexto / static_cast<int64_t>(t.size())) return sqlite3_result_error_toobig(c);
+        std::string r;
+        r.reserve(t.size() * static_cast<size_t>(n));
+        for (int64_t i = 0; i < n; ++i) r.append(t);
+        DevolverTexto(c, r);
+    });
+}
+
+void Espacios(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        int64_t n = Entero(a[0]);
+        if (n < 0) return sqlite3_result_null(c);
+        DevolverTexto(c, std::string(static_cast<size_t>(std::min<int64_t>(n, 8000)), ' '));
+    });
+}
+
+void Str(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(3, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        int64_t largo = Entero(a[1]), decimales = Entero(a[2]);
+        if (largo <= 0 || largo > 8000 || decimales < 0) return sqlite3_result_null(c);
+        double v = sqlite3_value_type(a[0]) == SQLITE_TEXT ? ConversionesTsql::TextoAFlotante(Texto(a[0]))
+                                                           : sqlite3_value_double(a[0]);
+        DevolverTexto(c, ConversionesTsql::Str(v, static_cast<int>(largo), static_cast<int>(decimales)));
+    });
+}
+
+void Reemplazar(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(3, a)) return sqlite3_result_null(c);
+    DevolverTexto(c, ColacionHoldara::Reemplazar(Texto(a[0]), Texto(a[1]), Texto(a[2])));
+}
+
+void Posicion(sqlite3_context* c, int n, sqlite3_value** a) {
+    if (AlgunNulo(n, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        int64_t inicio = n > 2 ? Entero(a[2]) : 1;
+        sqlite3_result_int64(c, ColacionHoldara::Posicion(Texto(a[0]), Texto(a[1]), inicio));
+    });
+}
+
+void Redondear(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(2, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        int lugares = static_cast<int>(Entero(a[1]));
+        bool truncar = !Nulo(a[2]) && Entero(a[2]) != 0;
+        if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) {
+            int64_t v = sqlite3_value_int64(a[0]);
+            if (lugares >= 0) return sqlite3_result_int64(c, v);
+            double r = ConversionesTsql::Redondear(static_cast<double>(v), lugares, truncar);
+            return sqlite3_result_int64(c, static_cast<int64_t>(r));
+        }
+        double v = sqlite3_value_type(a[0]) == SQLITE_TEXT ? ConversionesTsql::TextoAFlotante(Texto(a[0]))
+                                                           : sqlite3_value_double(a[0]);
+        sqlite3_result_double(c, ConversionesTsql::Redondear(v, lugares, truncar));
+    });
+}
+
+template <double (*F)(double)>
+void Entera(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
+    sqlite3_result_double(c, F(sqlite3_value_double(a[0])));
+}
+
+void InvalidaFlotante(sqlite3_context* c) {
+    Fallar(c, ErrorTsql(3623, "An invalid floating point operation occurred."));
+}
+
+void Potencia(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(2, a)) return sqlite3_result_null(c);
+    double r = std::pow(sqlite3_value_double(a[0]), sqlite3_value_double(a[1]));
+    if (!std::isfinite(r)) return InvalidaFlotante(c);
+    sqlite3_result_double(c, r);
+}
+
+void Raiz(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    double v = sqlite3_value_double(a[0]);
+    if (v < 0) return InvalidaFlotante(c);
+    sqlite3_result_double(c, std::sqrt(v));
+}
+
+void Ahora(sqlite3_context* c, int, sqlite3_value**) { DevolverTexto(c, FechasTsql::Almacenada(FechasTsql::Ahora())); }
+
+void FechaMas(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(2, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        Instante f = FechaDe(a[0]);
+        double dias = sqlite3_value_type(a[1]) == SQLITE_TEXT ? ConversionesTsql::TextoAFlotante(Texto(a[1]))
+                                                              : sqlite3_value_double(a[1]);
+        DevolverTexto(c, FechasTsql::Almacenada(FechasTsql::DesdeDias(FechasTsql::ADias(f) + dias)));
+    });
+}
+
+void DateAdd(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(3, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        DevolverTexto(c, FechasTsql::Almacenada(FechasTsql::Sumar(FechaDe(a[2]), Texto(a[0]), Entero(a[1]))));
+    });
+}
+
+void DateDiff(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(3, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] { sqlite3_result_int64(c, FechasTsql::Diferencia(Texto(a[0]), FechaDe(a[1]), FechaDe(a[2]))); });
+}
+
+void DatePart(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[1])) return sqlite3_result_null(c);
+    Llamar(c, [&] { sqlite3_result_int(c, FechasTsql::Parte(Texto(a[0]), FechaDe(a[1]), sqlite3_value_int(a[2]))); });
+}
+
+void EsFecha(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_int(c, 0);
+    try {
+        FechasTsql::Leer(Texto(a[0]), ValoresSqlite::OrdenDeTexto(Texto(a[1])));
+        sqlite3_result_int(c, 1);
+    } catch (const ErrorTsql&) {
+        sqlite3_result_int(c, 0);
+    }
+}
+
+struct Definicion {
+    const char* nombre;
+    int argumentos;
+    void (*funcion)(sqlite3_context*, int, sqlite3_value**);
+    bool determinista = true;
+};
+
+}  // namespace
+
+bool FuncionesSqlite::LeerError(std::string_view m, int32_t& nativo, std::string& descripcion) {
+    size_t p = m.find(kPrefijo);
+    if (p == std::string_view::npos) return false;
+    size_t i = p + kPrefijo.size();
+    int64_t n = 0;
+    bool negativo = i < m.size() && m[i] == '-';
+    if (negativo) ++i;
+    size_t inicio = i;
+    while (i < m.size() && m[i] >= '0' && m[i] <= '9' && i - inicio < 10) n = n * 10 + (m[i++] - '0');
+    if (i == inicio || m.substr(i, 3) != "): ") return false;
+    nativo = static_cast<int32_t>(negativo ? -n : n);
+    descripcion = std::string(m.substr(i + 3));
+    return true;
+}
+
+std::string FuncionesSqlite::MensajeError(int32_t nativo, std::string_view descripcion) {
+    return std::string(kPrefijo) + std::to_string(nativo) + "): " + std::string(descripcion);
+}
+
+int FuncionesSqlite::Registrar(sqlite3* db) {
+    int rc = sqlite3_create_collation_v2(db, ColacionHoldara::Nombre, SQLITE_UTF8, nullptr,
+                                         &ColacionHoldara::CompararSqlite, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_create_collation_v2(db, ColacionHoldara::NombreLinguistico, SQLITE_UTF8, nullptr,
+                                     &ColacionHoldara::CompararLinguisticoSqlite, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    static const Definicion funciones[] = {
+        {"holdara_error", 2, Error},
+        {"holdara_convertir", 6, Convertir},
+        {"holdara_operar", 3, Operar},
+        {"holdara_no_cero", 1, NoCero},
+        {"holdara_truncar", 2, Truncar},
+        {"holdara_int", 1, EnteroInt},
+        {"holdara_largo", 2, Largo},
+        {"holdara_like", 2, Como},
+        {"holdara_like", 3, Como},
+        {"holdara_upper", 1, Mayusculas},
+        {"holdara_lower", 1, Minusculas},
+        {"holdara_substring", 3, Subcadena},
+        {"holdara_left", 2, Izquierda},
+        {"holdara_right", 2, Derecha},
+        {"holdara_replicate", 2, Replicar},
+        {"holdara_space", 1, Espacios},
+        {"holdara_str", 3, Str},
+        {"holdara_replace", 3, Reemplazar},
+        {"holdara_charindex", 2, Posicion},
+        {"holdara_charindex", 3, Posicion},
+        {"holdara_round", 3, Redondear},
+        {"holdara_floor", 1, Entera<std::floor>},
+        {"holdara_ceiling", 1, Entera<std::ceil>},
+        {"holdara_power", 2, Potencia},
+        {"holdara_sqrt", 1, Raiz},
+        {"holdara_ahora", 0, Ahora, false},
+        {"holdara_fecha_mas", 2, FechaMas},
+        {"holdara_dateadd", 3, DateAdd},
+        {"holdara_datediff", 3, DateDiff},
+        {"holdara_datepart", 3, DatePart},
+        {"holdara_esfecha", 2, EsFecha},
+    };
+    for (const auto& f : funciones) {
+        int banderas = SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.determinista ? SQLITE_DETERMINISTIC : 0);
+        rc = sqlite3_create_function_v2(db, f.nombre, f.argumentos, banderas, nullptr, f.funcion, nullptr, nullptr,
+                                        nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace holdara

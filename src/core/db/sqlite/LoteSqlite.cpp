@@ -1,0 +1,428 @@
+#include "db/sqlite/LoteSqlite.h"
+
+#include <algorithm>
+
+#include "db/ado/Ado.h"
+#include "db/sql/TextoSinCaso.h"
+#include "db/sqlite/EscritorSqlite.h"
+#include "db/sqlite/FuncionesSqlite.h"
+#include "db/tsql/Analizador.h"
+#include "db/tsql/ErrorTsql.h"
+
+namespace holdara {
+
+using tsql::ClaseSentencia;
+using tsql::ErrorTsql;
+
+namespace {
+
+constexpr const char* kFuente = "Holdara SQLite";
+
+// SQL Server's answer to an error this layer raises itself: the ADO number
+// and SQLSTATE that go with the native number.
+ErrorProveedor Entrada(int32_t nativo, std::string descripcion) {
+    ErrorProveedor e;
+    e.NativeError = nativo;
+    e.Description = std::move(descripcion);
+    e.Source = kFuente;
+    switch (nativo) {
+        case tsql::NativoTsql::ConversionFallida:
+        case tsql::NativoTsql::ConversionNumerica:
+        case tsql::NativoTsql::Moneda:
+        case tsql::NativoTsql::DesbordamientoEntero:
+            e.Number = CodigoAdo::ValorNoConvertible;
+            e.SQLState = "22018";
+            break;
+        case tsql::NativoTsql::FechaInvalida:
+        case tsql::NativoTsql::FechaFueraDeRango:
+            e.Number = CodigoAdo::ValorNoConvertible;
+            e.SQLState = "22007";
+            break;
+        case tsql::NativoTsql::Desbordamiento:
+        case 517:
+            e.Number = CodigoAdo::ValorNoConvertible;
+            e.SQLState = "22003";
+            break;
+        case tsql::NativoTsql::DivisionPorCero:
+            e.Number = CodigoError::ErrorEnComando;
+            e.SQLState = "22012";
+            break;
+        case CodigoNativo::Truncado:
+            e.Number = CodigoAdo::DatosTruncados;
+            e.SQLState = "22001";
+            break;
+        case 3902:
+        case 3903:
+            e.Number = CodigoError::ErrorEnComando;
+            e.SQLState = "25000";
+            break;
+        default:
+            e.Number = CodigoError::ErrorEnComando;
+            e.SQLState = "42000";
+            break;
+    }
+    return e;
+}
+
+// Errors that stop the batch and roll its transaction back, as conversions do.
+bool DeshaceElLote(int32_t n) {
+    return n == tsql::NativoTsql::ConversionFallida || n == tsql::NativoTsql::FechaInvalida ||
+           n == tsql::NativoTsql::FechaFueraDeRango || n == tsql::NativoTsql::ConversionNumerica ||
+           n == tsql::NativoTsql::Desbordamiento || n == tsql::NativoTsql::DesbordamientoEntero ||
+           n == tsql::NativoTsql::Moneda || n == 517 || n == 3623 || n == tsql::NativoTsql::EstiloInvalido;
+}
+
+// Errors that stop only their statement.
+bool TerminaLaSentencia(int32_t n) {
+    return n == CodigoNativo::ClaveDuplicada || n == 2601 || n == CodigoNativo::ConflictoRestriccion ||
+           n == CodigoNativo::NuloNoPermitido || n == CodigoNativo::Truncado ||
+           n == tsql::NativoTsql::DivisionPorCero || n == 3902 || n == 3903 ||
+           n == tsql::NativoTsql::LongitudInvalida || n == tsql::NativoTsql::LongitudSubcadena || n == 506;
+}
+
+bool EsRestriccion(int32_t n) {
+    return n == CodigoNativo::ClaveDuplicada || n == 2601 || n == CodigoNativo::ConflictoRestriccion ||
+           n == CodigoNativo::NuloNoPermitido || n == CodigoNativo::Truncado;
+}
+
+bool CambiaEsquema(const tsql::Sentencia& s) {
+    switch (s.Clase) {
+        case ClaseSentencia::CrearTabla:
+        case ClaseSentencia::AgregarColumnas:
+        case ClaseSentencia::QuitarColumnas:
+        case ClaseSentencia::QuitarTabla:
+        case ClaseSentencia::CrearVista:
+        case ClaseSentencia::QuitarVista:
+        case ClaseSentencia::CrearIndice:
+        case ClaseSentencia::QuitarIndice: return true;
+        case ClaseSentencia::Consulta: return !s.Consulta->Primera().Into.empty();
+        default: return false;
+    }
+}
+
+// Every result set of a batch is kept, in order: the first, then the others.
+void Juntar(std::optional<ResultadoConsulta>& primero, std::vector<ResultadoConsulta>& otros, ResultadoEjecucion& r) {
+    if (r.Filas) {
+        if (!primero) primero = std::move(r.Filas);
+        else otros.push_back(std::move(*r.Filas));
+        r.Filas.reset();
+    }
+    for (auto& f : r.MasFilas) otros.push_back(std::move(f));
+    r.MasFilas.clear();
+}
+
+ErrorMotor Rechazo(const ErrorTsql& e) {
+    return ErrorMotor(CodigoError::ErrorEnComando, e.Descripcion, kFuente, "42000", e.Nativo);
+}
+
+}  // namespace
+
+struct LoteSqlite::Ejecucion {
+    Motor& motor;
+    int& nivel;
+    const std::function<void()>& comenzar;
+    ResultadoEjecucion resultado;
+    std::vector<ErrorProveedor> errores;
+    bool detenido = false;
+
+    ContextoSqlite Contexto(const LoteSqlite& l) const {
+        ContextoSqlite c;
+        c.Esquema = l.esquema_.get();
+        c.Orden = l.orden_;
+        c.PrimerDia = l.primerDia_;
+        c.Identidad = l.identidad_;
+        c.FilasUltima = l.filas_;
+        c.Transacciones = nivel;
+        c.UltimoError = l.ultimoError_;
+        return c;
+    }
+};
+
+void LoteSqlite::Preparar(Motor& motor) {
+    if (motor_ == &motor && esquema_) return;
+    motor_ = &motor;
+    esquema_ = std::make_unique<EsquemaSqlite>(motor);
+    orden_ = tsql::OrdenFecha::DiaMesAnio;
+    primerDia_ = 1;
+    identidad_.reset();
+    filas_ = 0;
+    ultimoError_ = 0;
+    sinCuenta_ = abortarTodo_ = false;
+}
+
+ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
+                                       const std::function<void()>& comenzar) {
+    Preparar(motor);
+    tsql::Lote lote;
+    try {
+        lote = tsql::Analizador::Analizar(texto);
+    } catch (const ErrorTsql& e) {
+        throw Rechazo(e);
+    }
+    esquema_->Comprobar();
+    Ejecucion e{motor, nivelTransaccion, comenzar, {}, {}, false};
+    try {
+        Validar(lote.Sentencias, e);
+    } catch (const ErrorTsql& x) {
+        throw Rechazo(x);
+    }
+    for (const auto& s : lote.Sentencias) {
+        if (e.detenido) break;
+        Correr(*s, e);
+    }
+    if (nivelTransaccion > 0 && !motor.EnTransaccion()) nivelTransaccion = 0;
+    if (!e.errores.empty()) {
+        int32_t numero = e.errores.front().Number;
+        for (auto& x : e.errores) x.Number = numero;
+        throw ErrorMotor(std::move(e.errores));
+    }
+    return std::move(e.resultado);
+}
+
+void LoteSqlite::Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejecucion& e) {
+    for (const auto& p : sentencias) {
+        const tsql::Sentencia& s = *p;
+        switch (s.Clase) {
+            case ClaseSentencia::Comenzar:
+            case ClaseSentencia::Confirmar:
+            case ClaseSentencia::Deshacer: break;
+            case ClaseSentencia::Opcion: Opcion(s, false); break;
+            case ClaseSentencia::Si:
+                EscritorSqlite::Condicion(*s.Condicion, e.Contexto(*this));
+                Validar(s.Entonces, e);
+                Validar(s.SiNo, e);
+                break;
+            case ClaseSentencia::Bloque: Validar(s.Entonces, e); break;
+            default: EscritorSqlite::Escribir(s, e.Contexto(*this)); break;
+        }
+    }
+}
+
+void LoteSqlite::Opcion(const tsql::Sentencia& s, bool aplicar) {
+    const std::string& v = s.ValorOpcion;
+    auto encendido = [&] {
+        if (v != "ON" && v != "OFF") throw ErrorTsql::Sintaxis(v);
+        return v == "ON";
+    };
+    // Options whose only value here is SQL Server's default for an OLE DB / ODBC session.
+    static const std::pair<const char*, const char*> fijas[] = {
+        {"ANSI_NULLS", "ON"},          {"QUOTED_IDENTIFIER", "ON"},   {"ANSI_WARNINGS", "ON"},
+        {"ANSI_PADDING", "ON"},        {"CONCAT_NULL_YIELDS_NULL", "ON"}, {"ANSI_NULL_DFLT_ON", "ON"},
+        {"NUMERIC_ROUNDABORT", "OFF"}, {"IMPLICIT_TRANSACTIONS", "OFF"}, {"CURSOR_CLOSE_ON_COMMIT", "OFF"},
+        {"ARITHIGNORE", "OFF"},        {"NOEXEC", "OFF"},             {"PARSEONLY", "OFF"},
+        {"FMTONLY", "OFF"},            {"SHOWPLAN_ALL", "OFF"},       {"SHOWPLAN_TEXT", "OFF"},
+        {"SHOWPLAN_XML", "OFF"},       {"FORCEPLAN", "OFF"},          {"ANSI_NULL_DFLT_OFF", "OFF"}};
+    size_t inicio = 0;
+    std::string todas = s.Opcion + ",";
+    while (inicio < todas.size()) {
+        size_t coma = todas.find(',', inicio);
+        std::string o = todas.substr(inicio, coma - inicio);
+        inicio = coma + 1;
+        bool fija = false;
+        for (const auto& [nombre, valor] : fijas)
+            if (o == nombre) {
+                encendido();
+                if (v != valor) throw ErrorTsql::NoAdmitido("SET " + o + " " + v);
+                fija = true;
+            }
+        if (fija) continue;
+        if (o == "NOCOUNT") {
+            bool x = encendido();
+            if (aplicar) sinCuenta_ = x;
+        } else if (o == "XACT_ABORT") {
+            bool x = encendido();
+            if (aplicar) abortarTodo_ = x;
+        } else if (o == "ARITHABORT") {
+            encendido();  // with ANSI_WARNINGS ON both settings answer alike
+        } else if (o == "DATEFORMAT") {
+            std::string f = textosql::EnMayusculas(v);
+            tsql::OrdenFecha orden;
+            if (f == "DMY") orden = tsql::OrdenFecha::DiaMesAnio;
+            else if (f == "MDY") orden = tsql::OrdenFecha::MesDiaAnio;
+            else if (f == "YMD") orden = tsql::OrdenFecha::AnioMesDia;
+            else throw ErrorTsql::NoAdmitido("SET DATEFORMAT " + v);
+            if (aplicar) orden_ = orden;
+        } else if (o == "DATEFIRST") {
+            int n = v.empty() || v.size() > 2 ? 0 : std::atoi(v.c_str());
+            if (n < 1 || n > 7) throw ErrorTsql::NoAdmitido("SET DATEFIRST " + v);
+            if (aplicar) primerDia_ = n;
+        } else if (o == "LANGUAGE") {
+            std::string l = textosql::EnMayusculas(v);
+            if (l != "SPANISH" && l != "ESPAÑOL" && l != "ESPAñOL") throw ErrorTsql::NoAdmitido("SET LANGUAGE " + v);
+            if (aplicar) {
+                orden_ = tsql::OrdenFecha::DiaMesAnio;
+                primerDia_ = 1;
+            }
+        } else if (o == "TRANSACTION" || o == "LOCK_TIMEOUT" || o == "DEADLOCK_PRIORITY" || o == "TEXTSIZE") {
+            // Waiting and isolation choices: SQLite's one writer answers alike.
+        } else if (o == "ROWCOUNT") {
+            if (v != "0") throw ErrorTsql::NoAdmitido("SET ROWCOUNT " + v);
+        } else {
+            throw ErrorTsql::NoAdmitido("SET " + o);
+        }
+    }
+    if (aplicar) filas_ = 0;
+}
+
+void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
+    Motor& motor = e.motor;
+    auto fallo = [&](std::vector<ErrorProveedor> entradas) {
+        for (auto& x : entradas) {
+            // A function's error carries SQL Server's number; SQLite's words
+            // stand for what SQL Server reports with numbers of its own.
+            int32_t n = 0;
+            std::string d;
+            const std::string& m = x.Description;
+            auto tras = [&](std::string_view prefijo) { return m.substr(prefijo.size()); };
+            if (FuncionesSqlite::LeerError(m, n, d)) {
+                ErrorProveedor y = Entrada(n, d);
+                y.Source = x.Source.empty() ? y.Source : x.Source;
+                x = y;
+            } else if (x.Number == 0) {
+                continue;
+            } else if (m.find("do not have the same number of result columns") != std::string::npos) {
+                x = Entrada(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an "
+                                 "equal number of expressions in their target lists.");
+            } else if (m.find("Cannot add a NOT NULL column with default value NULL") != std::string::npos) {
+                x = Entrada(4901, "ALTER TABLE only allows columns to be added that can contain nulls, or have a "
+                                  "DEFAULT definition specified.");
+            } else if (m.rfind("ambiguous column name: ", 0) == 0) {
+                x = Entrada(209, "Ambiguous column name '" + tras("ambiguous column name: ") + "'.");
+            } else if ((m.rfind("table ", 0) == 0 || m.rfind("view ", 0) == 0) && m.size() > 15 &&
+                       m.compare(m.size() - 15, 15, " already exists") == 0) {
+                size_t ini = m.find(' ') + 1;
+                std::string nombre = m.substr(ini, m.size() - 15 - ini);
+                x = Entrada(2714, "There is already an object named '" + nombre + "' in the database.");
+            } else if (x.NativeError == CodigoNativo::ObjetoInvalido &&
+                       (s.Clase == ClaseSentencia::QuitarTabla || s.Clase == ClaseSentencia::QuitarVista)) {
+                size_t ini = m.find('\'');
+                std::string nombre = ini == std::string::npos ? std::string() : m.substr(ini + 1, m.rfind('\'') - ini - 1);
+                x = Entrada(3701, std::string("Cannot drop the ") +
+                                      (s.Clase == ClaseSentencia::QuitarVista ? "view '" : "table '") + nombre +
+                                      "', because it does not exist or you do not have permission.");
+            }
+        }
+        int32_t nativo = 0;
+        for (const auto& x : entradas)
+            if (x.Number != 0) {
+                nativo = x.NativeError;
+                break;
+            }
+        bool terminaSentencia = TerminaLaSentencia(nativo) && !abortarTodo_;
+        bool deshace = abortarTodo_ || DeshaceElLote(nativo);
+        for (auto& x : entradas) e.errores.push_back(std::move(x));
+        if (EsRestriccion(nativo)) {
+            ErrorProveedor fin = Entrada(tsql::NativoTsql::SentenciaTerminada, "The statement has been terminated.");
+            fin.SQLState = "01000";
+            e.errores.push_back(fin);
+        }
+        ultimoError_ = nativo;
+        if (deshace && motor.Abierto() && motor.EnTransaccion()) {
+            try {
+                motor.DeshacerTransaccion();
+            } catch (const ErrorMotor&) {
+            }
+            e.nivel = 0;
+        }
+        if (!terminaSentencia) e.detenido = true;
+        if (e.nivel > 0 && motor.Abierto() && !motor.EnTransaccion()) e.nivel = 0;
+    };
+    try {
+        switch (s.Clase) {
+            case ClaseSentencia::Comenzar:
+                if (e.nivel == 0) {
+                    if (e.comenzar) e.comenzar();
+                    else motor.ComenzarTransaccion();
+                }
+                ++e.nivel;
+                filas_ = 0;
+                break;
+            case ClaseSentencia::Confirmar:
+                if (e.nivel == 0)
+                    throw ErrorTsql(3902, "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+                if (e.nivel == 1) motor.ConfirmarTransaccion();
+                --e.nivel;
+                filas_ = 0;
+                break;
+            case ClaseSentencia::Deshacer:
+                if (e.nivel == 0)
+                    throw ErrorTsql(3903, "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+                if (motor.EnTransaccion()) motor.DeshacerTransaccion();
+                e.nivel = 0;
+                filas_ = 0;
+                break;
+            case ClaseSentencia::Opcion: Opcion(s, true); break;
+            case ClaseSentencia::Si: {
+                ResultadoEjecucion r = motor.Ejecutar(EscritorSqlite::Condicion(*s.Condicion, e.Contexto(*this)));
+                bool cierto = false;
+                if (r.Filas && r.Filas->NumFilas() > 0) {
+                    const Valor& v = r.Filas->En(0, 0);
+                    if (auto n = std::get_if<int64_t>(&v)) cierto = *n == 1;
+                    else if (auto d = std::get_if<double>(&v)) cierto = *d == 1;
+                }
+                for (const auto& x : cierto ? s.Entonces : s.SiNo) {
+                    if (e.detenido) break;
+                    Correr(*x, e);
+                }
+                return;
+            }
+            case ClaseSentencia::Bloque:
+                for (const auto& x : s.Entonces) {
+                    if (e.detenido) break;
+                    Correr(*x, e);
+                }
+                return;
+            default: {
+                std::vector<std::string> sqls = EscritorSqlite::Escribir(s, e.Contexto(*this));
+                // Several SQLite statements for one of SQL Server: all or none.
+                const bool unidad = sqls.size() > 1;
+                if (unidad) motor.Ejecutar("SAVEPOINT holdara_sentencia");
+                ResultadoEjecucion total;
+                try {
+                    for (const auto& sql : sqls) {
+                        ResultadoEjecucion r = motor.Ejecutar(sql);
+                        Juntar(total.Filas, total.MasFilas, r);
+                        if (r.FilasAfectadas >= 0)
+                            total.FilasAfectadas = std::max<int64_t>(total.FilasAfectadas, 0) + r.FilasAfectadas;
+                        total.Avisos.insert(total.Avisos.end(), r.Avisos.begin(), r.Avisos.end());
+                    }
+                } catch (...) {
+                    if (unidad && motor.Abierto()) {
+                        try {
+                            motor.Ejecutar("ROLLBACK TO holdara_sentencia");
+                            motor.Ejecutar("RELEASE holdara_sentencia");
+                        } catch (const ErrorMotor&) {
+                        }
+                    }
+                    if (CambiaEsquema(s)) esquema_->Olvidar();
+                    throw;
+                }
+                if (unidad) motor.Ejecutar("RELEASE holdara_sentencia");
+                if (CambiaEsquema(s)) esquema_->Olvidar();
+                if (s.Clase == ClaseSentencia::Consulta && s.Consulta->Primera().Into.empty())
+                    filas_ = total.Filas ? static_cast<int64_t>(total.Filas->NumFilas()) : 0;
+                else
+                    filas_ = std::max<int64_t>(total.FilasAfectadas, 0);
+                if (s.Clase == ClaseSentencia::Insertar && filas_ > 0) {
+                    const tsql::TablaEsquema* t = esquema_->Tabla(s.Tabla);
+                    if (t && t->Identidad()) {
+                        Valor id = motor.UltimaIdentidad();
+                        if (auto n = std::get_if<int64_t>(&id)) identidad_ = *n;
+                    }
+                }
+                Juntar(e.resultado.Filas, e.resultado.MasFilas, total);
+                if (!sinCuenta_ && total.FilasAfectadas >= 0)
+                    e.resultado.FilasAfectadas = std::max<int64_t>(e.resultado.FilasAfectadas, 0) + total.FilasAfectadas;
+                e.resultado.Avisos.insert(e.resultado.Avisos.end(), total.Avisos.begin(), total.Avisos.end());
+                break;
+            }
+        }
+        ultimoError_ = 0;
+    } catch (const ErrorTsql& x) {
+        fallo({Entrada(x.Nativo, x.Descripcion)});
+    } catch (const ErrorMotor& x) {
+        fallo(x.Errores);
+    }
+}
+
+}  // namespace holdara

@@ -1,0 +1,60 @@
+#pragma once
+// Runs a Transact-SQL batch on a SQLite engine (the native one or SQLite
+// behind its ODBC driver) the way SQL Server runs a batch without XACT_ABORT:
+// - the whole batch is read and written first: a syntax error or a construct
+//   that is refused runs nothing of it;
+// - a statement that breaks a key or a constraint (2627, 547, 515, 8152) or
+//   divides by zero stops only itself; the batch goes on and the error list
+//   keeps the error and SQL Server's "The statement has been terminated.";
+// - a conversion error (245, 241, 242, 8114, 8115, ...) ends the batch and
+//   rolls back the open transaction; an unknown object, a lost connection or
+//   a time-out ends the batch and leaves the transaction as it is;
+// - with SET XACT_ABORT ON every error ends the batch and rolls back.
+// The batch's errors are thrown together at its end (ErrorMotor).
+//
+// Statements are written to SQLite one at a time, just before they run, with
+// the catalogue as it then is and the session's values (@@IDENTITY,
+// @@ROWCOUNT, @@TRANCOUNT, @@ERROR, DATEFORMAT, DATEFIRST). IF conditions are
+// evaluated by the engine and only the chosen branch runs.
+//
+// One per connection: it keeps that session's values and catalogue view.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "db/ado/Motor.h"
+#include "db/sqlite/EsquemaSqlite.h"
+#include "db/tsql/Arbol.h"
+#include "db/tsql/FechasTsql.h"
+
+namespace holdara {
+
+class LoteSqlite {
+public:
+    // `nivelTransaccion` is the connection's @@TRANCOUNT, kept in step;
+    // `comenzar`, when given, begins the outermost transaction on the engine
+    // (the connection numbers its transactions).
+    ResultadoEjecucion Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
+                                const std::function<void()>& comenzar = {});
+
+private:
+    struct Ejecucion;
+    void Preparar(Motor& motor);
+    void Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejecucion& e);
+    void Correr(const tsql::Sentencia& s, Ejecucion& e);
+    void Opcion(const tsql::Sentencia& s, bool aplicar);
+
+    Motor* motor_ = nullptr;
+    std::unique_ptr<EsquemaSqlite> esquema_;
+    tsql::OrdenFecha orden_ = tsql::OrdenFecha::DiaMesAnio;
+    int primerDia_ = 1;
+    std::optional<int64_t> identidad_;
+    int64_t filas_ = 0;
+    int32_t ultimoError_ = 0;
+    bool sinCuenta_ = false;
+    bool abortarTodo_ = false;  // XACT_ABORT
+};
+
+}  // namespace holdara

@@ -1,0 +1,16 @@
+#include "db/tsql/ErrorTsql.h"
+
+namespace holdara::tsql {
+
+ErrorTsql ErrorTsql::Sintaxis(const std::string& cerca, bool palabraReservada) {
+    if (palabraReservada)
+        return ErrorTsql(NativoTsql::CercaDePalabra, "Incorrect syntax near the keyword '" + cerca + "'.");
+    return ErrorTsql(NativoTsql::Sintaxis, "Incorrect syntax near '" + cerca + "'.");
+}
+
+ErrorTsql ErrorTsql::NoAdmitido(const std::string& construccion) {
+    return ErrorTsql(NativoTsql::Sintaxis,
+                     construccion + " is not supported by the embedded database engine; the statement was not run.");
+}
+
+}  // namespace holdara::tsql

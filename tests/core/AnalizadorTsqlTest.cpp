@@ -1,0 +1,130 @@
+// Reading Transact-SQL: what SQL Server itself refuses (with its own number),
+// what the embedded engine refuses by name, and how a batch without
+// separators splits into statements.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "db/sqlite/EscritorSqlite.h"
+#include "db/sqlite/FuncionesSqlite.h"
+#include "db/tsql/Analizador.h"
+#include "db/tsql/ErrorTsql.h"
+
+using holdara::tsql::Analizador;
+using holdara::tsql::ClaseSentencia;
+using holdara::tsql::ErrorTsql;
+
+namespace {
+
+TEST(AnalizadorTsql, RechazosConElNumeroDeSqlServerOElNombreDeLaConstruccion) {
+    struct Caso {
+        const char* texto;
+        int32_t nativo;
+        const char* nombra;  // text the description holds
+    } casos[] = {
+        {"SELECT 'abc", 105, "abc"},
+        {"SELECT * FROM T /* sin cerrar", 113, "*/"},
+        {"SELECT FROM T", 156, "FROM"},
+        {"SELECT * FROM T WHERE", 102, "WHERE"},
+        {"SELECT @x", 137, "@x"},
+        {"UPDATE T SET @x = 1", 137, "@x"},
+        {"DROP TABLE T\nCREATE VIEW V AS SELECT 1 AS a", 111, "CREATE VIEW"},
+        {"SELECT a FROM (SELECT a FROM T ORDER BY a) x", 1033, "ORDER BY"},
+        {"SELECT CAST(a AS NOTYPE) FROM T", 2715, "NOTYPE"},
+        {"SELECT DATEADD(fortnight, 1, a) FROM T", 155, "fortnight"},
+        {"DECLARE @n INT", 102, "DECLARE"},
+        {"WHILE 1 = 1 BREAK", 102, "WHILE"},
+        {"MERGE T USING U ON 1 = 1 WHEN MATCHED THEN DELETE;", 102, "MERGE"},
+        {"EXECUTE sp_who", 102, "EXECUTE"},
+        {"INSERT INTO T (a) OUTPUT inserted.a VALUES (1)", 102, "OUTPUT"},
+        {"DELETE TOP (1) FROM T", 102, "DELETE TOP"},
+        {"SELECT * FROM T CROSS APPLY (SELECT 1 AS b) x", 102, "CROSS APPLY"},
+        {"SELECT * FROM T OUTER APPLY (SELECT 1 AS b) x", 102, "OUTER APPLY"},
+        {"SELECT TOP 5 WITH TIES a FROM T ORDER BY a", 102, "WITH TIES"},
+        {"SELECT ROW_NUMBER() OVER (ORDER BY a) FROM T", 102, "OVER"},
+        {"BEGIN TRY SELECT 1 END TRY BEGIN CATCH END CATCH", 102, "TRY"},
+        {"SELECT * FROM otro.T", 102, "owner otro"},
+        {"SELECT * FROM Base.dbo.T", 102, "another database"},
+        {"SELECT * FROM ##global", 102, "global temporary"},
+        {"SELECT a COLLATE Latin1_General_CS_AS FROM T", 102, "Latin1_General_CS_AS"},
+        {"CREATE TABLE T (a INT, b AS a + 1)", 102, "computed column"},
+        {"ALTER TABLE T ALTER COLUMN a BIGINT", 102, "ALTER COLUMN"},
+        {"SELECT 0x1F", 102, "binary constant"},
+        {"SELECT * FROM T WITH (NOLOCK, FOO)", 102, "FOO"},
+        {"SELECT a FROM T UNION SELECT a FROM U INTERSECT SELECT a FROM V", 102, "INTERSECT"},
+        {"SAVE TRANSACTION punto", 102, "SAVE TRANSACTION"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        try {
+            Analizador::Analizar(c.texto);
+            ADD_FAILURE() << "read without error";
+        } catch (const ErrorTsql& e) {
+            EXPECT_EQ(e.Nativo, c.nativo) << e.Descripcion;
+            EXPECT_NE(e.Descripcion.find(c.nombra), std::string::npos) << e.Descripcion;
+        }
+    }
+}
+
+TEST(AnalizadorTsql, UnLoteSinSeparadoresSeParteEnSusSentencias) {
+    struct Caso {
+        const char* texto;
+        std::vector<ClaseSentencia> clases;
+    } casos[] = {
+        // The access log's script: CR only, no semicolons.
+        {"BEGIN TRANSACTION \r\r\rINSERT INTO T (a) VALUES ('x')\rINSERT INTO T (a) VALUES ('y')\r",
+         {ClaseSentencia::Comenzar, ClaseSentencia::Insertar, ClaseSentencia::Insertar}},
+        {"BEGIN TRAN t1 UPDATE T SET a = 1 COMMIT TRAN t1; ROLLBACK",
+         {ClaseSentencia::Comenzar, ClaseSentencia::Actualizar, ClaseSentencia::Confirmar, ClaseSentencia::Deshacer}},
+        // An INSERT's SELECT and an UPDATE's SET on the next line belong to them.
+        {"INSERT INTO T (a)\nSELECT a FROM U\nUNION ALL\nSELECT a FROM V\nUPDATE T\nSET a = 1\nWHERE b IN\n(SELECT b FROM U)",
+         {ClaseSentencia::Insertar, ClaseSentencia::Actualizar}},
+        // GO after a select is a column alias, as SQL Server reads it.
+        {"SELECT 1 GO", {ClaseSentencia::Consulta}},
+        {"IF NOT EXISTS (SELECT * FROM T) BEGIN INSERT INTO T VALUES (1) INSERT INTO T VALUES (2) END ELSE DELETE FROM T",
+         {ClaseSentencia::Si}},
+        {"SET NOCOUNT ON SET DATEFORMAT dmy TRUNCATE TABLE dbo.T",
+         {ClaseSentencia::Opcion, ClaseSentencia::Opcion, ClaseSentencia::Vaciar}},
+        {"ALTER TABLE dbo.T ADD c Bit Null CONSTRAINT DF_T_c DEFAULT (0), d INT NULL ALTER TABLE T DROP COLUMN e",
+         {ClaseSentencia::AgregarColumnas, ClaseSentencia::QuitarColumnas}},
+        {"  -- nada\n /* aqui */ ", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        holdara::tsql::Lote l = Analizador::Analizar(c.texto);
+        std::vector<ClaseSentencia> clases;
+        for (const auto& s : l.Sentencias) clases.push_back(s->Clase);
+        EXPECT_EQ(clases, c.clases);
+    }
+}
+
+// Whatever a text literal holds comes back from the engine unchanged: quotes,
+// backticks, brackets and comment marks cannot leave the literal.
+TEST(EscritorSqlite, LosLiteralesLleganIntactosAlMotor) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    holdara::FuncionesSqlite::Registrar(db);
+    const std::vector<std::string> textos = {"O'Brien", "a''b", "`x`", "[y]", "\"z\"", "--", "/*", "%_[]",
+                                             "ñandú Ñ €", "'); DROP TABLE T; --", std::string(300, '\'')};
+    for (const auto& t : textos) {
+        SCOPED_TRACE(t);
+        std::string literal = "'";
+        for (char c : t) literal += c == '\'' ? std::string("''") : std::string(1, c);
+        literal += "'";
+        holdara::tsql::Lote l = Analizador::Analizar("SELECT " + literal + " AS v, UPPER(" + literal + ") AS u");
+        std::vector<std::string> sql = holdara::EscritorSqlite::Escribir(*l.Sentencias[0], holdara::ContextoSqlite{});
+        ASSERT_EQ(sql.size(), 1u);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql[0].c_str(), -1, &st, nullptr), SQLITE_OK) << sql[0];
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), t);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The table of statements (apoyo/TablaSentencias) run with one body on every
+// backend: the native engine, the SQLite ODBC driver, and SQL Server when
+// HOLDARA_PRUEBA_SQLSERVER holds an ODBC connection string. Each backend
+// answers as SQL Server does, or, where a row names a construct, the embedded
+// engine refuses it visibly.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apoyo/CarpetaPrueba.h"
+#include "apoyo/FormaDeConexion.h"
+#include "apoyo/TablaSentencias.h"
+#include "db/ado/Ado.h"
+#include "db/ado/Connection.h"
+
+using namespace holdara;
+using holdara::pruebas::CasoSentencia;
+using holdara::pruebas::FormaDeConexion;
+
+namespace {
+
+struct Backend {
+    FormaDeConexion Forma;
+    bool Incrustado = true;  // the embedded engine: refuses what it cannot run, reads #m/d/yyyy#
+};
+
+std::ostream& operator<<(std::ostream& os, const Backend& b) { return os << b.Forma.Nombre; }
+
+const char* SqlServer() {
+    const char* v = std::getenv("HOLDARA_PRUEBA_SQLSERVER");
+    return v && *v ? v : nullptr;
+}
+
+std::vector<Backend> Backends() {
+    std::vector<Backend> r;
+    for (const auto& f : pruebas::FormasDeConexion()) r.push_back({f, true});
+    FormaDeConexion servidor{"SqlServer", [](const std::string&, const std::string&) {
+                                 return std::string(SqlServer() ? SqlServer() : "");
+                             }};
+    servidor.Falta = [] { return std::string(SqlServer() ? "" : "HOLDARA_PRUEBA_SQLSERVER not set"); };
+    r.push_back({servidor, false});
+    return r;
+}
+
+// A value as the table writes answers.
+std::string Texto(const Valor& v) {
+    char b[64];
+    if (EsNulo(v) || EsVacio(v)) return "NULL";
+    if (auto x = std::get_if<bool>(&v)) return *x ? "1" : "0";
+    if (auto x = std::get_if<int64_t>(&v)) return std::to_string(*x);
+    if (auto x = std::get_if<double>(&v)) {
+        std::snprintf(b, sizeof b, "%.10g", *x == 0 ? 0.0 : *x);
+        return b;
+    }
+    if (auto x = std::get_if<Moneda>(&v)) {
+        std::snprintf(b, sizeof b, "%.10g", static_cast<double>(x->Diezmilesimos()) / 10000.0);
+        return b;
+    }
+    if (auto x = std::get_if<FechaHora>(&v)) {
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", x->Anio, x->Mes, x->Dia, x->Hora, x->Minuto,
+                      x->Segundo);
+        return b;
+    }
+    return std::get<std::string>(v);
+}
+
+std::vector<std::string> Filas(Recordset& rs) {
+    std::vector<std::string> r;
+    if (rs.State() != adStateOpen) return r;
+    for (const auto& fila : rs.GetRows()) {
+        std::string t;
+        for (size_t i = 0; i < fila.size(); ++i) t += (i ? "|" : "") + Texto(fila[i]);
+        r.push_back(t);
+    }
+    return r;
+}
+
+struct Respuesta {
+    std::vector<std::string> filas;
+    bool fallo = false;
+    int32_t numero = 0, nativo = 0;
+    std::string descripcion;
+};
+
+Respuesta Ejecutar(Connection& cn, const std::string& sql) {
+    Respuesta r;
+    try {
+        Recordset rs = cn.Execute(sql);
+        r.filas = Filas(rs);
+    } catch (const ErrorEjecucion& e) {
+        r.fallo = true;
+        r.numero = e.Registro.Numero;
+        r.descripcion = e.Registro.Descripcion;
+        if (cn.Errors().Count() > 0) r.nativo = cn.Errors().Item(0).NativeError;
+    }
+    return r;
+}
+
+class SentenciasComoSqlServer : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (std::string falta = GetParam().Forma.Falta(); !falta.empty()) GTEST_SKIP() << falta;
+        std::filesystem::create_directory(carpeta.Ruta("datos"));
+    }
+
+    // A connection to a database of the row's own: a new file on the embedded
+    // engine, the server's database emptied of the table's tables.
+    std::unique_ptr<Connection> Conectar(size_t fila) {
+        OpcionesConexion o;
+        o.CarpetaDatos = carpeta.Ruta("datos");
+        auto cn = std::make_unique<Connection>(o);
+        std::string base = "fila" + std::to_string(fila);
+        if (GetParam().Incrustado) pruebas::CrearBaseSqlite(carpeta.Ruta("datos/" + base + ".db"), "");
+        cn->Open(GetParam().Forma.Cadena(carpeta.Ruta("datos"), base));
+        cn->Execute("SET LANGUAGE Spanish");
+        if (!GetParam().Incrustado) {
+            // Servers from 2019 on report truncation as 2628 unless told otherwise.
+            try {
+                cn->Execute("ALTER DATABASE SCOPED CONFIGURATION SET VERBOSE_TRUNCATION_WARNINGS = OFF");
+            } catch (const ErrorEjecucion&) {
+            }
+            Limpiar(*cn);
+        }
+        return cn;
+    }
+
+    static void Limpiar(Connection& cn) {
+        for (const auto& t : pruebas::TablasDeLaTabla())
+            cn.Execute("IF OBJECT_ID('" + t + "') IS NOT NULL DROP TABLE " + t);
+    }
+
+    pruebas::CarpetaPrueba carpeta;
+};
+
+TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
+    const bool incrustado = GetParam().Incrustado;
+    const auto& casos = pruebas::TablaSentencias();
+    for (size_t i = 0; i < casos.size(); ++i) {
+        const CasoSentencia& c = casos[i];
+        SCOPED_TRACE(c.Nombre + ": " + c.Sentencia);
+        auto cn = Conectar(i);
+        bool preparada = true;
+        for (const auto& p : c.Preparar) {
+            Respuesta r = Ejecutar(*cn, p);
+            if (r.fallo) {
+                ADD_FAILURE() << "preparing: " << p << ": " << r.descripcion;
+                preparada = false;
+                break;
+            }
+        }
+        if (!preparada) continue;
+        Respuesta r = Ejecutar(*cn, c.Sentencia);
+        if (incrustado && !c.Construccion.empty()) {
+            // Refused visibly, naming the construct, as a syntax error.
+            EXPECT_TRUE(r.fallo);
+            EXPECT_EQ(r.numero, CodigoError::ErrorEnComando);
+            EXPECT_EQ(r.nativo, 102);
+            EXPECT_NE(r.descripcion.find(c.Construccion), std::string::npos) << r.descripcion;
+            continue;
+        }
+        bool esperaError = c.Error != 0 && !(incrustado && c.SoloSuite);
+        if (esperaError) {
+            EXPECT_TRUE(r.fallo) << "rows: " << ::testing::PrintToString(r.filas);
+            EXPECT_EQ(r.nativo, c.Error) << r.descripcion;
+        } else {
+            EXPECT_FALSE(r.fallo) << r.nativo << ": " << r.descripcion;
+            EXPECT_EQ(r.filas, c.Filas);
+        }
+        if (!c.Comprobar.empty()) {
+            Respuesta despues = Ejecutar(*cn, c.Comprobar);
+            EXPECT_FALSE(despues.fallo) << despues.descripcion;
+            EXPECT_EQ(despues.filas, c.FilasComprobadas) << "after the statement: " << c.Comprobar;
+        }
+        if (!incrustado) Limpiar(*cn);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SentenciasComoSqlServer, ::testing::ValuesIn(Backends()),
+                         [](const auto& info) { return info.param.Forma.Nombre; });
+
+}  // namespace

@@ -1,0 +1,411 @@
+#include "apoyo/TablaSentencias.h"
+
+namespace holdara::pruebas {
+
+namespace {
+
+const std::string kT = "CREATE TABLE T (k VARCHAR(20) NOT NULL PRIMARY KEY, v VARCHAR(20) NULL, n INT NULL)";
+const std::string kU = "CREATE TABLE U (k VARCHAR(20) NOT NULL PRIMARY KEY, w VARCHAR(20) NULL)";
+const std::string kF = "CREATE TABLE F (id INT NOT NULL PRIMARY KEY, d DATETIME NULL)";
+const std::string kFilasF =
+    "INSERT INTO F (id, d) VALUES (1, '20241201') "
+    "INSERT INTO F (id, d) VALUES (2, '20241215 08:00:00') "
+    "INSERT INTO F (id, d) VALUES (3, '20241201 00:00:01')";
+const std::string kN = "CREATE TABLE N (Id INT IDENTITY(1,1) PRIMARY KEY, nombre VARCHAR(10) NULL)";
+const std::string kW =
+    "CREATE TABLE W (k VARCHAR(5) NOT NULL PRIMARY KEY, n INT NULL CHECK (n >= 0), obligatorio VARCHAR(5) NOT NULL "
+    "DEFAULT ('x'), corto VARCHAR(3) NULL)";
+
+}  // namespace
+
+const std::vector<std::string>& TablasDeLaTabla() {
+    static const std::vector<std::string> t = {"T", "U", "W", "N", "F"};
+    return t;
+}
+
+const std::vector<CasoSentencia>& TablaSentencias() {
+    static const std::vector<CasoSentencia> casos = {
+        // ---- text compares as SQL Server's case-insensitive, accent-sensitive collation ----
+        {.Nombre = "igualdad sin mayusculas ni blancos finales",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('jefe', 'uno')"},
+         .Sentencia = "SELECT v FROM T WHERE k = 'JEFE   '",
+         .Filas = {"uno"}},
+        {.Nombre = "distinto ignora mayusculas y blancos finales",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('jefe', 'uno')"},
+         .Sentencia = "SELECT COUNT(*) FROM T WHERE k <> 'Jefe '",
+         .Filas = {"0"}},
+        {.Nombre = "los acentos cuentan",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('arbol', 'uno')"},
+         .Sentencia = "SELECT COUNT(*) FROM T WHERE k = 'árbol'",
+         .Filas = {"0"}},
+        {.Nombre = "expresiones de texto comparadas con literales",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('  jefe ', 'uno')"},
+         .Sentencia = "SELECT COUNT(*) FROM T WHERE LTRIM(RTRIM(k)) = 'JEFE' AND UPPER(v) = 'uno' "
+                      "AND SUBSTRING(LTRIM(k), 1, 2) = 'JE' AND LTRIM(k) + 'x' = 'JEFE x'",
+         .Filas = {"1"}},
+        {.Nombre = "IN y columnas comparadas entre si",
+         .Preparar = {kT, kU, "INSERT INTO T (k, v) VALUES ('Ana', 'uno') INSERT INTO U (k, w) VALUES ('ANA  ', 'dos')"},
+         .Sentencia = "SELECT T.v, U.w FROM T INNER JOIN U ON T.k = U.k WHERE T.k IN ('ana ', 'otro')",
+         .Filas = {"uno|dos"}},
+        {.Nombre = "CASE y NULLIF con la colacion",
+         .Sentencia = "SELECT CASE 'Jefe' WHEN 'JEFE' THEN 1 ELSE 0 END, NULLIF('a', 'A ')",
+         .Filas = {"1|NULL"}},
+        {.Nombre = "LIKE con letras castellanas",
+         .Sentencia = "SELECT CASE WHEN 'PEÑA' LIKE 'peña' THEN 1 ELSE 0 END, "
+                      "CASE WHEN 'ÁRBOL' LIKE 'árb%' THEN 1 ELSE 0 END, "
+                      "CASE WHEN 'arbol' LIKE 'árbol' THEN 1 ELSE 0 END",
+         .Filas = {"1|1|0"}},
+        {.Nombre = "LIKE con conjuntos y comodines",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('Ana') INSERT INTO T (k) VALUES ('beto') "
+                          "INSERT INTO T (k) VALUES ('Carla') INSERT INTO T (k) VALUES ('dora') "
+                          "INSERT INTO T (k) VALUES ('a_c')"},
+         .Sentencia = "SELECT k FROM T WHERE k LIKE '[a-c]%' AND k NOT LIKE '[^bc]_c' AND k NOT LIKE 'a!_%' ESCAPE '!' "
+                      "ORDER BY k",
+         .Filas = {"Ana", "beto", "Carla"}},
+        {.Nombre = "LIKE con un conjunto negado y un guion bajo",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('Ana') INSERT INTO T (k) VALUES ('beto') "
+                          "INSERT INTO T (k) VALUES ('eva')"},
+         .Sentencia = "SELECT k FROM T WHERE k LIKE '[^a]_%' ORDER BY k",
+         .Filas = {"beto", "eva"}},
+        {.Nombre = "ORDER BY con acentos y eñe",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('o') INSERT INTO T (k) VALUES ('ñ') INSERT INTO T (k) VALUES ('b') "
+                          "INSERT INTO T (k) VALUES ('A') INSERT INTO T (k) VALUES ('n') INSERT INTO T (k) VALUES ('á') "
+                          "INSERT INTO T (k) VALUES ('C')"},
+         .Sentencia = "SELECT k FROM T ORDER BY k",
+         .Filas = {"A", "á", "b", "C", "n", "ñ", "o"}},
+        {.Nombre = "GROUP BY y DISTINCT juntan lo que la colacion iguala",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('1', 'x') INSERT INTO T (k, v) VALUES ('2', 'X') "
+                          "INSERT INTO T (k, v) VALUES ('3', 'x  ') INSERT INTO T (k, v) VALUES ('4', 'y')"},
+         .Sentencia = "SELECT COUNT(*), (SELECT COUNT(*) FROM (SELECT DISTINCT v FROM T) d) FROM T GROUP BY v ORDER BY COUNT(*)",
+         .Filas = {"1|2", "3|2"}},
+        {.Nombre = "MIN y MAX de texto",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('b') INSERT INTO T (k) VALUES ('A') INSERT INTO T (k) VALUES ('Z') "
+                          "INSERT INTO T (k) VALUES ('á')"},
+         .Sentencia = "SELECT MIN(k), MAX(k) FROM T",
+         .Filas = {"A|Z"}},
+        {.Nombre = "UPPER y LOWER de letras de Windows-1252",
+         .Sentencia = "SELECT UPPER('peña ñandú'), LOWER('ÁRBOL ÑANDÚ')",
+         .Filas = {"PEÑA ÑANDÚ|árbol ñandú"}},
+        {.Nombre = "columna agregada con ALTER TABLE",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')", "ALTER TABLE T ADD c VARCHAR(10) NULL",
+                      "UPDATE T SET c = 'abc'"},
+         .Sentencia = "SELECT k FROM T WHERE c = 'ABC'",
+         .Filas = {"a"}},
+
+        // ---- + by the operands' types ----
+        {.Nombre = "texto mas texto concatena",
+         .Sentencia = "SELECT '12' + '30', 'abc' + 'def'",
+         .Filas = {"1230|abcdef"}},
+        {.Nombre = "columnas de texto y de numero",
+         .Preparar = {kT, "INSERT INTO T (k, v, n) VALUES ('12', '30', 30)"},
+         .Sentencia = "SELECT k + v, k + n, n + n, n + '5' FROM T",
+         .Filas = {"1230|42|60|35"}},
+        {.Nombre = "texto que no es numero mas numero",
+         .Sentencia = "SELECT 'abc' + 1",
+         .Error = 245},
+        {.Nombre = "cualquier cosa mas NULL es NULL",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "SELECT 'a' + NULL, 1 + NULL, k + v, n + 1 FROM T",
+         .Filas = {"NULL|NULL|NULL|NULL"}},
+        {.Nombre = "decimales exactos",
+         .Sentencia = "SELECT 0.1 + 0.2, 1.10 * 3, 7.0 / 2",
+         .Filas = {"0.3|3.3|3.5"}},
+
+        // ---- dates as a Spanish login reads them ----
+        {.Nombre = "CONVERT a fecha con y sin estilo",
+         .Sentencia = "SELECT CONVERT(VARCHAR(10), CONVERT(DATETIME, '01/12/2024', 103), 120), "
+                      "CONVERT(VARCHAR(19), CONVERT(DATETIME, '2024-12-01 10:30:00', 120), 120), "
+                      "CONVERT(VARCHAR(10), CONVERT(DATETIME, '20241201', 112), 120), "
+                      "CONVERT(VARCHAR(23), CONVERT(DATETIME, '2024-12-01 10:30:00.123', 121), 121), "
+                      "CONVERT(VARCHAR(10), CONVERT(DATETIME, '01/12/2024'), 120)",
+         .Filas = {"2024-12-01|2024-12-01 10:30:00|2024-12-01|2024-12-01 10:30:00.123|2024-12-01"}},
+        {.Nombre = "CONVERT de fecha a texto",
+         .Preparar = {kF, "INSERT INTO F (id, d) VALUES (1, '20241201 18:05:09')"},
+         .Sentencia = "SELECT CONVERT(VARCHAR(10), d, 103), CONVERT(VARCHAR(8), d, 108), CONVERT(VARCHAR(8), d, 112), "
+                      "CONVERT(VARCHAR(19), d, 120) FROM F",
+         .Filas = {"01/12/2024|18:05:09|20241201|2024-12-01 18:05:09"}},
+        {.Nombre = "leer una fecha da una fecha",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT d FROM F WHERE id = 2",
+         .Filas = {"2024-12-15 08:00:00"}},
+        {.Nombre = "literal yyyymmdd comparado con una fecha",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT id FROM F WHERE d = '20241201'",
+         .Filas = {"1"}},
+        {.Nombre = "literal dd/mm/yyyy comparado con una fecha",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT id FROM F WHERE d >= '01/12/2024' AND d < '02/12/2024' ORDER BY id",
+         .Filas = {"1", "3"}},
+        {.Nombre = "literal dd/mm/yyyy hh:mm:ss comparado con una fecha",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT id FROM F WHERE d = '15/12/2024 08:00:00'",
+         .Filas = {"2"}},
+        {.Nombre = "literal yyyy-mm-dd hh:mm:ss se lee anio dia mes con dmy",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT id FROM F WHERE d = '2024-01-12 00:00:00'",
+         .Filas = {"1"}},
+        {.Nombre = "literal yyyy-mm-dd con un mes que no existe en dmy",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT id FROM F WHERE d = '2024-12-15 08:00:00'",
+         .Error = 242},
+        {.Nombre = "literal VB #m/d/yyyy# de la suite",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT id FROM F WHERE d = #12/1/2024#",
+         .Filas = {"1"},
+         .Error = 102,
+         .SoloSuite = true},
+        {.Nombre = "texto que no es fecha",
+         .Sentencia = "SELECT CAST('abc' AS DATETIME)",
+         .Error = 241},
+        {.Nombre = "ORDER BY de fechas con y sin hora",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT id FROM F ORDER BY d DESC",
+         .Filas = {"2", "3", "1"}},
+        {.Nombre = "fecha mas y menos dias",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT CONVERT(VARCHAR(10), d + 1, 103), CONVERT(VARCHAR(10), d - 1, 103), "
+                      "DATEDIFF(day, GETDATE() - 30, GETDATE()) FROM F WHERE id = 1",
+         .Filas = {"02/12/2024|30/11/2024|30"}},
+        {.Nombre = "DATEADD DATEDIFF DATEPART YEAR MONTH DAY",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT CONVERT(VARCHAR(10), DATEADD(month, 1, '31/01/2024'), 120), "
+                      "DATEDIFF(month, '31/12/2024', '01/01/2025'), DATEDIFF(year, '31/12/2024', '01/01/2025'), "
+                      "DATEPART(weekday, d), DATEPART(month, d), YEAR(d), MONTH(d), DAY(d) FROM F WHERE id = 1",
+         .Filas = {"2024-02-29|1|1|7|12|2024|12|1"}},
+        {.Nombre = "GETDATE es una fecha de ahora",
+         .Sentencia = "SELECT CASE WHEN GETDATE() > '20240101' AND GETDATE() < DATEADD(year, 100, '20240101') "
+                      "THEN 1 ELSE 0 END",
+         .Filas = {"1"}},
+
+        // ---- IDENTITY ----
+        {.Nombre = "IDENTITY numera al insertar",
+         .Preparar = {kN},
+         .Sentencia = "INSERT INTO N (nombre) VALUES ('a') INSERT INTO N VALUES ('b') SELECT Id, nombre FROM N ORDER BY Id",
+         .Filas = {"1|a", "2|b"}},
+        {.Nombre = "@@IDENTITY y SCOPE_IDENTITY",
+         .Preparar = {kN, "INSERT INTO N (nombre) VALUES ('a')"},
+         .Sentencia = "INSERT INTO N (nombre) VALUES ('b') SELECT @@IDENTITY, SCOPE_IDENTITY()",
+         .Filas = {"2|2"}},
+        {.Nombre = "IDENTITY con semilla",
+         .Preparar = {"CREATE TABLE N (Id INT IDENTITY(100, 1) NOT NULL, nombre VARCHAR(10) NULL)"},
+         .Sentencia = "INSERT INTO N (nombre) VALUES ('a') SELECT Id FROM N",
+         .Filas = {"100"}},
+        {.Nombre = "valor explicito en una columna IDENTITY",
+         .Preparar = {kN},
+         .Sentencia = "INSERT INTO N (Id, nombre) VALUES (5, 'a')",
+         .Error = 544},
+
+        // ---- functions and statement forms of the suite's scripts ----
+        {.Nombre = "LEFT RIGHT REPLICATE SPACE LEN",
+         .Sentencia = "SELECT LEFT('abcdef', 3), RIGHT('abcdef', 2), REPLICATE('ab', 3), '[' + SPACE(3) + ']', "
+                      "LEN('abc  ')",
+         .Filas = {"abc|ef|ababab|[   ]|3"}},
+        {.Nombre = "STR REPLACE CHARINDEX",
+         .Sentencia = "SELECT '[' + STR(123.45, 6, 1) + ']', '[' + STR(12) + ']', REPLACE('aXbXc', 'x', '-'), "
+                      "CHARINDEX('b', 'abcabc', 3), CHARINDEX('B', 'abc')",
+         .Filas = {"[ 123.5]|[        12]|a-b-c|5|2"}},
+        {.Nombre = "CAST y CONVERT a numeros y texto",
+         .Sentencia = "SELECT CAST('12' AS INT) + 1, CAST(12.5 AS INT), CAST(-12.5 AS INT), CAST(2.345 AS NUMERIC(10,2)), "
+                      "CAST(-2.345 AS NUMERIC(10,2)), CAST(12.3456 AS MONEY), CONVERT(VARCHAR(3), 'abcdef'), "
+                      "CAST(12345 AS VARCHAR(3))",
+         .Filas = {"13|12|-12|2.35|-2.35|12.3456|abc|*"}},
+        {.Nombre = "CAST de un texto con decimales a INT",
+         .Sentencia = "SELECT CAST('1.5' AS INT)",
+         .Error = 245},
+        {.Nombre = "CAST de un texto que no es numero a NUMERIC",
+         .Sentencia = "SELECT CAST('x1' AS NUMERIC(10,2))",
+         .Error = 8114},
+        {.Nombre = "ROUND lejos del cero",
+         .Sentencia = "SELECT ROUND(2.5, 0), ROUND(-2.5, 0), ROUND(1.005, 2), ROUND(123.45, -1), ROUND(2.567, 1, 1)",
+         .Filas = {"3|-3|1.01|120|2.5"}},
+        {.Nombre = "division entera y resto",
+         .Sentencia = "SELECT 7 / 2, -7 / 2, 7 % 3, -7 % 3",
+         .Filas = {"3|-3|1|-1"}},
+        {.Nombre = "division por cero",
+         .Sentencia = "SELECT 1 / 0",
+         .Error = 8134},
+        {.Nombre = "SELECT INTO",
+         .Preparar = {kT, "INSERT INTO T (k, v, n) VALUES ('a', 'uno', 1) INSERT INTO T (k, v, n) VALUES ('b', 'dos', 2)"},
+         .Sentencia = "SELECT k, v AS texto, n * 2 AS doble INTO U FROM T WHERE n > 1 SELECT k, texto, doble FROM U",
+         .Filas = {"b|dos|4"}},
+        {.Nombre = "UPDATE FROM con join y alias",
+         .Preparar = {kT, kU,
+                      "INSERT INTO T (k, v) VALUES ('a', 'viejo') INSERT INTO T (k, v) VALUES ('b', 'queda') "
+                      "INSERT INTO U (k, w) VALUES ('A', 'nuevo')"},
+         .Sentencia = "UPDATE t SET t.v = u.w FROM T t INNER JOIN U u ON t.k = u.k",
+         .Comprobar = "SELECT k, v FROM T ORDER BY k",
+         .FilasComprobadas = {"a|nuevo", "b|queda"}},
+        {.Nombre = "UPDATE FROM con LEFT JOIN",
+         .Preparar = {kT, kU,
+                      "INSERT INTO T (k, v) VALUES ('a', 'viejo') INSERT INTO T (k, v) VALUES ('b', 'viejo') "
+                      "INSERT INTO U (k, w) VALUES ('a', 'nuevo')"},
+         .Sentencia = "UPDATE T SET v = ISNULL(U.w, 'ninguno') FROM T LEFT JOIN U ON T.k = U.k",
+         .Comprobar = "SELECT k, v FROM T ORDER BY k",
+         .FilasComprobadas = {"a|nuevo", "b|ninguno"}},
+        {.Nombre = "DELETE FROM con join",
+         .Preparar = {kT, kU,
+                      "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b') INSERT INTO U (k) VALUES ('B')"},
+         .Sentencia = "DELETE T FROM T INNER JOIN U ON T.k = U.k",
+         .Comprobar = "SELECT k FROM T",
+         .FilasComprobadas = {"a"}},
+        {.Nombre = "tabla temporal",
+         .Sentencia = "CREATE TABLE #tmp (a INT, b VARCHAR(5)) INSERT INTO #tmp VALUES (1, 'x') "
+                      "SELECT a, b FROM #tmp WHERE b = 'X'",
+         .Filas = {"1|x"}},
+        {.Nombre = "largo declarado en una tabla temporal",
+         .Sentencia = "CREATE TABLE #tmp (a VARCHAR(3)) INSERT INTO #tmp VALUES ('abc   ') INSERT INTO #tmp VALUES ('abcd') "
+                      "INSERT INTO #tmp VALUES ('x')",
+         .Error = 8152},
+        {.Nombre = "UNION con distinto numero de columnas",
+         .Sentencia = "SELECT 1, 2 UNION SELECT 3",
+         .Error = 205},
+        {.Nombre = "IF NOT EXISTS guarda una insercion",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('a', 'uno')"},
+         .Sentencia = "IF NOT EXISTS (SELECT * FROM T WHERE k = 'A') INSERT INTO T (k, v) VALUES ('A2', 'dos') "
+                      "IF NOT EXISTS (SELECT * FROM T WHERE k = 'b') INSERT INTO T (k, v) VALUES ('b', 'tres')",
+         .Comprobar = "SELECT k FROM T ORDER BY k",
+         .FilasComprobadas = {"a", "b"}},
+        {.Nombre = "IF EXISTS con ELSE",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "IF EXISTS (SELECT 1 FROM T WHERE k = 'A ') SELECT 'si' ELSE SELECT 'no'",
+         .Filas = {"si"}},
+        {.Nombre = "ISNULL y COALESCE",
+         .Sentencia = "SELECT ISNULL(NULL, 'x'), COALESCE(NULL, NULL, 3)",
+         .Filas = {"x|3"}},
+
+        // ---- refused on an engine that cannot give SQL Server's meaning ----
+        {.Nombre = "DECLARE",
+         .Sentencia = "DECLARE @n INT SET @n = 5 SELECT @n * 2",
+         .Filas = {"10"},
+         .Construccion = "DECLARE"},
+        {.Nombre = "WHILE",
+         .Preparar = {kT},
+         .Sentencia = "WHILE (SELECT COUNT(*) FROM T) < 3 "
+                      "INSERT INTO T (k) VALUES (CAST((SELECT COUNT(*) FROM T) AS VARCHAR(20))) SELECT COUNT(*) FROM T",
+         .Filas = {"3"},
+         .Construccion = "WHILE"},
+        {.Nombre = "TOP n PERCENT por debajo de 100",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b') INSERT INTO T (k) VALUES ('c') "
+                          "INSERT INTO T (k) VALUES ('d')"},
+         .Sentencia = "SELECT TOP 50 PERCENT k FROM T ORDER BY k",
+         .Filas = {"a", "b"},
+         .Construccion = "TOP n PERCENT"},
+        {.Nombre = "MERGE",
+         .Preparar = {kT, kU, "INSERT INTO T (k, v) VALUES ('a', 'viejo') INSERT INTO U (k, w) VALUES ('a', 'nuevo')"},
+         .Sentencia = "MERGE T USING U ON T.k = U.k WHEN MATCHED THEN UPDATE SET v = U.w; SELECT v FROM T",
+         .Filas = {"nuevo"},
+         .Construccion = "MERGE"},
+        {.Nombre = "OUTPUT",
+         .Preparar = {kT},
+         .Sentencia = "INSERT INTO T (k, v) OUTPUT inserted.k VALUES ('o', 'p')",
+         .Filas = {"o"},
+         .Construccion = "OUTPUT"},
+        {.Nombre = "CROSS APPLY",
+         .Preparar = {kT, kU, "INSERT INTO T (k) VALUES ('a') INSERT INTO U (k) VALUES ('a')"},
+         .Sentencia = "SELECT t.k, x.c FROM T t CROSS APPLY (SELECT COUNT(*) AS c FROM U WHERE U.k = t.k) x",
+         .Filas = {"a|1"},
+         .Construccion = "CROSS APPLY"},
+        {.Nombre = "EXEC",
+         .Sentencia = "EXEC('SELECT 1')",
+         .Filas = {"1"},
+         .Construccion = "EXEC"},
+        {.Nombre = "funcion de ventana",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('b') INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "SELECT k, ROW_NUMBER() OVER (ORDER BY k) FROM T ORDER BY k",
+         .Filas = {"a|1", "b|2"},
+         .Construccion = "OVER"},
+        {.Nombre = "expresion de tabla recursiva",
+         .Sentencia = "WITH c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT COUNT(*) FROM c",
+         .Filas = {"5"},
+         .Construccion = "recursive common table expression"},
+        {.Nombre = "SET IDENTITY_INSERT",
+         .Preparar = {kN},
+         .Sentencia = "SET IDENTITY_INSERT N ON INSERT INTO N (Id, nombre) VALUES (10, 'x') "
+                      "SET IDENTITY_INSERT N OFF SELECT Id FROM N",
+         .Filas = {"10"},
+         .Construccion = "IDENTITY_INSERT"},
+        {.Nombre = "un error de sintaxis no corre nada del lote",
+         .Preparar = {kT},
+         .Sentencia = "INSERT INTO T (k) VALUES ('q') SELECT * FROM T WHERE",
+         .Error = 102,
+         .Comprobar = "SELECT COUNT(*) FROM T",
+         .FilasComprobadas = {"0"}},
+        {.Nombre = "comilla sin cerrar",
+         .Sentencia = "SELECT 'abc",
+         .Error = 105},
+        {.Nombre = "columna ni agrupada ni agregada",
+         .Preparar = {kT},
+         .Sentencia = "SELECT k, v, COUNT(*) FROM T GROUP BY k",
+         .Error = 8120},
+        {.Nombre = "columna ambigua",
+         .Preparar = {kT, kU},
+         .Sentencia = "SELECT k FROM T INNER JOIN U ON T.k = U.k",
+         .Error = 209},
+        {.Nombre = "un int que se desborda",
+         .Sentencia = "SELECT 2147483647 + 1",
+         .Error = 8115},
+        {.Nombre = "crear una tabla que existe",
+         .Preparar = {kT},
+         .Sentencia = "CREATE TABLE T (a INT)",
+         .Error = 2714},
+        {.Nombre = "borrar una tabla que no existe",
+         .Sentencia = "DROP TABLE W",
+         .Error = 3701},
+        {.Nombre = "estrella sin tabla",
+         .Sentencia = "SELECT * INTO Y",
+         .Error = 263},
+        {.Nombre = "prefijo de estrella que no es una tabla de la consulta",
+         .Preparar = {kT},
+         .Sentencia = "SELECT U.* FROM T",
+         .Error = 107},
+
+        // ---- batches without XACT_ABORT ----
+        {.Nombre = "clave duplicada: el lote sigue",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "INSERT INTO T (k) VALUES ('b') INSERT INTO T (k) VALUES ('A') INSERT INTO T (k) VALUES ('c')",
+         .Error = 2627,
+         .Comprobar = "SELECT k FROM T ORDER BY k",
+         .FilasComprobadas = {"a", "b", "c"}},
+        {.Nombre = "clave duplicada en una transaccion: el COMMIT guarda lo demas",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "BEGIN TRANSACTION INSERT INTO T (k) VALUES ('b') INSERT INTO T (k) VALUES ('a') "
+                      "INSERT INTO T (k) VALUES ('c') COMMIT TRANSACTION",
+         .Error = 2627,
+         .Comprobar = "SELECT k FROM T ORDER BY k",
+         .FilasComprobadas = {"a", "b", "c"}},
+        {.Nombre = "restriccion CHECK, NOT NULL y longitud: el lote sigue",
+         .Preparar = {kW},
+         .Sentencia = "INSERT INTO W (k, n) VALUES ('a', -1) INSERT INTO W (k, obligatorio) VALUES ('b', NULL) "
+                      "INSERT INTO W (k, corto) VALUES ('c', 'largo') INSERT INTO W (k, n) VALUES ('d', 1)",
+         .Error = 547,
+         .Comprobar = "SELECT k, obligatorio FROM W",
+         .FilasComprobadas = {"d|x"}},
+        {.Nombre = "division por cero: el lote sigue",
+         .Preparar = {kT},
+         .Sentencia = "INSERT INTO T (k) VALUES ('a') SELECT 1 / 0 INSERT INTO T (k) VALUES ('b')",
+         .Error = 8134,
+         .Comprobar = "SELECT COUNT(*) FROM T",
+         .FilasComprobadas = {"2"}},
+        {.Nombre = "error de conversion: el lote termina",
+         .Preparar = {kT},
+         .Sentencia = "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k, n) VALUES ('b', 'dos') "
+                      "INSERT INTO T (k) VALUES ('c')",
+         .Error = 245,
+         .Comprobar = "SELECT k FROM T",
+         .FilasComprobadas = {"a"}},
+        {.Nombre = "error de conversion en una transaccion: se deshace",
+         .Preparar = {kT},
+         .Sentencia = "BEGIN TRANSACTION INSERT INTO T (k) VALUES ('a') SELECT CAST('x' AS INT) "
+                      "INSERT INTO T (k) VALUES ('b') COMMIT TRANSACTION",
+         .Error = 245,
+         .Comprobar = "SELECT COUNT(*), @@TRANCOUNT FROM T",
+         .FilasComprobadas = {"0|0"}},
+        {.Nombre = "@@ROWCOUNT",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b')"},
+         .Sentencia = "UPDATE T SET v = 'x' SELECT @@ROWCOUNT",
+         .Filas = {"2"}},
+    };
+    return casos;
+}
+
+}  // namespace holdara::pruebas
