@@ -127,4 +127,47 @@ TEST(EscritorSqlite, LosLiteralesLleganIntactosAlMotor) {
     sqlite3_close(db);
 }
 
+TEST(AnalizadorTsql, UnTextoAnidadoSinFinSeRechazaSinAgotarLaPila) {
+    auto repetir = [](const std::string& t, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += t;
+        return r;
+    };
+    const int n = 20000;
+    const std::string casos[] = {
+        "SELECT " + repetir("(", n) + "1" + repetir(")", n),
+        "SELECT 1 WHERE " + repetir("NOT ", n) + "1 = 1",
+        "SELECT " + repetir("- ", n) + "1",
+        "SELECT " + repetir("(SELECT ", n) + "1" + repetir(")", n),
+        repetir("IF 1 = 1 ", n) + "SELECT 1",
+        repetir("BEGIN ", n) + "SELECT 1" + repetir(" END", n),
+        "SELECT 1" + repetir(" + 1", n),
+        "SELECT 1 WHERE 1 = 1" + repetir(" AND 1 = 1", n),
+        "SELECT 1" + repetir(" * 1", n),
+    };
+    for (const auto& texto : casos) {
+        SCOPED_TRACE(texto.substr(0, 40));
+        try {
+            Analizador::Analizar(texto);
+            ADD_FAILURE() << "read without error";
+        } catch (const ErrorTsql& e) {
+            EXPECT_EQ(e.Nativo, 191) << e.Descripcion;
+        }
+    }
+    // What a person or a program writes stays well inside the limits.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    holdara::FuncionesSqlite::Registrar(db);
+    holdara::tsql::Lote l = Analizador::Analizar("SELECT " + repetir("(", 10) + "1" + repetir(" + 1", 12) +
+                                                 repetir(")", 10) + " AS v WHERE " + repetir("NOT NOT ", 10) + "1 = 1");
+    std::vector<std::string> sql = holdara::EscritorSqlite::Escribir(*l.Sentencias[0], holdara::ContextoSqlite{});
+    ASSERT_EQ(sql.size(), 1u);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql[0].c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 13);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 }  // namespace

@@ -72,6 +72,55 @@ public:
     }
 
 private:
+    // Nesting is read by recursion and the tree is walked by recursion later:
+    // a text nested without end must be refused before it exhausts the stack.
+    // Parentheses, NOT, signs and subqueries count for kMaxAnidado; those and
+    // the links of a chain (a + b + ..., a AND b AND ...) for kMaxProfundidad.
+    static constexpr int kMaxAnidado = 128;
+    static constexpr int kMaxProfundidad = 1000;
+    [[noreturn]] static void DemasiadoAnidado() {
+        throw ErrorTsql(NativoTsql::AnidadoEnExceso,
+                        "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
+                        "into smaller queries.");
+    }
+    class Nivel {
+    public:
+        explicit Nivel(Lector& l) : l_(l) {
+            ++l_.anidado_;
+            ++l_.profundidad_;
+            if (l_.anidado_ > kMaxAnidado || l_.profundidad_ > kMaxProfundidad) {
+                Soltar();
+                DemasiadoAnidado();
+            }
+        }
+        ~Nivel() { Soltar(); }
+        Nivel(const Nivel&) = delete;
+        Nivel& operator=(const Nivel&) = delete;
+
+    private:
+        void Soltar() {
+            --l_.anidado_;
+            --l_.profundidad_;
+        }
+        Lector& l_;
+    };
+    // One more link of a chain; the chain gives its links back when it ends.
+    class Cadena {
+    public:
+        explicit Cadena(Lector& l) : l_(l) {}
+        ~Cadena() { l_.profundidad_ -= eslabones_; }
+        void Eslabon() {
+            ++eslabones_;
+            if (++l_.profundidad_ > kMaxProfundidad) DemasiadoAnidado();
+        }
+        Cadena(const Cadena&) = delete;
+        Cadena& operator=(const Cadena&) = delete;
+
+    private:
+        Lector& l_;
+        int eslabones_ = 0;
+    };
+
     // ---- tokens ----
     const Token& Ver(size_t k = 0) const { return t_[std::min(i_ + k, t_.size() - 1)]; }
     bool Fin() const { return Ver().Clase == ClaseToken::Fin; }
@@ -169,6 +218,7 @@ private:
     }
 
     PtrSentencia SentenciaSuelta() {
+        Nivel nivel(*this);  // IF and BEGIN ... END nest statements
         const Token& t = Ver();
         size_t inicio = t.Posicion;
         if (t.Clase == ClaseToken::Palabra) {
@@ -722,6 +772,7 @@ private:
     // A whole query: [WITH ...] operands joined by set operators, ORDER BY,
     // OFFSET/FETCH. `ordenLibre`: ORDER BY allowed without TOP (statement level).
     PtrConsulta LeerConsulta(bool ordenLibre) {
+        Nivel nivel(*this);
         auto c = std::make_unique<Consulta>();
         if (Acepta("WITH")) {
             do {
@@ -991,7 +1042,9 @@ private:
     // Operands of `siguiente` joined, left to right, by the keyword.
     PtrExpr Enlazar(std::string_view palabra, ClaseExpr clase, PtrExpr (Lector::*siguiente)()) {
         PtrExpr izq = (this->*siguiente)();
+        Cadena cadena(*this);
         while (Es(palabra)) {
+            cadena.Eslabon();
             auto e = Hacer(clase, Tomar().Posicion);
             e->Hijos.push_back(std::move(izq));
             e->Hijos.push_back((this->*siguiente)());
@@ -999,11 +1052,15 @@ private:
         }
         return izq;
     }
-    PtrExpr O() { return Enlazar("OR", ClaseExpr::O, &Lector::Y); }
+    PtrExpr O() {
+        Nivel nivel(*this);
+        return Enlazar("OR", ClaseExpr::O, &Lector::Y);
+    }
     PtrExpr Y() { return Enlazar("AND", ClaseExpr::Y, &Lector::No); }
 
     PtrExpr No() {
         if (Es("NOT")) {
+            Nivel nivel(*this);
             size_t pos = Tomar().Posicion;
             auto e = Hacer(ClaseExpr::No, pos);
             e->Hijos.push_back(No());
@@ -1098,10 +1155,12 @@ private:
 
     PtrExpr Aditiva() {
         PtrExpr izq = Multiplicativa();
+        Cadena cadena(*this);
         while (EsSimbolo("+") || EsSimbolo("-") || EsSimbolo("&") || EsSimbolo("|") || EsSimbolo("^") ||
                EsSimbolo("||")) {
             if (EsSimbolo("||")) FallaAqui();
             if (EsSimbolo("=", 1)) FallaAqui();  // +=, -= belong to SET
+            cadena.Eslabon();
             const Token t = Tomar();
             auto e = Hacer(ClaseExpr::Binario, t.Posicion);
             e->Texto = t.Texto;
@@ -1114,8 +1173,10 @@ private:
 
     PtrExpr Multiplicativa() {
         PtrExpr izq = Unaria();
+        Cadena cadena(*this);
         while (EsSimbolo("*") || EsSimbolo("/") || EsSimbolo("%")) {
             if (EsSimbolo("=", 1)) FallaAqui();
+            cadena.Eslabon();
             const Token t = Tomar();
             auto e = Hacer(ClaseExpr::Binario, t.Posicion);
             e->Texto = t.Texto;
@@ -1128,6 +1189,7 @@ private:
 
     PtrExpr Unaria() {
         if (EsSimbolo("-") || EsSimbolo("+") || EsSimbolo("~")) {
+            Nivel nivel(*this);
             const Token t = Tomar();
             auto e = Hacer(ClaseExpr::Unario, t.Posicion);
             e->Texto = t.Texto;
@@ -1335,6 +1397,8 @@ private:
     std::string_view texto_;
     std::vector<Token> t_;
     size_t i_ = 0;
+    int anidado_ = 0;
+    int profundidad_ = 0;
 };
 
 }  // namespace

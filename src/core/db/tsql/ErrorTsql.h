@@ -48,6 +48,7 @@ constexpr int32_t LongitudInvalida = 536;
 constexpr int32_t LongitudSubcadena = 537;
 constexpr int32_t IdentidadExplicita = 544;
 constexpr int32_t SentenciaTerminada = 3621;
+constexpr int32_t AnidadoEnExceso = 191;
 }  // namespace NativoTsql
 
 }  // namespace holdara::tsql
