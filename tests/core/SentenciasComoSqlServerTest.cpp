@@ -1,8 +1,9 @@
 // The table of statements (apoyo/TablaSentencias) run with one body on every
-// backend: the native engine, the SQLite ODBC driver, and SQL Server when
-// HOLDARA_PRUEBA_SQLSERVER holds an ODBC connection string. Each backend
-// answers as SQL Server does, or, where a row names a construct, the embedded
-// engine refuses it visibly.
+// backend: the native engine, the SQLite ODBC driver, the test run's
+// PostgreSQL server, and SQL Server when HOLDARA_PRUEBA_SQLSERVER holds an
+// ODBC connection string. Each backend answers as SQL Server does, or, where a
+// row names a construct, the embedded engine refuses it visibly; PostgreSQL
+// may refuse any row it cannot answer as SQL Server, never answer otherwise.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "apoyo/CarpetaPrueba.h"
 #include "apoyo/FormaDeConexion.h"
+#include "apoyo/ServidorPostgres.h"
 #include "apoyo/TablaSentencias.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
@@ -28,6 +30,7 @@ namespace {
 struct Backend {
     FormaDeConexion Forma;
     bool Incrustado = true;  // the embedded engine: refuses what it cannot run, reads #m/d/yyyy#
+    bool RechazaLoQueNoSabe = false;  // may refuse any row, naming what it does not run
 };
 
 std::ostream& operator<<(std::ostream& os, const Backend& b) { return os << b.Forma.Nombre; }
@@ -45,6 +48,12 @@ std::vector<Backend> Backends() {
                              }};
     servidor.Falta = [] { return std::string(SqlServer() ? "" : "HOLDARA_PRUEBA_SQLSERVER not set"); };
     r.push_back({servidor, false});
+    FormaDeConexion postgres{"Postgres", [](const std::string&, const std::string&) {
+                                 static const std::string base = pruebas::CrearBasePostgres("sentencias");
+                                 return pruebas::CadenaPostgres(base);
+                             }};
+    postgres.Falta = pruebas::FaltaPostgres;
+    r.push_back({postgres, false, true});
     return r;
 }
 
@@ -131,8 +140,7 @@ protected:
     }
 
     static void Limpiar(Connection& cn) {
-        for (const auto& t : pruebas::TablasDeLaTabla())
-            cn.Execute("IF OBJECT_ID('" + t + "') IS NOT NULL DROP TABLE " + t);
+        for (const auto& t : pruebas::TablasDeLaTabla()) cn.Execute("DROP TABLE IF EXISTS " + t);
     }
 
     pruebas::CarpetaPrueba carpeta;
@@ -141,6 +149,7 @@ protected:
 TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
     const bool incrustado = GetParam().Incrustado;
     const auto& casos = pruebas::TablaSentencias();
+    std::vector<std::string> rechazadas;
     for (size_t i = 0; i < casos.size(); ++i) {
         const CasoSentencia& c = casos[i];
         SCOPED_TRACE(c.Nombre + ": " + c.Sentencia);
@@ -148,6 +157,13 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
         bool preparada = true;
         for (const auto& p : c.Preparar) {
             Respuesta r = Ejecutar(*cn, p);
+            if (r.fallo && GetParam().RechazaLoQueNoSabe && r.nativo == 102 &&
+                r.descripcion.find("is not supported") != std::string::npos) {
+                rechazadas.push_back(c.Nombre + " (preparing): " + r.descripcion);
+                preparada = false;
+                Limpiar(*cn);
+                break;
+            }
             if (r.fallo) {
                 ADD_FAILURE() << "preparing: " << p << ": " << r.descripcion;
                 preparada = false;
@@ -156,6 +172,13 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
         }
         if (!preparada) continue;
         Respuesta r = Ejecutar(*cn, c.Sentencia);
+        if (GetParam().RechazaLoQueNoSabe && r.fallo && r.nativo == 102 &&
+            r.descripcion.find("is not supported") != std::string::npos) {
+            EXPECT_EQ(r.numero, CodigoError::ErrorEnComando);
+            rechazadas.push_back(c.Nombre + ": " + r.descripcion);
+            Limpiar(*cn);
+            continue;
+        }
         if (incrustado && !c.Construccion.empty()) {
             // Refused visibly, naming the construct, as a syntax error.
             EXPECT_TRUE(r.fallo);
@@ -179,6 +202,8 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
         }
         if (!incrustado) Limpiar(*cn);
     }
+    // What a server refused instead of answering, for whoever reads the log.
+    for (const auto& x : rechazadas) std::printf("refused on %s: %s\n", GetParam().Forma.Nombre.c_str(), x.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SentenciasComoSqlServer, ::testing::ValuesIn(Backends()),

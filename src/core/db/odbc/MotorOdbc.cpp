@@ -458,6 +458,7 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     if (ContieneSinCaso(dbms_, "SQLite")) dialecto_ = Dialecto::Sqlite;
     else if (ContieneSinCaso(dbms_, "SQL Server")) dialecto_ = Dialecto::SqlServer;
     else if (ContieneSinCaso(dbms_, "Oracle")) dialecto_ = Dialecto::Oracle;
+    else if (ContieneSinCaso(dbms_, "PostgreSQL")) dialecto_ = Dialecto::Postgres;
     if (!dbms_.empty()) fuente_ = "ODBC " + dbms_;
 
     texto[0] = 0;
@@ -1491,9 +1492,17 @@ Valor MotorOdbc::UltimaIdentidad() {
     if (!conexion_) return Vacio{};
     const char* consulta = dialecto_ == Dialecto::SqlServer ? "SELECT @@IDENTITY"
                            : dialecto_ == Dialecto::Sqlite  ? "SELECT last_insert_rowid()"
+                           : dialecto_ == Dialecto::Postgres ? "SELECT holdara.identidad()"
                                                             : nullptr;
     if (!consulta) return Vacio{};
-    ResultadoEjecucion r = EjecutarDirecto(consulta, {});
+    ResultadoEjecucion r;
+    try {
+        r = EjecutarDirecto(consulta, {});
+    } catch (const ErrorMotor&) {
+        // PostgreSQL: the company's compatibility schema is missing.
+        if (dialecto_ != Dialecto::Postgres) throw;
+        return Vacio{};
+    }
     if (!r.Filas || r.Filas->NumFilas() == 0) return Vacio{};
     const Valor v = r.Filas->En(0, 0);
     if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
