@@ -359,13 +359,16 @@ TEST_P(ConexionPorMotor, ReintentaConectarReabreConCincoSegundos) {
     ASSERT_EQ(db.gCnn().State(), adStateOpen);
     EXPECT_EQ(db.gCnn().ConnectionString(), Cadena());
     // The engine waits 5 seconds for a lock, not the 30 it was opened with.
-    EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor("PRAGMA busy_timeout").Fields(0L).Value()), "5000");
+    const std::string espera = GetParam().EsperaDeBloqueo;
+    if (!espera.empty())
+        EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor(espera).Fields(0L).Value()), "5000");
 
     // Already closed (3704) is no failure; the time-out stays.
     db.gCnn().Close();
     db.ReintentaConectar();
     EXPECT_TRUE(db.gOpenFlag);
-    EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor("PRAGMA busy_timeout").Fields(0L).Value()), "5000");
+    if (!espera.empty())
+        EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor(espera).Fields(0L).Value()), "5000");
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 

@@ -407,6 +407,7 @@ TEST_P(Sentencias, TruncadoSeCallaSalvoEnTransacciones) {
 // Transact-SQL path alone (TOP stays, the batch is not cut at keywords, the
 // catalogue is asked).
 TEST_P(Sentencias, OracleEnUnNombreOUnaClaveNoCambiaElDialecto) {
+    if (GetParam().LoginPropio) GTEST_SKIP() << "the backend's string carries its own login";
     s.CrearBase("MIGRA_ORACLE",
                 "CREATE TABLE T (A INT NOT NULL PRIMARY KEY, B VARCHAR(20) NULL);"
                 "INSERT INTO T (A, B) VALUES (1, 'uno'); INSERT INTO T (A, B) VALUES (2, 'dos');");
@@ -455,7 +456,7 @@ TEST_P(Sentencias, EjecutaConsultaRSQLSoloMuestraLosErroresQueNoCalla) {
         {"errorDeSintaxis", "INSERT INTO PRUEBA VALUES VALUES", {}, 0},
         {"conexionPerdida", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().SimularPerdidaConexion(1); }, 0},
         {"permisoDenegado", "INSERT INTO PRUEBA (ID) VALUES (8)",
-         [&] { db.gCnn().EjecutarEnMotor("PRAGMA query_only = 1"); }, CodigoAdo::PermisoDenegado},
+         [&] { db.gCnn().EjecutarEnMotor(GetParam().SoloLectura); }, CodigoAdo::PermisoDenegado},
         {"conversionFallida", "INSERT INTO PRUEBA (ID) VALUES ('ocho')", {}, CodigoAdo::ValorNoConvertible},
         {"conexionCerrada", "INSERT INTO PRUEBA (ID) VALUES (8)", cerrar, CodigoError::ObjetoCerrado},
         {"conexionCerradaYTrans", "INSERT INTO PRUEBA (ID) VALUES (8) -- TRANS", cerrar, 0},

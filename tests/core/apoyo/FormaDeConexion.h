@@ -1,6 +1,8 @@
 #pragma once
 // The ways a database test can reach the same SQLite file: the database suites
-// are parameterised over these, so one test body runs on every backend.
+// are parameterised over these, so one test body runs on every backend. The
+// PostgreSQL row (the test run's server, ServidorPostgres.h) reaches a server
+// database made from the file on first use, so the file must exist first.
 //
 // To add a backend, add a row in FormasDeConexion() (FormaDeConexion.cpp): a
 // name, how to build the connection string for <carpetaDatos>/<base>.db, and
@@ -23,6 +25,12 @@ struct FormaDeConexion {
     // statements (the native engine's length triggers); Recordset.Update checks
     // lengths on every backend.
     bool LongitudEnSentencias = true;
+    // Run on a session so that its writes fail as permission denied.
+    std::string SoloLectura = "PRAGMA query_only = 1";
+    // The string carries the backend's own login, so a test cannot give another.
+    bool LoginPropio = false;
+    // How long the engine waits for a lock, in milliseconds ("" when it has no such setting).
+    std::string EsperaDeBloqueo = "PRAGMA busy_timeout";
 };
 
 // The native engine first, then every other backend that is set up.

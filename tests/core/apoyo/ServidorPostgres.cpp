@@ -65,8 +65,28 @@ std::string CrearBasePostgres(const std::string& nombre) {
     Abrir(m, "postgres");
     m.Ejecutar("DROP DATABASE IF EXISTS \"" + base + "\" WITH (FORCE)");
     m.Ejecutar("CREATE DATABASE \"" + base + "\" TEMPLATE template0 ENCODING 'UTF8'");
+    // A role with no right to write, for permission-denied tests (SET ROLE).
+    m.Ejecutar("DO $$ BEGIN CREATE ROLE holdara_lector NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
     m.Cerrar();
     return base;
+}
+
+std::string CadenaEsquemaPostgres(const std::string& base, const std::string& esquema) {
+    MotorOdbc m;
+    Abrir(m, "postgres");
+    try {
+        m.Ejecutar("CREATE DATABASE \"" + base + "\" TEMPLATE template0 ENCODING 'UTF8'");
+    } catch (const ErrorMotor&) {
+        // Made by an earlier test or by another process at the same time.
+    }
+    m.Ejecutar("DO $$ BEGIN CREATE ROLE holdara_lector NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+    m.Cerrar();
+    MotorOdbc e;
+    Abrir(e, base);
+    e.Ejecutar("DROP SCHEMA IF EXISTS \"" + esquema + "\" CASCADE");
+    e.Ejecutar("CREATE SCHEMA \"" + esquema + "\"");
+    e.Cerrar();
+    return CadenaPostgres(base) + "ConnSettings={SET search_path TO \"" + esquema + "\"};";
 }
 
 void EjecutarEnPostgres(const std::string& base, const std::string& sql) {

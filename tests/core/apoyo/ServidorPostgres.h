@@ -16,6 +16,10 @@ std::string FaltaPostgres();
 std::string CadenaPostgres(const std::string& base);
 // A new empty database (dropped first if a previous run left it); returns its name.
 std::string CrearBasePostgres(const std::string& nombre);
+// A schema of its own (made empty) in the database named `base` (made when
+// missing; test processes share it), and the connection string whose
+// sessions work in that schema.
+std::string CadenaEsquemaPostgres(const std::string& base, const std::string& esquema);
 // Runs PostgreSQL's own SQL on a database, outside the layer under test.
 void EjecutarEnPostgres(const std::string& base, const std::string& sql);
 

@@ -88,12 +88,20 @@ std::string Citado(std::string_view m) {
 // the same failure: its native number, ADO number and wording, so that the
 // suite's handlers (duplicate key 2627, conflict 547, too long 8152, the
 // lost-connection loop, time-outs, permission denied) work unchanged.
+// Whether a state is one the server raised for a statement (not the driver's or
+// the link's, whose later lines say what happened to the connection).
+bool EsDelServidor(const std::string& estado) { return !Empieza(estado, "08") && !Empieza(estado, "HY"); }
+
 ErrorProveedor ClasificarPostgres(const DiagnosticoOdbc& d, std::string_view fuente) {
+    const std::string& s = d.EstadoSql;
     std::string m = ClasificadorErroresOdbc::LimpiarMensaje(d.Mensaje);
     if (Empieza(m, "ERROR: ")) m.erase(0, 7);
     if (Empieza(m, "FATAL: ")) m.erase(0, 7);
+    while (!m.empty() && m.front() == ' ') m.erase(0, 1);
+    // The server's primary message only: its DETAIL lines and the driver's
+    // "Error while executing the query" follow it.
+    if (size_t fin = m.find('\n'); fin != std::string::npos && EsDelServidor(d.EstadoSql)) m.resize(fin);
     while (!m.empty() && (m.back() == ';' || m.back() == '\n' || m.back() == ' ')) m.pop_back();
-    const std::string& s = d.EstadoSql;
     auto e = [&](int32_t numero, const char* estado, int32_t nativo, std::string texto) {
         return ErrorProveedor{numero, estado, nativo, std::move(texto), std::string(fuente)};
     };

@@ -135,6 +135,8 @@ public:
                 return r;
             }
             case ClaseSentencia::CrearVista: {
+                // A view's columns are names of the schema: folded like every other.
+                vista_ = true;
                 std::vector<ColumnaEsquema> salida;
                 std::string cuerpo = Consulta(*s.Consulta, nullptr, salida);
                 for (size_t i = 0; i < salida.size(); ++i)
@@ -171,6 +173,10 @@ public:
 
 private:
     const ContextoSqlite& c_;
+    bool vista_ = false;
+
+    // The name of a result column: as written, or folded for a view.
+    std::string Salida(const std::string& n) const { return vista_ ? Id(n) : Alias(n); }
 
     const TablaEsquema* Esquema(const std::string& nombre) const {
         return c_.Esquema ? c_.Esquema->Tabla(nombre) : nullptr;
@@ -748,7 +754,7 @@ private:
                     if (!c.Expr->Partes.empty() && !textosql::IgualesSinCaso(f.Referencia, c.Expr->Partes.back())) continue;
                     for (const auto& col : f.Columnas) {
                         if (alguna) columnas += ", ";
-                        columnas += Id(f.Referencia) + "." + Id(col.Nombre) + " AS " + Alias(col.Nombre);
+                        columnas += Id(f.Referencia) + "." + Id(col.Nombre) + " AS " + Salida(col.Nombre);
                         salida.push_back(col);
                         alguna = true;
                     }
@@ -759,8 +765,8 @@ private:
             Escrito x = Expr(*c.Expr, a);
             std::string nombre = c.ConAlias ? c.Alias : c.Expr->Clase == ClaseExpr::Columna ? c.Expr->Partes.back() : "";
             columnas += x.sql;
-            if (!nombre.empty()) columnas += " AS " + Alias(nombre);
-            else columnas += " AS " + Alias("?column?" + std::to_string(salida.size()));
+            if (!nombre.empty()) columnas += " AS " + Salida(nombre);
+            else columnas += " AS " + Salida("?column?" + std::to_string(salida.size()));
             ColumnaEsquema col;
             col.Nombre = nombre;
             col.Tipo = x.tipo;
@@ -872,7 +878,6 @@ private:
     const TablaEsquema& Destino(const std::string& nombre) {
         const TablaEsquema* t = Esquema(nombre);
         if (!t) throw ErrorTsql(208, "Invalid object name '" + nombre + "'.");
-        if (t->Vista) Rechazar("Changing rows through a view");
         return *t;
     }
 
@@ -1003,7 +1008,7 @@ private:
         if (!d.TablaReferida.empty())
             sql += " REFERENCES " + Tabla(d.TablaReferida) +
                    (d.ColumnaReferida.empty() ? std::string() : " (" + Id(d.ColumnaReferida) + ")");
-        despues.push_back("COMMENT ON COLUMN " + Id(tabla) + "." + Id(d.Nombre) + " IS " + Cadena(d.Tipo.Sql()));
+        despues.push_back("COMMENT ON COLUMN " + Id(tabla) + "." + Id(d.Nombre) + " IS " + Cadena(d.Tipo.Sql() + "|" + d.Nombre));
         return sql;
     }
 

@@ -87,6 +87,11 @@ const tsql::TablaEsquema* EsquemaPostgres::Tabla(std::string_view nombre) {
             tsql::ColumnaEsquema c;
             c.Nombre = Texto(r.Filas->En(i, 1));
             std::string declarado = Texto(r.Filas->En(i, 2));
+            size_t barra = declarado.find('|');
+            if (barra != std::string::npos) {
+                c.Nombre = declarado.substr(barra + 1);
+                declarado.resize(barra);
+            }
             c.Tipo = declarado.empty() ? TipoDe(Texto(r.Filas->En(i, 3))) : tsql::TipoSql::Declarado(declarado);
             std::string identidad = Texto(r.Filas->En(i, 4));
             c.Identidad = !identidad.empty() && identidad != " ";

@@ -48,6 +48,10 @@ ErrorProveedor Entrada(int32_t nativo, std::string descripcion, const char* fuen
             e.Number = CodigoAdo::DatosTruncados;
             e.SQLState = "22001";
             break;
+        case CodigoNativo::ObjetoInvalido:
+            e.Number = CodigoError::TablaNoEncontrada;
+            e.SQLState = "42S02";
+            break;
         case 3902:
         case 3903:
             e.Number = CodigoError::ErrorEnComando;
@@ -109,6 +113,9 @@ void Juntar(std::optional<ResultadoConsulta>& primero, std::vector<ResultadoCons
 }
 
 ErrorMotor Rechazo(const ErrorTsql& e, const char* fuente) {
+    // An unknown object found while the batch is read reports as when it runs.
+    if (e.Nativo == CodigoNativo::ObjetoInvalido)
+        return ErrorMotor(CodigoError::TablaNoEncontrada, e.Descripcion, fuente, "42S02", e.Nativo);
     return ErrorMotor(CodigoError::ErrorEnComando, e.Descripcion, fuente, "42000", e.Nativo);
 }
 
@@ -190,7 +197,15 @@ void LoteSqlite::Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejec
                 Validar(s.SiNo, e);
                 break;
             case ClaseSentencia::Bloque: Validar(s.Entonces, e); break;
-            default: dialecto_->Escribir(s, e.Contexto(*this)); break;
+            default:
+                try {
+                    dialecto_->Escribir(s, e.Contexto(*this));
+                } catch (const ErrorTsql& x) {
+                    // Names resolve when the statement runs (a table the batch
+                    // creates first is unknown until then), as on SQL Server.
+                    if (x.Nativo != CodigoNativo::ObjetoInvalido) throw;
+                }
+                break;
         }
     }
 }
