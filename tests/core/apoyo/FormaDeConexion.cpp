@@ -85,8 +85,8 @@ void CopiarAPostgres(const std::string& archivo, const std::string& cadena, cons
         std::string nombre, tipo, sql;
     };
     std::vector<Objeto> objetos;
-    consulta("SELECT name, type, sql FROM sqlite_schema WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite%' "
-             "ORDER BY type, rowid",
+    consulta("SELECT name, type, sql FROM sqlite_schema WHERE type IN ('table', 'view', 'index') AND name NOT LIKE "
+             "'sqlite%' AND sql IS NOT NULL ORDER BY type = 'view', type = 'index', rowid",
              [&](sqlite3_stmt* st) { objetos.push_back({Columna(st, 0), Columna(st, 1), Columna(st, 2)}); });
 
     OpcionesConexion o;
@@ -98,6 +98,10 @@ void CopiarAPostgres(const std::string& archivo, const std::string& cadena, cons
     d.CadenaOdbc = cadena;
     directo.Abrir(d);
     for (const auto& obj : objetos) {
+        if (obj.tipo == "index") {
+            cn.Execute(obj.sql);
+            continue;
+        }
         if (obj.tipo == "view") {
             // The view's text as the suite writes it; one the layer refuses stays out.
             try {
@@ -196,7 +200,7 @@ const std::vector<FormaDeConexion>& FormasDeConexion() {
          },
          FaltaOdbcSqlite},
         // The test run's PostgreSQL server, on a database copied from the file.
-        {"Postgres", CadenaServidorPostgres, FaltaPostgres, true, "SET ROLE holdara_lector", true, ""},
+        {"Postgres", CadenaServidorPostgres, FaltaPostgres, true, "SET ROLE holdara_lector", true, "", false},
     };
     return formas;
 }

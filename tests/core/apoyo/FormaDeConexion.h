@@ -31,6 +31,10 @@ struct FormaDeConexion {
     bool LoginPropio = false;
     // How long the engine waits for a lock, in milliseconds ("" when it has no such setting).
     std::string EsperaDeBloqueo = "PRAGMA busy_timeout";
+    // An SQLite file: it keeps loose values (text in a number column), reads
+    // the suite's #m/d/yyyy# dates (a server refuses them, as SQL Server does)
+    // and has SQLite's own catalogue tables.
+    bool Sqlite = true;
 };
 
 // The native engine first, then every other backend that is set up.

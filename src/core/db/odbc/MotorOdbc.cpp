@@ -1450,6 +1450,21 @@ std::vector<TablaCatalogo> MotorOdbc::Tablas() {
     ResultadoConsulta f = LeerFilas(st.Get());
     std::vector<TablaCatalogo> tablas;
     for (size_t i = 0; i < f.NumFilas(); ++i) tablas.push_back({TextoDe(f.En(i, 2)), TextoDe(f.En(i, 3))});
+    if (dialecto_ == Dialecto::Postgres) {
+        // The names as declared, which the layer keeps as the tables' comments.
+        std::map<std::string, std::string> declarados;
+        ResultadoEjecucion r = EjecutarDirecto(
+            "SELECT c.relname, obj_description(c.oid, 'pg_class') FROM pg_class c "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+            "AND c.relkind IN ('r', 'v', 'p')",
+            {});
+        for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i) {
+            std::string d = TextoDe(r.Filas->En(i, 1));
+            if (!d.empty() && Minusculas(d) == TextoDe(r.Filas->En(i, 0))) declarados[Minusculas(d)] = d;
+        }
+        for (auto& t : tablas)
+            if (auto it = declarados.find(t.Nombre); it != declarados.end()) t.Nombre = it->second;
+    }
     if (dialecto_ == Dialecto::Sqlite) {
         // As the native engine lists them: SQLite's own tables as system tables,
         // then by type and name, letter case aside.

@@ -143,7 +143,8 @@ public:
                     if (salida[i].Nombre.empty())
                         throw ErrorTsql(4511, "Create View or Function failed because no column name was specified "
                                               "for column " + std::to_string(i + 1) + ".");
-                return {"CREATE VIEW " + Tabla(s.Tabla) + " AS " + cuerpo};
+                return {"CREATE VIEW " + Tabla(s.Tabla) + " AS " + cuerpo,
+                        "COMMENT ON VIEW " + Tabla(s.Tabla) + " IS " + Cadena(s.Tabla)};
             }
             case ClaseSentencia::CrearIndice: {
                 std::string r = std::string("CREATE ") + (s.Unico ? "UNIQUE " : "") + "INDEX " +
@@ -861,10 +862,13 @@ private:
             }
         }
         if (unica && unica->Top) {
-            if (unica->TopPorcentaje) Rechazar("TOP ... PERCENT");
+            // TOP 100 PERCENT (the suite's views and lookups write it) limits nothing.
+            const bool todo = unica->TopPorcentaje && unica->Top->Clase == ClaseExpr::Numero &&
+                              std::strtod(unica->Top->Texto.c_str(), nullptr) == 100.0;
+            if (unica->TopPorcentaje && !todo) Rechazar("TOP ... PERCENT");
             Escrito n = Expr(*unica->Top, ambitoUnico);
             if (!n.tipo.EsNumero()) Rechazar("TOP of a non-number");
-            sql += " LIMIT " + n.sql;
+            if (!todo) sql += " LIMIT " + n.sql;
         }
         if (q.Desplazar) {
             sql += " OFFSET " + Expr(*q.Desplazar, ambitoUnico).sql + " ROWS";
@@ -1079,6 +1083,8 @@ private:
         sql += ")";
         std::vector<std::string> todo{sql};
         todo.insert(todo.end(), despues.begin(), despues.end());
+        // The name as declared, for the catalogue.
+        todo.push_back("COMMENT ON TABLE " + Tabla(s.Tabla) + " IS " + Cadena(s.Tabla));
         return todo;
     }
 
