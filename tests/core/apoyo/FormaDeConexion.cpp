@@ -92,6 +92,7 @@ void CopiarAPostgres(const std::string& archivo, const std::string& cadena, cons
     OpcionesConexion o;
     Connection cn(o);
     cn.Open(cadena);
+    std::vector<std::string> foraneas;  // once every table and row is there
     MotorOdbc directo;
     DescripcionConexion d;
     d.Tipo = DescripcionConexion::TipoMotor::Odbc;
@@ -112,7 +113,7 @@ void CopiarAPostgres(const std::string& archivo, const std::string& cadena, cons
         }
         const bool autoinc = obj.sql.find("AUTOINCREMENT") != std::string::npos;
         std::string crear = "CREATE TABLE " + obj.nombre + " (";
-        std::vector<std::string> claves, columnas;
+        std::vector<std::string> claves, columnas, despues;
         std::string identidad;
         consulta("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('" + obj.nombre + "') ORDER BY cid",
                  [&](sqlite3_stmt* st) {
@@ -126,12 +127,45 @@ void CopiarAPostgres(const std::string& archivo, const std::string& cadena, cons
                      if (pk) claves.push_back(n);
                      columnas.push_back(n);
                  });
+        // UNIQUE written on a column or the table: SQLite's own index for it has no text.
+        std::vector<std::string> indices;
+        consulta("SELECT name FROM pragma_index_list('" + obj.nombre + "') WHERE \"unique\" AND origin = 'u'",
+                 [&](sqlite3_stmt* st) { indices.push_back(Columna(st, 0)); });
+        for (const auto& indice : indices) {
+            std::string unica;
+            consulta("SELECT name FROM pragma_index_info('" + indice + "') ORDER BY seqno",
+                     [&](sqlite3_stmt* st) { unica += (unica.empty() ? "" : ", ") + Columna(st, 0); });
+            // As SQLite enforces it (several NULLs pass), outside the layer.
+            despues.push_back("ALTER TABLE \"" + Minusculas(obj.nombre) + "\" ADD UNIQUE (" + Minusculas(unica) + ")");
+        }
+        consulta("SELECT \"table\", \"from\", \"to\" FROM pragma_foreign_key_list('" + obj.nombre + "')",
+                 [&](sqlite3_stmt* st) {
+                     std::string a = Columna(st, 2);
+                     foraneas.push_back("ALTER TABLE \"" + Minusculas(obj.nombre) + "\" ADD FOREIGN KEY (" +
+                                        Minusculas(Columna(st, 1)) + ") REFERENCES \"" + Minusculas(Columna(st, 0)) +
+                                        "\"" + (a.empty() ? std::string() : " (" + Minusculas(a) + ")"));
+                 });
+        // CHECK clauses of the table's text, SQLite's expressions being plain SQL here.
+        for (size_t p = Minusculas(obj.sql).find("check"); p != std::string::npos;
+             p = Minusculas(obj.sql).find("check", p + 5)) {
+            size_t abre = obj.sql.find('(', p);
+            if (abre == std::string::npos) break;
+            int nivel = 0;
+            size_t cierra = abre;
+            for (; cierra < obj.sql.size(); ++cierra) {
+                if (obj.sql[cierra] == '(') ++nivel;
+                if (obj.sql[cierra] == ')' && --nivel == 0) break;
+            }
+            despues.push_back("ALTER TABLE \"" + Minusculas(obj.nombre) + "\" ADD CHECK " +
+                              obj.sql.substr(abre, cierra - abre + 1));
+        }
         if (!claves.empty()) {
             crear += ", PRIMARY KEY (";
             for (size_t i = 0; i < claves.size(); ++i) crear += (i ? ", " : "") + claves[i];
             crear += ")";
         }
         cn.Execute(crear + ")");
+        for (const auto& x : despues) directo.Ejecutar(x);
         std::string insertar = "INSERT INTO \"" + Minusculas(obj.nombre) + "\" (";
         for (size_t i = 0; i < columnas.size(); ++i) insertar += (i ? ", \"" : "\"") + Minusculas(columnas[i]) + "\"";
         insertar += ") OVERRIDING SYSTEM VALUE VALUES (";
@@ -154,6 +188,7 @@ void CopiarAPostgres(const std::string& archivo, const std::string& cadena, cons
                              Minusculas(identidad) + "'), COALESCE((SELECT max(\"" + Minusculas(identidad) + "\") FROM \"" +
                              Minusculas(obj.nombre) + "\"), 0) + 1, false)");
     }
+    for (const auto& f : foraneas) directo.Ejecutar(f);
     // The role a session takes to lose its right to write.
     directo.Ejecutar("GRANT USAGE ON SCHEMA \"" + esquema + "\", holdara TO holdara_lector");
     directo.Ejecutar("GRANT SELECT ON ALL TABLES IN SCHEMA \"" + esquema + "\" TO holdara_lector");
