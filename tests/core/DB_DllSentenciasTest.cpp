@@ -239,6 +239,32 @@ TEST_P(Sentencias, ConexionPerdidaYNoTerminaElPrograma) {
     EXPECT_EQ(mensajes[0].Titulo, "AVISO AL OPERADOR");
 }
 
+// The server really ends the session while a recordset is open: the engine
+// reconnects and "Reintentar" runs the statement again.
+TEST_P(Sentencias, SesionTerminadaPorElServidor) {
+    if (!GetParam().TerminarSesion) GTEST_SKIP() << "no server session to end";
+    Recordset abierto;
+    std::string sql = "SELECT COUNT(*) FROM ta_usuarios";
+    db.AbrirRecordset(sql, abierto);
+    ASSERT_EQ(abierto.State(), adStateOpen);
+
+    GetParam().TerminarSesion(db.gCnn().ConnectionString(), "EMPRESA");
+    s.ui.RespuestasMsgBox = {Respuesta::Reintentar};
+    Recordset rs;
+    db.AbrirRecordset(sql, rs);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(rs.Fields(0L).Value()), "3");
+    EXPECT_TRUE(db.gOpenFlag);
+    EXPECT_EQ(Utilidades::NuloATexto(abierto.Fields(0L).Value()), "3");  // the client copy stays
+
+    // No "connection lost" notice (the reconnection worked at once), only the
+    // statement's own error dialog, answered "Reintentar".
+    auto mensajes = s.ui.Mensajes();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].Texto.rfind("Ha ocurrido el Siguiente Error (-2147467259) ", 0), 0u) << mensajes[0].Texto;
+    EXPECT_EQ(mensajes[0].Texto.find("PWD"), std::string::npos);
+}
+
 // --- EjecutaConsultaSQL and EjecutaConsultaRSQL ---
 
 TEST_P(Sentencias, ElTextoPreparadoSeDevuelve) {

@@ -219,6 +219,19 @@ std::string CadenaServidorPostgres(const std::string& carpeta, const std::string
     return cadena;
 }
 
+// Every other session working in the string's schema ends (the caller's own
+// connection among them), from a connection of its own.
+void TerminarSesionesPostgres(const std::string& cadena, const std::string&) {
+    MotorOdbc m;
+    DescripcionConexion d;
+    d.Tipo = DescripcionConexion::TipoMotor::Odbc;
+    d.CadenaOdbc = cadena;
+    m.Abrir(d);
+    m.Ejecutar("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+               "AND pid <> pg_backend_pid() AND application_name = ''");
+    m.Cerrar();
+}
+
 }  // namespace
 
 const std::vector<FormaDeConexion>& FormasDeConexion() {
@@ -235,7 +248,8 @@ const std::vector<FormaDeConexion>& FormasDeConexion() {
          },
          FaltaOdbcSqlite},
         // The test run's PostgreSQL server, on a database copied from the file.
-        {"Postgres", CadenaServidorPostgres, FaltaPostgres, true, "SET ROLE holdara_lector", true, "", false},
+        {"Postgres", CadenaServidorPostgres, FaltaPostgres, true, "SET ROLE holdara_lector", true, "", false,
+         TerminarSesionesPostgres},
     };
     return formas;
 }

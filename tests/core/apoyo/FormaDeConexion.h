@@ -35,6 +35,9 @@ struct FormaDeConexion {
     // the suite's #m/d/yyyy# dates (a server refuses them, as SQL Server does)
     // and has SQLite's own catalogue tables.
     bool Sqlite = true;
+    // Ends the connection's server session from another one, as an
+    // administrator or a server restart does; empty for a file.
+    std::function<void(const std::string& cadena, const std::string& baseDeLaSesion)> TerminarSesion;
 };
 
 // The native engine first, then every other backend that is set up.
