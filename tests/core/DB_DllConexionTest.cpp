@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,30 @@ TEST_F(Conexion, BaseInexistenteYRespuestaNoRenuncia) {
     EXPECT_EQ(m.Estilo, 20);
     EXPECT_EQ(m.Titulo, kTituloConexion);
     EXPECT_EQ(m.Texto.find("secreto"), std::string::npos);
+}
+
+// A SQL Server that refuses the connection, reached through the real FreeTDS
+// driver the default settings name: the connection dialog names the server
+// and never shows the password.
+TEST_F(Conexion, ServidorQueRechazaPorFreeTdsDaElErrorDeConexion) {
+    std::ifstream ini("/etc/odbcinst.ini");
+    std::string drivers((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    if (drivers.find("[FreeTDS]") == std::string::npos) GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
+    db.gServidor = "127.0.0.1,1";  // nothing listens on port 1
+    db.gUserPassWord = "Secreto-99";
+    s.ui.RespuestasMsgBox = {Respuesta::No};
+    db.OpenServerADODB(false, adUseClient, "", true, true);
+
+    EXPECT_FALSE(db.gOpenFlag);
+    ASSERT_GE(db.gCnn().Errors().Count(), 1);
+    const Error& e = db.gCnn().Errors().Item(0);
+    EXPECT_EQ(e.Number, CodigoError::FalloNoEspecificado);
+    ASSERT_EQ(s.ui.Historial.size(), 1u);
+    const auto& m = s.ui.Historial[0];
+    EXPECT_EQ(m.Titulo, kTituloConexion);
+    EXPECT_EQ(m.Texto, TextoErrorConexion(e, "127.0.0.1,1", "ADMIN"));
+    EXPECT_EQ(m.Texto.find("Secreto-99"), std::string::npos);
+    EXPECT_EQ(e.Description.find("Secreto-99"), std::string::npos);
 }
 
 TEST_F(Conexion, SiVuelveAlDialogoYConectaConLaBaseEscrita) {
