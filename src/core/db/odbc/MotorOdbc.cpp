@@ -429,6 +429,10 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
         cadena += "NoCreat=1;";
     }
 
+    // Oracle's client converts text to the character set NLS_LANG names;
+    // UTF-8 keeps accented text as the layer holds it.
+    if (descripcion.DialectoEsperado == Dialecto::Oracle && !std::getenv("NLS_LANG")) ::setenv("NLS_LANG", ".AL32UTF8", 0);
+
     ManejadorOdbc entorno(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     Comprobar(SQLSetEnvAttr(entorno.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, entorno.Get(), true);
