@@ -16,7 +16,6 @@
 
 #include "apoyo/CarpetaPrueba.h"
 #include "apoyo/FormaDeConexion.h"
-#include "apoyo/ServidorPostgres.h"
 #include "apoyo/TablaSentencias.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
@@ -42,18 +41,14 @@ const char* SqlServer() {
 
 std::vector<Backend> Backends() {
     std::vector<Backend> r;
-    for (const auto& f : pruebas::FormasDeConexion()) r.push_back({f, true});
+    // The file backends are the embedded engine; the test server (whose row
+    // copies the row's file) may refuse what it cannot answer as SQL Server.
+    for (const auto& f : pruebas::FormasDeConexion()) r.push_back({f, f.Sqlite, !f.Sqlite});
     FormaDeConexion servidor{"SqlServer", [](const std::string&, const std::string&) {
                                  return std::string(SqlServer() ? SqlServer() : "");
                              }};
     servidor.Falta = [] { return std::string(SqlServer() ? "" : "HOLDARA_PRUEBA_SQLSERVER not set"); };
     r.push_back({servidor, false});
-    FormaDeConexion postgres{"Postgres", [](const std::string&, const std::string&) {
-                                 static const std::string base = pruebas::CrearBasePostgres("sentencias");
-                                 return pruebas::CadenaPostgres(base);
-                             }};
-    postgres.Falta = pruebas::FaltaPostgres;
-    r.push_back({postgres, false, true});
     return r;
 }
 
@@ -125,7 +120,8 @@ protected:
         o.CarpetaDatos = carpeta.Ruta("datos");
         auto cn = std::make_unique<Connection>(o);
         std::string base = "fila" + std::to_string(fila);
-        if (GetParam().Incrustado) pruebas::CrearBaseSqlite(carpeta.Ruta("datos/" + base + ".db"), "");
+        if (GetParam().Incrustado || GetParam().RechazaLoQueNoSabe)
+            pruebas::CrearBaseSqlite(carpeta.Ruta("datos/" + base + ".db"), "");
         cn->Open(GetParam().Forma.Cadena(carpeta.Ruta("datos"), base));
         cn->Execute("SET LANGUAGE Spanish");
         if (!GetParam().Incrustado) {

@@ -14,6 +14,7 @@
 #include "apoyo/ServidorPostgres.h"
 #include "db/ado/Connection.h"
 #include "db/odbc/MotorOdbc.h"
+#include "db/postgres/InstalacionPostgres.h"
 #include "db/sqlite/ExtensionSqlite.h"
 #include "db/sqlite/MotorSqlite.h"
 
@@ -189,6 +190,7 @@ void CopiarAPostgres(const std::string& archivo, const std::string& cadena, cons
                              Minusculas(obj.nombre) + "\"), 0) + 1, false)");
     }
     for (const auto& f : foraneas) directo.Ejecutar(f);
+    if (!InstalacionPostgres::Instalada(directo)) InstalacionPostgres::Instalar(directo);
     // The role a session takes to lose its right to write.
     directo.Ejecutar("GRANT USAGE ON SCHEMA \"" + esquema + "\", holdara TO holdara_lector");
     directo.Ejecutar("GRANT SELECT ON ALL TABLES IN SCHEMA \"" + esquema + "\" TO holdara_lector");
