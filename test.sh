@@ -45,8 +45,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOLDARA_QT=OFF -DHO
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 probar build-asan
 
-# The text rewritings must survive any input without a crash, a hang or a
-# sanitizer report (libFuzzer, clang).
+# The text rewritings and every reader of outside input must survive any
+# input without a crash, a hang, a sanitizer report or a broken round trip
+# (libFuzzer, clang).
 FUZZ_SEGUNDOS=${FUZZ_SEGUNDOS:-15} ./scripts/fuzz-corto.sh
 
 # One closing line for the whole run.

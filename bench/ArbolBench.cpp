@@ -5,7 +5,11 @@
 //   children index) against reading the same rows with sqlite3's own API
 //   into plain structs, each load from fresh memory (see MedidaBench.h), the
 //   ratio printed as x_sqlite3;
-// - one type-ahead step over every node.
+// - one type-ahead step over every node;
+// - ticking the root of the whole tree expanded on screen, which passes the
+//   tick down to every node (with the Qt front end: through the window's
+//   model and tree view, as a click on the root's box does; with and without
+//   a screen reader listening to the window's changes).
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +32,14 @@
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazGuionada.h"
+
+#ifdef HOLDARA_BANCO_QT
+#include <QAccessible>
+#include <QApplication>
+#include <QTreeView>
+
+#include "lookup/FrmCons3Tree.h"
+#endif
 
 using namespace holdara;
 using namespace holdara::banco;
@@ -143,5 +155,64 @@ void PasoDeBusqueda(benchmark::State& estado) {
     }
 }
 BENCHMARK(PasoDeBusqueda)->Unit(benchmark::kMillisecond);
+
+#ifdef HOLDARA_BANCO_QT
+QApplication& AplicacionQt() {
+    static int argc = 1;
+    static char nombre[] = "ArbolBench";
+    static char* argv[] = {nombre, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+#endif
+
+// A tick on the root: every node below it takes the tick. Each iteration
+// loads a fresh tree (not timed), shows it with every node expanded, and
+// times the tick and the repaint it asks for. Argument lector=1: a screen
+// reader is listening (Qt's accessibility is on), as its users meet it.
+void MarcarRaiz(benchmark::State& estado) {
+    Programa& p = ElPrograma();
+    int64_t avisos = 0;
+#ifdef HOLDARA_BANCO_QT
+    AplicacionQt();
+    QAccessible::setActive(estado.range(0) != 0);
+#endif
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        Lib_FrmCons3Tree frm(*p.global);
+        frm.sql = kConsulta;
+        frm.CheckBoxes = true;
+        frm.Form_Load();
+#ifdef HOLDARA_BANCO_QT
+        auto ventana = std::make_unique<FrmCons3Tree>(frm);
+        ventana->show();
+        ventana->TreeView1->expandAll();
+        QApplication::processEvents();
+        QObject::connect(ventana->Modelo, &QAbstractItemModel::dataChanged, [&] { ++avisos; });
+        const QModelIndex raiz = ventana->Modelo->index(0, 0);
+        estado.ResumeTiming();
+        ventana->Modelo->setData(raiz, Qt::Checked, Qt::CheckStateRole);
+        QApplication::processEvents();
+        estado.PauseTiming();
+        ventana.reset();
+#else
+        frm.Vista.MarcasCambiadas = [&](Lib_FrmCons3Tree::Nodo, size_t, size_t) { ++avisos; };
+        estado.ResumeTiming();
+        frm.Marcar(Lib_FrmCons3Tree::Raiz, true);
+        estado.PauseTiming();
+#endif
+        if (!frm.Marcado(static_cast<Lib_FrmCons3Tree::Nodo>(kFilas))) estado.SkipWithError("tick not passed down");
+        estado.ResumeTiming();
+    }
+    estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * (kFilas + 1)));
+    // Change notices the view received per tick.
+    estado.counters["avisos"] = benchmark::Counter(static_cast<double>(avisos) / static_cast<double>(estado.iterations()));
+#ifdef HOLDARA_BANCO_QT
+    QAccessible::setActive(false);
+#endif
+}
+BENCHMARK(MarcarRaiz)->Arg(0)->Arg(1)->ArgName("lector")->Unit(benchmark::kMillisecond);
 
 }  // namespace

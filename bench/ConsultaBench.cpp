@@ -5,7 +5,8 @@
 //   memory (see MedidaBench.h), the ratio printed as x_sqlite3;
 // - the peak memory of one load per 100,000 rows against the raw rows' bytes;
 // - one type-ahead step (the find behind a search box) over all of them;
-// - a header click that sorts all of them.
+// - a header click that sorts all of them, in the lookup's default order of
+//   texts and (with the Qt front end) in the operator's collation.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,10 @@
 #include "lookup/Lib_FrmCons3.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
+
+#ifdef HOLDARA_BANCO_QT
+#include "ui/OrdenColacion.h"
+#endif
 
 using namespace holdara;
 using namespace holdara::banco;
@@ -204,5 +209,25 @@ void OrdenPorEncabezado(benchmark::State& estado) {
 BENCHMARK(OrdenPorEncabezado)
     ->Args({0, kCienMil})->Args({1, kCienMil})->Args({0, kMillon})->Args({1, kMillon})
     ->ArgNames({"columna", "filas"})->Unit(benchmark::kMillisecond);
+
+#ifdef HOLDARA_BANCO_QT
+// The same click with the order the program gives the lookup: Qt's collation
+// of the operator's language (Spanish here).
+void OrdenPorEncabezadoColacion(benchmark::State& estado) {
+    const auto columna = static_cast<size_t>(estado.range(0));
+    const int64_t filas = estado.range(1);
+    Lib_FrmCons3& frm = ListaCargada(filas);
+    frm.OrdenTexto = OrdenColacion(QLocale(QLocale::Spanish, QLocale::Spain));
+    for (auto _ : estado) {
+        frm.ColumnClick(columna);
+        benchmark::DoNotOptimize(frm.Texto(0, columna));
+    }
+    frm.OrdenTexto = nullptr;
+    estado.SetItemsProcessed(estado.iterations() * filas);
+}
+BENCHMARK(OrdenPorEncabezadoColacion)
+    ->Args({0, kCienMil})->Args({1, kCienMil})->Args({0, kMillon})->Args({1, kMillon})
+    ->ArgNames({"columna", "filas"})->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lookup/ComandoConsulta.h"
+#include "mapa/ComandoMapaGrupo.h"
 #include "progress/Lbf_CtrlDisplay.h"
 #include "settings/FrmHoldara.h"
 #include "startup/Aplicacion.h"
@@ -148,6 +149,9 @@ int main(int argc, char** argv) {
     if (holdara::ComandosAdministracion::EsComando(argumentos))
         return holdara::ComandosAdministracion::Ejecutar(argumentos, holdara::InfoSistema::CarpetaEjecutable(),
                                                          std::cin, std::cout, std::cerr);
+    if (holdara::ComandoMapaGrupo::EsComando(argumentos))
+        return holdara::ComandoMapaGrupo::Correr(argumentos, holdara::InfoSistema::CarpetaEjecutable(), std::cout,
+                                                 std::cerr);
     if (holdara::ComandoSql::EsComando(argumentos)) return EjecutarSql(argc, argv, argumentos);
     if (holdara::ComandoConsulta::EsComando(argumentos)) return EjecutarConsulta(argc, argv, argumentos);
 

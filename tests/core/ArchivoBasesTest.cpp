@@ -10,6 +10,7 @@
 #include "access/ArchivoBases.h"
 #include "access/LectorBases.h"
 #include "apoyo/CarpetaPrueba.h"
+#include "apoyo/LimiteArchivos.h"
 #include "startup/Aplicacion.h"
 #include "ui/InterfazGuionada.h"
 #include "util/Archivos.h"
@@ -211,6 +212,33 @@ TEST_F(AgregarBaseTest, CarpetaSinEscrituraEsErrorParaElLlamador) {
     ::mkdir(carpeta.Ruta("dir/BASES.TXT").c_str(), 0755);
     Aplicacion conCarpeta{ui, carpeta.Ruta("dir")};
     EXPECT_THROW(AgregarBase(conCarpeta, util, "a", "b", "c", "d", "e"), ErrorEjecucion);
+}
+
+TEST_F(AgregarBaseTest, UnDiscoLlenoNoDejaMediaLinea) {
+    const std::string antes = "A / S,A,A,hq1.x,S\r\n";
+    carpeta.Escribir("BASES.TXT", antes);
+    util.Encriptar("x");  // the key file exists before the disk fills
+    try {
+        pruebas::LimiteArchivos lleno(antes.size() + 10);
+        AgregarBase(app, util, "NUEVA / SRV", "NUEVA", "NUEVA", "clave", "srv");
+        ADD_FAILURE() << "appended on a full disk";
+    } catch (const ErrorEjecucion& e) {
+        EXPECT_NE(e.Registro.Descripcion.find("BASES.TXT: File too large"), std::string::npos) << e.Registro.Descripcion;
+    }
+    // Not a byte of the broken line stays: the next entry starts a line of its own.
+    EXPECT_EQ(carpeta.Leer("BASES.TXT"), antes);
+    AgregarBase(app, util, "NUEVA / SRV", "NUEVA", "NUEVA", "clave", "srv");
+    auto entradas = LeerEntradas(carpeta.Ruta("BASES.TXT"));
+    ASSERT_EQ(entradas.size(), 2u);
+    EXPECT_EQ(entradas[1][0], "NUEVA / SRV");
+}
+
+TEST_F(AgregarBaseTest, UnCampoQueEmpiezaConTabuladorSeLeeEntero) {
+    AgregarBase(app, util, "\tN", "B", "U", "p", "\tS");
+    auto entradas = LeerEntradas(carpeta.Ruta("BASES.TXT"));
+    ASSERT_EQ(entradas.size(), 1u);
+    EXPECT_EQ(entradas[0][0], "\tN");
+    EXPECT_EQ(entradas[0][4], "\tS");
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ TEST(CadenaConexion, CadaFormaLlegaASuMotor) {
          "DSN=empresa;UID={ana};PWD={p}}w};"},
         {"SQLite behind ODBC", "DRIVER=SQLite3;Database=/tmp/x.db;", "", "", T::Odbc, Dialecto::Sqlite,
          "DRIVER=SQLite3;Database=/tmp/x.db;"},
+        // The bridge passes each value whole: a quoted ";" cannot add an attribute.
+        {"OLE DB bridge to ODBC", "Provider=MSDASQL;DSN=ventas;UID=u;PWD=\"p;DSN=otra\";Extra=' x ';", "", "", T::Odbc,
+         Dialecto::SqlServer, "DSN=ventas;UID=u;PWD={p;DSN=otra};Extra={ x };"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -109,11 +109,19 @@ const Caso kCasos[] = {
     {"SqliteSintaxis", Dialecto::Sqlite, {"HY000", 1, "[SQLite]near \"selec\": syntax error (1)"},
      CodigoError::ErrorEnComando, "42000", 102, "Incorrect syntax (near \"selec\": syntax error)."},
     {"SqliteBloqueada", Dialecto::Sqlite, {"HY000", 5, "[SQLite]database is locked (5)"},
-     CodigoAdo::TiempoAgotado, "HYT00", 1222, "Lock request time out period exceeded (database is locked)."},
+     CodigoAdo::TiempoAgotado, "HYT00", 1222,
+     "Lock request time out period exceeded: another program kept the database locked longer than the command "
+     "time-out (database is locked)."},
     {"SqliteInterrumpida", Dialecto::Sqlite, {"HY000", 9, "[SQLite]interrupted (9)"},
      CodigoAdo::TiempoAgotado, "HYT00", 0, "Query timeout expired"},
     {"SqliteSoloLectura", Dialecto::Sqlite, {"HY000", 8, "[SQLite]attempt to write a readonly database (8)"},
-     CodigoAdo::PermisoDenegado, "42000", 229, "Permission denied: attempt to write a readonly database"},
+     CodigoAdo::PermisoDenegado, "42000", 229,
+     "Permission denied: the database file is read-only (attempt to write a readonly database)."},
+    // A full disk is no lost connection: the operator is told what to free.
+    {"SqliteLlena", Dialecto::Sqlite, {"HY000", 13, "[SQLite]database or disk is full (13)"},
+     CodigoError::ErrorEnComando, "HY000", 1105,
+     "Could not allocate space for the database: the disk is full, or the database reached its size limit "
+     "(database or disk is full)."},
     {"SqliteArchivoRoto", Dialecto::Sqlite, {"HY000", 26, "[SQLite]file is not a database (26)"},
      CodigoError::FalloNoEspecificado, "08S01", 0, "Communication link failure (file is not a database)."},
     {"SqliteOtroErrorDeSentencia", Dialecto::Sqlite, {"HY000", 1, "[SQLite]misuse of aggregate: max() (1)"},

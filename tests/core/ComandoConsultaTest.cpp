@@ -107,6 +107,17 @@ TEST_F(ComandoConsultaTest, AceptadaImprimeLasColumnasPedidas) {
     EXPECT_TRUE(carpeta.Existe("consultas.qlr"));
 }
 
+TEST_F(ComandoConsultaTest, F5YAceptarImprimeLaFilaQueQueda) {
+    guion.AccionesConsulta.push_back([](Lib_FrmCons3& f) {
+        f.FocoCaja(0);
+        f.FijarTextoCaja(0, "dist");
+        f.TeclaCaja(0, Tecla::F5, 0);
+        f.cmdAceptar_Click();
+    });
+    EXPECT_EQ(Ejecutar({"--tabla", "VT_CLIENTES", "--devolver", "CODIGO"}), ComandoConsulta::Aceptada);
+    EXPECT_EQ(salida.str(), "C1002\n");
+}
+
 TEST_F(ComandoConsultaTest, SinColumnasDevuelveLaPrimera) {
     guion.AccionesConsulta.push_back([](Lib_FrmCons3& f) {
         f.CambioCaja(1, "dest");

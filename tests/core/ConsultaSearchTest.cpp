@@ -254,6 +254,20 @@ TEST_F(ConsultaSearchTest, SentenciaSinOrdenSeOrdenaSola) {
     EXPECT_TRUE(ordenada);
     EXPECT_EQ(codigos, (std::vector<std::string>{"Aceros Parana", "Corralon El Puente", "Distribuidora del Litoral",
                                                  "Ferreteria San Martin"}));
+
+    // The list sorts in the order of texts the program's interface gives.
+    s.ui.Medidas.OrdenTexto = [](const std::vector<std::string_view>& textos) -> ComparacionTextos {
+        ComparacionTextos normal = OrdenTextosPredeterminado()(textos);
+        return [normal](uint32_t a, uint32_t b) { return normal(b, a); };
+    };
+    codigos.clear();
+    Operador([&](Lib_FrmCons3& f) {
+        for (size_t p = 0; p < f.NumFilas(); ++p) codigos.emplace_back(f.Texto(p, 0));
+        f.cmdCancelar_Click();
+    });
+    motor.ConsultaSearch("SELECT RAZON_SOCIAL, CODIGO FROM MA_CUENTAS", campos, "", campo, where);
+    EXPECT_EQ(codigos, (std::vector<std::string>{"Ferreteria San Martin", "Distribuidora del Litoral",
+                                                 "Corralon El Puente", "Aceros Parana"}));
 }
 
 // ------------------------------------------------------------ option pickers

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "apoyo/FormaDeConexion.h"
 #include "apoyo/SesionPrueba.h"
@@ -189,23 +190,26 @@ TEST_P(ConsultaTree, LaCajaBuscaPorCodigoODescripcion) {
     Cargar("V_TA_FAMILIAS");
     struct Caso {
         const char* texto;
-        const char* clave;  // selected node's key
+        const char* antes;  // key of the node selected before ("": none)
+        const char* clave;  // selected node's key afterwards ("": none)
     };
     const Caso casos[] = {
-        {"Con", "A"},         // the root, "Consulta..."
-        {"herr", "A01"},      // first node in order whose description begins so
-        {"Herramientas e", "A0102"},
-        {"0201", "A0201"},    // by code
-        {"esm", "A0202"},
-        {"", "A"},
-        {"zzz", "A"},         // nothing found: the selection stays
+        {"Con", "A0201", "A"},  // the root, "Consulta..."
+        {"herr", "", "A01"},    // first node in order whose description begins so
+        {"Herramientas e", "A", "A0102"},
+        {"0201", "A", "A0201"},  // by code
+        {"esm", "", "A0202"},
+        {"", "A0202", "A"},
+        {"zzz", "A0102", "A0102"},  // nothing found: the selection stays where it was
+        {"zzz", "", ""},
     };
+    auto clave = [&](Nodo n) { return n == Lib_FrmCons3Tree::Ninguno ? std::string() : std::string(frm.Clave(n)); };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
-        if (std::string(c.texto) != "zzz") frm.Seleccionar(Lib_FrmCons3Tree::Raiz);
+        frm.Seleccionar(*c.antes ? frm.Buscar(c.antes) : Lib_FrmCons3Tree::Ninguno);
+        ASSERT_EQ(clave(frm.Seleccion()), c.antes);
         frm.CambioCaja(c.texto);
-        ASSERT_NE(frm.Seleccion(), Lib_FrmCons3Tree::Ninguno);
-        EXPECT_EQ(frm.Clave(frm.Seleccion()), c.clave);
+        EXPECT_EQ(clave(frm.Seleccion()), c.clave);
     }
     int enfoques = 0;
     frm.Vista.EnfocarArbol = [&] { ++enfoques; };
@@ -266,6 +270,29 @@ TEST_P(ConsultaTree, LaMarcaBajaSeisNiveles) {
     for (const char* c : {"123", "1234", "12345", "123456", "1234567", "12345678"})
         EXPECT_FALSE(frm.Marcado(N(c))) << c;
     EXPECT_TRUE(frm.Marcado(N("12")));
+}
+
+TEST_P(ConsultaTree, LaMarcaSeAvisaPorTramosDeHermanos) {
+    Codigos({"1", "11", "12", "13", "2", "21"});
+    frm.CheckBoxes = true;
+    Cargar(kArbol);
+    // Each notice: the parent's code ("-" for none, "" for the root) and the
+    // first and last child rows of the run.
+    using Aviso = std::tuple<std::string, size_t, size_t>;
+    std::vector<Aviso> avisos;
+    frm.Vista.MarcasCambiadas = [&](Nodo padre, size_t desde, size_t hasta) {
+        avisos.emplace_back(padre == Lib_FrmCons3Tree::Ninguno ? "-" : std::string(frm.Clave(padre).substr(1)), desde,
+                            hasta);
+    };
+    frm.Marcar(Lib_FrmCons3Tree::Raiz, true);
+    EXPECT_EQ(avisos, (std::vector<Aviso>{{"-", 0, 0}, {"", 0, 1}, {"1", 0, 2}, {"2", 0, 0}}));
+    for (Nodo n = 0; n < frm.NumNodos(); ++n) EXPECT_TRUE(frm.Marcado(n)) << frm.Clave(n);
+    avisos.clear();
+    frm.Marcar(N("2"), false);
+    EXPECT_EQ(avisos, (std::vector<Aviso>{{"", 1, 1}, {"2", 0, 0}}));
+    avisos.clear();
+    frm.Marcar(N("12"), false);  // a leaf: itself only
+    EXPECT_EQ(avisos, (std::vector<Aviso>{{"1", 1, 1}}));
 }
 
 TEST_P(ConsultaTree, AceptarSinMarcasPorCampoDevuelto) {

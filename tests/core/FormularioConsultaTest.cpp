@@ -11,9 +11,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "apoyo/FormaDeConexion.h"
+#include "apoyo/LimiteArchivos.h"
 #include "apoyo/SesionPrueba.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
@@ -222,14 +225,21 @@ TEST_F(FormularioConsultaTest, BusquedaAlEscribir) {
     Cargar(kSentenciaArticulos);
     struct Caso {
         const char* texto;
+        long antes;  // the row selected before the text changes (-1: none)
         std::string elegido;
     };
     const std::vector<Caso> casos = {
-        {"caja", "Caja azul"}, {"  CAJA R", "Caja roja grande"}, {"cajo", "Cajon rojo"},
-        {"ñan", "Ñandú de adorno"}, {"", "Caja azul"}, {"zzz", "Caja azul"},  // no match: stays
+        {"caja", -1, "Caja azul"},
+        {"  CAJA R", 4, "Caja roja grande"},
+        {"cajo", -1, "Cajon rojo"},
+        {"ñan", 0, "Ñandú de adorno"},
+        {"", 3, "Caja azul"},
+        {"zzz", 4, "Martillo carpintero"},  // no match: the selection stays where it was
+        {"zzz", -1, "<ninguna>"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
+        frm.Seleccionar(c.antes);
         frm.CambioCaja(0, c.texto);
         EXPECT_EQ(Seleccionado(), c.elegido);
     }
@@ -251,6 +261,8 @@ TEST_F(FormularioConsultaTest, F5ConBusquedaQueContiene) {
               "DESCRIPCION like '%caja%roja%' ORDER BY DESCRIPCION  ");
     EXPECT_EQ(Columna(0), std::vector<std::string>{"Caja roja grande"});
     EXPECT_EQ(frm.Cajas[0].Texto, "");
+    // The emptied box selects the first row of the narrowed list.
+    EXPECT_EQ(Seleccionado(), "Caja roja grande");
     EXPECT_EQ(frm.SqlInicial(), kSentenciaArticulos + " ");
 
     // The next narrowing adds to the first; an apostrophe stays inside the literal.
@@ -467,6 +479,44 @@ TEST_F(FormularioConsultaTest, OrdenarPorEncabezado) {
     EXPECT_EQ(frm.Texto(0, 0), "Ñandú de adorno");
 }
 
+TEST_F(FormularioConsultaTest, OrdenarComoTextoEnElIdiomaDelOperador) {
+    Ejecutar("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, PRECIO, STOCK, PUNTO_PEDIDO, SUSPENDIDO) VALUES "
+             "('ZAP-1', 'Zapato', 1, 1, 0, 0), ('ARB-1', 'Árbol de navidad', 1, 1, 0, 0)");
+    Cargar(kSentenciaArticulos);
+    frm.ColumnClick(0);  // descending
+    frm.ColumnClick(0);  // ascending: Ñ after N, Á beside A
+    EXPECT_EQ(Columna(0), (std::vector<std::string>{"Árbol de navidad", "Caja azul", "Caja roja grande", "Cajon rojo",
+                                                    "Llave O'Brien", "Martillo carpintero", "Ñandú de adorno",
+                                                    "Zapato"}));
+    // The order the program hands in is the one used: here, by length.
+    std::vector<size_t> llamadas;
+    frm.OrdenTexto = [&](const std::vector<std::string_view>& textos) -> ComparacionTextos {
+        llamadas.push_back(textos.size());
+        return [&textos](uint32_t a, uint32_t b) {
+            return static_cast<int>(textos[a].size()) - static_cast<int>(textos[b].size());
+        };
+    };
+    frm.ColumnClick(0);
+    frm.ColumnClick(0);
+    EXPECT_EQ(llamadas, (std::vector<size_t>{8, 8}));  // prepared once per sort, with every row
+    EXPECT_EQ(frm.Texto(0, 0), "Zapato");
+    EXPECT_EQ(frm.Texto(7, 0), "Martillo carpintero");
+
+    // Plain and accented texts sharing their beginning, ties ignoring case kept.
+    Lib_FrmCons3 lista{s.global};
+    lista.AgregarColumna("TEXTO", 1000);
+    for (const char* t : {"cajón", "cajon", "Cajones", "CAJON", "cajá", "caja"}) lista.AgregarFila(t);
+    auto columna = [&] {
+        std::vector<std::string> r;
+        for (size_t p = 0; p < lista.NumFilas(); ++p) r.emplace_back(lista.Texto(p, 0));
+        return r;
+    };
+    lista.ColumnClick(0);
+    EXPECT_EQ(columna(), (std::vector<std::string>{"Cajones", "cajón", "cajon", "CAJON", "cajá", "caja"}));
+    lista.ColumnClick(0);
+    EXPECT_EQ(columna(), (std::vector<std::string>{"caja", "cajá", "cajon", "CAJON", "cajón", "Cajones"}));
+}
+
 TEST_F(FormularioConsultaTest, OrdenSinDistinguirMayusculasYEstable) {
     // Texts that tie ignoring case keep the order they had; texts that share
     // a long beginning, or that begin other texts, are told apart by the rest.
@@ -584,6 +634,45 @@ TEST_F(FormularioConsultaTest, AnchosGuardadosYLeidos) {
     frm.Form_Load();
     EXPECT_EQ(frm.Columnas()[1].Ancho, 6);
     EXPECT_EQ(frm.Cajas[1].Izquierda, 5);
+}
+
+TEST_F(FormularioConsultaTest, AnchosQueNoSePuedenGrabarSeInformanYElArchivoQuedaEntero) {
+    const std::string antes = "\"VT_PROVEEDORES\",\"1|2|\"\r\n\"VT_CLIENTES\",\"9|9|9|9|\"\r\n";
+    Ejecutar("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, CONTACTO, CUIT, TIPO) VALUES ('C1', 'Uno', 'Ana', "
+             "'20-1', 'C')");
+    struct Caso {
+        const char* nombre;
+        std::function<std::unique_ptr<pruebas::LimiteArchivos>()> preparar;
+        std::string causa;
+    };
+    const std::vector<Caso> casos = {
+        {"el archivo auxiliar no se puede crear",
+         [&] {
+             ::mkdir(s.carpeta.Ruta(ArchivoAnchos::NombreAuxiliar).c_str(), 0755);
+             return nullptr;
+         },
+         "CONSULTASLEN.AUX: Is a directory"},
+        {"disco lleno", [] { return std::make_unique<pruebas::LimiteArchivos>(10); }, "CONSULTASLEN.AUX: File too large"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        s.carpeta.Escribir(ArchivoAnchos::Nombre, antes);
+        Cargar("SELECT RAZON_SOCIAL, CODIGO, CONTACTO, CUIT FROM VT_CLIENTES");
+        frm.ColumnaRedimensionada(0, 2400);
+        frm.GrabarCfg = true;
+        const size_t mostrados = s.ui.Mensajes().size();
+        {
+            auto limite = c.preparar();
+            frm.Form_Unload();
+        }
+        ASSERT_EQ(s.ui.Mensajes().size(), mostrados + 1);
+        const auto m = s.ui.Mensajes().back();
+        EXPECT_EQ(m.Titulo, "Aviso al Operador");
+        EXPECT_EQ(m.Estilo, Estilo::Critico);
+        EXPECT_NE(m.Texto.find(c.causa), std::string::npos) << m.Texto;
+        EXPECT_EQ(s.carpeta.Leer(ArchivoAnchos::Nombre), antes);
+        std::filesystem::remove_all(s.carpeta.Ruta(ArchivoAnchos::NombreAuxiliar));
+    }
 }
 
 // A width file copied from Windows keeps its name: its widths are read, and

@@ -69,6 +69,23 @@ TEST_F(ModeloAccesoTest, LlenarListaSeleccionaYMuestraLaPrimera) {
     EXPECT_TRUE(ui.Historial.empty());
 }
 
+TEST_F(ModeloAccesoTest, ElegirUnaEntradaCorreLosEventosDeLasCajas) {
+    // The program's writing of a box is a change of it: an entry without
+    // server or database leaves those boxes showing their prompts.
+    carpeta.Escribir("BASES.TXT", Linea("CENTRAL / SRV02", "CENTRAL", "c", "srv02") + Linea("A MEDIAS", "", "x", ""));
+    modelo.llenarlist();
+    ASSERT_EQ(modelo.lstBases.size(), 2u);
+    modelo.SeleccionarBase(1);
+    modelo.lstBases_Click();
+    EXPECT_EQ(modelo.TxtServidor, "ingrese el nombre del servidor e instancia");
+    EXPECT_EQ(modelo.TxtDbName, "ingrese el nombre de la base de datos");
+    EXPECT_TRUE(modelo.MuestraPrompt(CajaAcceso::TxtServidor));
+    modelo.SeleccionarBase(0);
+    modelo.lstBases_Click();
+    EXPECT_EQ(modelo.TxtServidor, "srv02");
+    EXPECT_EQ(modelo.TxtDbName, "CENTRAL");
+}
+
 TEST_F(ModeloAccesoTest, ListaDeUnArchivoConOtrasMayusculas) {
     carpeta.Escribir("Bases.txt", Linea("CENTRAL / SRV02", "CENTRAL", "c", "srv02"));
     modelo.llenarlist();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "apoyo/CarpetaPrueba.h"
+#include "apoyo/LimiteArchivos.h"
 #include "comun/TratamientoErrores.h"
 #include "startup/Aplicacion.h"
 #include "ui/InterfazGuionada.h"
@@ -129,6 +130,26 @@ TEST_F(TratamientoErroresTest, SinPoderEscribirElDialogoSigue) {
     EXPECT_EQ(GTratamientoErrores(app, error3704), 5);
     EXPECT_EQ(TratamientoErroresBaseDatos(ui, programa.Ruta(), temporal.Ruta("archivo/QLERR.LOG"), error3704), 4);
     EXPECT_EQ(ui.Mensajes().size(), 2u);
+}
+
+TEST_F(TratamientoErroresTest, UnDiscoLlenoNoDejaMediaLineaEnElRegistro) {
+    // The two twins, each on its own log: the line goes in whole or not at all.
+    const std::string antes = "12-31-2025 10:00:00 Rutina: - Cfg Mensaje x Respondi\xF3 : Ignorar\r\n";
+    temporal.Escribir("QLERR.LOG", antes);
+    programa.Escribir("QLERR.LOG", antes);
+    ui.RespuestasMsgBox = {5, 4};
+    {
+        pruebas::LimiteArchivos lleno(antes.size() + 20);
+        EXPECT_EQ(GTratamientoErrores(app, error3704, std::nullopt, "Cfg"), 5);
+        EXPECT_EQ(TratamientoErroresBaseDatos(ui, programa.Ruta(), "", error3704, std::nullopt, "AbrirRecordset"), 4);
+    }
+    EXPECT_EQ(Registro(), antes);
+    EXPECT_EQ(programa.Leer("QLERR.LOG"), antes);
+    // With room again the next line starts on a line of its own.
+    ui.RespuestasMsgBox = {3};
+    GTratamientoErrores(app, error3704, std::nullopt, "Cfg");
+    EXPECT_EQ(Registro().rfind(antes, 0), 0u);
+    EXPECT_TRUE(std::regex_search(Registro().substr(antes.size()), kInicioLinea));
 }
 
 TEST_F(TratamientoErroresTest, ElGemeloDeLaBaseDeDatos) {

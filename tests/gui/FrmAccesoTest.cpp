@@ -82,14 +82,107 @@ TEST_F(FrmAccesoPrueba, DobleClicAceptaConUsuarioYClaveVacios) {
     EXPECT_EQ(modelo.TxtUserId, "");
 }
 
+TEST_F(FrmAccesoPrueba, ClicEnLaEntradaYaElegidaLlenaLasCajas) {
+    Registrar("CENTRAL / SRV02", "CENTRAL", "srv02");
+    Mostrar([&](FrmAcceso& f) {
+        ASSERT_EQ(f.lstBases->currentRow(), 0);
+        QTest::keyClicks(f.TxtDbName, "X");
+        f.TxtServidor->setText("otro");
+        QRect r = f.lstBases->visualItemRect(f.lstBases->item(0));
+        QTest::mouseClick(f.lstBases->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(f.TxtDbName->text(), "CENTRAL");
+        EXPECT_EQ(f.TxtServidor->text(), "srv02");
+        EXPECT_TRUE(f.isVisible());
+    });
+}
+
+TEST_F(FrmAccesoPrueba, TabulacionPorLaListaConservaElUsuarioYLaClave) {
+    Registrar("CENTRAL / SRV02", "CENTRAL", "srv02");
+    Registrar("SUR / SRV03", "SUR", "srv03");
+    Mostrar([&](FrmAcceso& f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.TxtUserId->setFocus();
+        QTest::keyClicks(f.TxtUserId, "ana");
+        QTest::keyClick(f.TxtUserId, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f.TxtUserPassword);
+        QTest::keyClicks(f.TxtUserPassword, "clave");
+        f.lstBases->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), f.bcAceptar);
+        f.lstBases->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(f.TxtUserId->text(), "ana");
+        EXPECT_EQ(f.TxtUserPassword->text(), "clave");
+        // Any other key in the list is the list's key down: the entry is shown.
+        f.lstBases->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(f.TxtUserId->text(), "");
+        EXPECT_EQ(f.lstBases->currentRow(), 1);
+    });
+}
+
+TEST_F(FrmAccesoPrueba, EnterEnUnBotonEnfocadoPulsaEseBoton) {
+    int registros = 0, accesos = 0;
+    modelo.AlRegistrar = [&](ModeloAcceso&) { ++registros; };
+    modelo.AlCrearAccesoDirecto = [&](ModeloAcceso&) { ++accesos; };
+    struct Caso {
+        const char* boton;
+        bool abierto, aceptar;
+        int registros, accesos;
+    };
+    const Caso casos[] = {
+        {"bcCancelar", false, false, 0, 0},
+        {"CmdRegistrar", true, false, 1, 0},
+        {"CmdLineaComando", true, false, 0, 1},
+        {"bcAceptar", false, true, 0, 0},
+        {"TxtServidor", false, true, 0, 0},  // Enter in a box accepts
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.boton);
+        registros = accesos = 0;
+        bool abierto = false;
+        Mostrar([&](FrmAcceso& f) {
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            auto* w = f.findChild<QWidget*>(c.boton);
+            ASSERT_NE(w, nullptr);
+            w->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), w);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            abierto = f.isVisible();
+        });
+        EXPECT_EQ(abierto, c.abierto);
+        if (!c.abierto) {
+            EXPECT_EQ(modelo.Aceptar, c.aceptar);
+        }
+        EXPECT_EQ(registros, c.registros);
+        EXPECT_EQ(accesos, c.accesos);
+    }
+}
+
 TEST_F(FrmAccesoPrueba, PromptsYCajaDeClave) {
     Mostrar([&](FrmAcceso& f) {
         // Without BASES.TXT the boxes show their prompts.
         EXPECT_EQ(f.lstBases->count(), 0);
         EXPECT_EQ(f.TxtDbName->text(), "ingrese el nombre de la base de datos");
         EXPECT_EQ(f.TxtServidor->text(), "ingrese el nombre del servidor e instancia");
-        EXPECT_EQ(f.TxtUserPassword->echoMode(), QLineEdit::Password);
         EXPECT_EQ(f.TxtUserPassword->text(), "");
+        // The password shows one "*" per character: the text the box draws,
+        // and the pixels, the same as a plain box holding the asterisks.
+        f.TxtUserPassword->setFocus();
+        QTest::keyClicks(f.TxtUserPassword, "clave");
+        EXPECT_EQ(f.TxtUserPassword->text(), "clave");
+        EXPECT_EQ(f.TxtUserPassword->displayText(), "*****");
+        f.TxtDbName->setFocus();
+        QLineEdit gemela(f.TxtUserPassword->parentWidget());
+        gemela.setGeometry(f.TxtUserPassword->geometry());
+        gemela.setStyleSheet(f.TxtUserPassword->styleSheet());
+        gemela.setPalette(f.TxtUserPassword->palette());
+        gemela.setText("*****");
+        gemela.setCursorPosition(f.TxtUserPassword->cursorPosition());
+        EXPECT_EQ(f.TxtUserPassword->grab().toImage(), gemela.grab().toImage());
+        f.TxtUserPassword->clear();
         // Emptying the server box puts the prompt back, selected, so typing replaces it.
         f.TxtServidor->setFocus();
         f.TxtServidor->setText("srv");

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "lookup/FrmCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "ui/InterfazQt.h"
+#include "ui/OrdenColacion.h"
 #include "ui/Twips.h"
 
 using namespace holdara;
@@ -55,6 +57,7 @@ protected:
         MedidasConsulta m = InterfazQt().MedidasListaConsulta();
         modelo.AnchoCaracter = m.AnchoCaracter;
         modelo.AnchoPantalla = m.AnchoPantalla;
+        modelo.OrdenTexto = m.OrdenTexto;
     }
 
     // Loads the model, shows the window and lets `operador` act once it is up.
@@ -142,14 +145,144 @@ TEST_F(FrmCons3Prueba, F5EnLaCajaEstrechaLaLista) {
     });
 }
 
-TEST_F(FrmCons3Prueba, ClicEnElEncabezadoOrdena) {
+TEST_F(FrmCons3Prueba, F5HastaUnaFilaYAceptarLaDevuelve) {
+    modelo.CmpsDevueltos = std::vector<std::string>{"IDARTICULO"};
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        f.CmbSearch[0]->setFocus();
+        QTest::keyClicks(f.CmbSearch[0], "martillo");
+        QTest::keyClick(f.CmbSearch[0], Qt::Key_F5);
+        ASSERT_EQ(f.Modelo->rowCount(), 1);
+        // The emptied box selected the one row left, in the core and on screen.
+        EXPECT_EQ(FilaActual(f), 0);
+        QTest::keyClick(f.CmbSearch[0], Qt::Key_Down);
+        QTest::keyClick(f.ListView1, Qt::Key_Return);
+    });
+    ASSERT_TRUE(modelo.Valores.has_value());
+    ASSERT_EQ(modelo.Valores->size(), 1u);
+    EXPECT_EQ(ValorATexto(modelo.Valores->at(0)), "MART-500");
+}
+
+TEST_F(FrmCons3Prueba, TextoPuestoPorElProgramaBuscaComoElTecleado) {
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        f.CmbSearch[1]->setText("cjr");
+        EXPECT_EQ(FilaActual(f), 2);
+        EXPECT_EQ(modelo.Seleccion(), 2);
+        // An empty text selects the first row however it was emptied.
+        f.CmbSearch[1]->clear();
+        EXPECT_EQ(FilaActual(f), 0);
+        EXPECT_EQ(modelo.Seleccion(), 0);
+    });
+}
+
+TEST_F(FrmCons3Prueba, ClicEnElEncabezadoOrdenaYLoIndica) {
     Mostrar(kSentencia, [&](FrmCons3& f) {
         QHeaderView* h = f.ListView1->horizontalHeader();
+        EXPECT_FALSE(h->isSortIndicatorShown());
+        auto descripcion = [&](int c) { return f.Modelo->headerData(c, Qt::Horizontal, Qt::AccessibleDescriptionRole); };
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, 5));
         EXPECT_EQ(Celda(f, 0, 1), "MART-500");
+        EXPECT_TRUE(h->isSortIndicatorShown());
+        EXPECT_EQ(h->sortIndicatorSection(), 1);
+        EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(descripcion(1).toString(), "Orden descendente");
+        EXPECT_FALSE(descripcion(0).isValid());
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, 5));
         EXPECT_EQ(Celda(f, 0, 1), "CAJA-A");
+        EXPECT_EQ(h->sortIndicatorSection(), 1);
+        EXPECT_EQ(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        EXPECT_EQ(descripcion(1).toString(), "Orden ascendente");
+        // Another column: the indicator moves there, the order flips again.
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+        EXPECT_EQ(h->sortIndicatorSection(), 0);
+        EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        EXPECT_FALSE(descripcion(1).isValid());
     });
+}
+
+TEST_F(FrmCons3Prueba, OrdenComoTextoEnElIdiomaDelOperador) {
+    s.DB().gCnn().Execute("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, PRECIO, STOCK, PUNTO_PEDIDO, SUSPENDIDO) "
+                          "VALUES ('ZAP-1', 'Zapato', 1, 1, 0, 0), ('NIN-1', 'Ñandú de adorno', 1, 1, 0, 0), "
+                          "('ARB-1', 'Árbol', 1, 1, 0, 0), ('NUB-1', 'Nube', 1, 1, 0, 0)");
+    struct Caso {
+        QLocale idioma;
+        QStringList esperado;
+    };
+    const QStringList castellano{"Árbol", "Caja azul", "Caja roja grande", "Cajon rojo", "Martillo carpintero",
+                                 "Nube", "Ñandú de adorno", "Zapato"};
+    const Caso casos[] = {
+        {QLocale(QLocale::Spanish, QLocale::Argentina), castellano},
+        {QLocale::c(), castellano},  // no language set: the suite's own
+        {QLocale(QLocale::English, QLocale::UnitedStates),  // Ñ is an accented N in English
+         {"Árbol", "Caja azul", "Caja roja grande", "Cajon rojo", "Martillo carpintero", "Ñandú de adorno", "Nube",
+          "Zapato"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.idioma.name().toStdString());
+        modelo.OrdenTexto = OrdenColacion(c.idioma);
+        modelo.Ordenada = false;
+        modelo.Descendente = false;
+        Mostrar(kSentencia, [&](FrmCons3& f) {
+            QHeaderView* h = f.ListView1->horizontalHeader();
+            for (int i = 0; i < 2; ++i)  // descending, then ascending
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+            QStringList filas;
+            for (int r = 0; r < f.Modelo->rowCount(); ++r) filas << Celda(f, r, 0);
+            EXPECT_EQ(filas, c.esperado);
+        });
+    }
+}
+
+TEST_F(FrmCons3Prueba, EspacioMarcaLaFilaEnCualquierColumna) {
+    modelo.CheckBoxes = true;
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        QModelIndex celda = f.Modelo->index(1, 2);
+        QTest::mouseClick(f.ListView1->viewport(), Qt::LeftButton, {}, f.ListView1->visualRect(celda).center());
+        ASSERT_EQ(f.ListView1->currentIndex(), celda);
+        f.ListView1->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(modelo.Marcada(1));
+        EXPECT_EQ(f.Modelo->data(f.Modelo->index(1, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(modelo.Marcada(1));
+        // In the ticking column as well, once per key.
+        f.ListView1->setCurrentIndex(f.Modelo->index(2, 0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(modelo.Marcada(2));
+        EXPECT_EQ(f.CmbSearch[0]->text(), "");  // the space is not typed into the box
+    });
+}
+
+TEST_F(FrmCons3Prueba, LaCajaEnfocadaEsCianConCualquierPiel) {
+    QString fuentes = qEnvironmentVariable("HOLDARA_FUENTES");
+    if (fuentes.isEmpty()) fuentes = QCoreApplication::applicationDirPath() + "/..";
+    for (QString piel : {"", "Vista.qss", "WinXP.Luna.qss", "WinXP.Royale.qss", "iTunes/Normalitunes.qss",
+                         "Office2007.qss"}) {
+        SCOPED_TRACE(piel.toStdString());
+        QWidget programa;  // the main window wears the skin; the lookup is its child
+        if (!piel.isEmpty()) {
+            QFile archivo(fuentes + "/recursos/Styles/" + piel);
+            ASSERT_TRUE(archivo.open(QIODevice::ReadOnly)) << archivo.fileName().toStdString();
+            programa.setStyleSheet(QString::fromUtf8(archivo.readAll()));
+        }
+        modelo.sql = kSentencia;
+        modelo.Form_Load();
+        FrmCons3 frm(modelo, &programa);
+        QTimer::singleShot(0, [&] {
+            frm.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+            frm.CmbSearch[1]->setFocus();
+            ASSERT_TRUE(frm.CmbSearch[1]->hasFocus());
+            // A point inside each box, clear of its text and border.
+            auto fondo = [](QLineEdit* e) {
+                QImage img = e->grab().toImage();
+                return QColor(img.pixel(img.width() - 6, img.height() / 2));
+            };
+            EXPECT_EQ(fondo(frm.CmbSearch[1]), QColor(0, 255, 255));
+            EXPECT_EQ(fondo(frm.CmbSearch[0]), QColor(255, 255, 255));
+            frm.reject();
+        });
+        frm.MostrarModal();
+    }
 }
 
 TEST_F(FrmCons3Prueba, LasCajasSiguenAlDesplazamientoHorizontal) {

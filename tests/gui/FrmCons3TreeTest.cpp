@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "apoyo/FormaDeConexion.h"
 #include "apoyo/SesionPrueba.h"
@@ -107,6 +109,16 @@ TEST_F(FrmCons3TreePrueba, EscribirSeleccionaYAceptarDevuelve) {
     EXPECT_EQ(ValorATexto(modelo.ValorDevuelto), "0101");
 }
 
+TEST_F(FrmCons3TreePrueba, TextoPuestoPorElProgramaBuscaComoElTecleado) {
+    Mostrar([&](FrmCons3Tree& f) {
+        f.CmbSearch->setText("latex");
+        EXPECT_EQ(Actual(f), "0201 - Latex");
+        EXPECT_EQ(modelo.Seleccion(), modelo.Buscar("A0201"));
+        f.CmbSearch->clear();
+        EXPECT_EQ(Actual(f), "Consulta...");
+    });
+}
+
 TEST_F(FrmCons3TreePrueba, MarcaDesdeLaVistaYCierreComoCancelar) {
     modelo.CheckBoxes = true;
     modelo.CampoDevuelto = "IDFAMILIA";
@@ -121,6 +133,28 @@ TEST_F(FrmCons3TreePrueba, MarcaDesdeLaVistaYCierreComoCancelar) {
     EXPECT_TRUE(modelo.Oculto);
     EXPECT_FALSE(modelo.Valores.has_value());
     EXPECT_EQ(ValorATexto(modelo.ValorDevuelto), "");
+}
+
+TEST_F(FrmCons3TreePrueba, EspacioEnLaRaizMarcaTodoConUnAvisoPorTramo) {
+    modelo.CheckBoxes = true;
+    Mostrar([&](FrmCons3Tree& f) {
+        f.TreeView1->expandAll();
+        std::vector<std::pair<QModelIndex, QModelIndex>> avisos;
+        QObject::connect(f.Modelo, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& a, const QModelIndex& b) { avisos.emplace_back(a, b); });
+        f.TreeView1->setFocus();
+        f.TreeView1->setCurrentIndex(f.Modelo->index(0, 0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        for (Lib_FrmCons3Tree::Nodo n = 0; n < modelo.NumNodos(); ++n) EXPECT_TRUE(modelo.Marcado(n)) << modelo.Clave(n);
+        // The root, then each run of siblings whole: root's children, those of 01, those of 02.
+        std::vector<std::pair<QString, QString>> tramos;
+        for (const auto& [a, b] : avisos) {
+            EXPECT_EQ(a.parent(), b.parent());
+            tramos.emplace_back(a.data().toString().left(4), b.data().toString().left(4));
+        }
+        EXPECT_EQ(tramos, (std::vector<std::pair<QString, QString>>{
+                              {"Cons", "Cons"}, {"01 -", "02 -"}, {"0101", "0102"}, {"0201", "0201"}}));
+    });
 }
 
 TEST_F(FrmCons3TreePrueba, F5RecargaYVaciaLaCaja) {

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "apoyo/CarpetaPrueba.h"
 #include "apoyo/SesionPrueba.h"
 #include "db/DB_Dll.h"
+#include "progress/Lbf_CtrlDisplay.h"
 #include "settings/FrmHoldara.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
@@ -155,6 +157,15 @@ TEST_F(FrmHoldaraPrueba, ReglasDeLosGrupos) {
 
     f.CmdMarcar->click();
     EXPECT_EQ(static_cast<int>(Seleccionadas(f).size()), f.lstTablas->count());
+
+    // A box checked by the program runs its rule as a click does; set to the
+    // state it already has, it runs nothing.
+    f.lstTablas->clearSelection();
+    f.ChkTablas[1]->setChecked(true);  // Articulos
+    EXPECT_EQ(Seleccionadas(f), (std::set<std::string>{"V_MA_ARTICULOS", "V_MA_INSUMOS"}));
+    f.lstTablas->clearSelection();
+    f.ChkTablas[1]->setChecked(true);
+    EXPECT_TRUE(Seleccionadas(f).empty());
 }
 
 TEST_F(FrmHoldaraPrueba, AplicarGrabaLasOchoClavesYElSiguienteArranqueLasMuestra) {
@@ -218,12 +229,33 @@ TEST_F(FrmHoldaraPrueba, SinEmpresaAvisaYNoGraba) {
     EXPECT_EQ(AlmacenConfiguracion(a->global).Cfg("GRP_Empresa"), "");
 }
 
-TEST_F(FrmHoldaraPrueba, EscapeCierraLaVentana) {
-    auto a = Iniciar();
-    a->frm.show();
-    ASSERT_TRUE(a->frm.isVisible());
-    QTest::keyClick(&a->frm, Qt::Key_Escape);
-    EXPECT_FALSE(a->frm.isVisible());
+TEST_F(FrmHoldaraPrueba, EscapeEnCualquierControlTerminaElPrograma) {
+    for (const char* control : {"lstTablas", "cboEmpresas", "ChkInsert", "ChkTablas", "cmdAplicar"}) {
+        SCOPED_TRACE(control);
+        auto a = Iniciar();
+        FrmHoldara& f = a->frm;
+        f.show();
+        // A window of the program still open (a progress notice, which refuses
+        // its close box) does not keep it running.
+        Lbf_CtrlDisplay aviso;
+        aviso.MostrarBotonCancelar(false);
+        aviso.Mostrar();
+        // The key goes to whichever control has the focus, as the operator's would.
+        QTimer::singleShot(0, [&] {
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            auto* w = f.findChild<QWidget*>(control);
+            ASSERT_NE(w, nullptr);
+            w->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), w);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        // The program's event loop ends with the window; a loop still running
+        // after a while is a program that did not end.
+        QTimer::singleShot(5000, [] { QApplication::exit(99); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_FALSE(f.isVisible());
+    }
 }
 
 TEST_F(FrmHoldaraPrueba, ControlesConNombresAccesibles) {

@@ -1,9 +1,12 @@
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "progress/Dll_Display.h"
 #include "progress/Lbf_CtrlDisplay.h"
@@ -12,13 +15,18 @@ using namespace holdara;
 
 namespace {
 
-TEST(Lbf_CtrlDisplay, CentradoSemitransparenteYConSusLineas) {
-    Lbf_CtrlDisplay* ventana = nullptr;
-    Dll_Display display([&] {
+// Notices made as the program makes them; `ventana` points at the last one.
+Dll_Display::Fabrica FabricaQueRecuerda(Lbf_CtrlDisplay*& ventana) {
+    return [&ventana] {
         auto v = std::make_unique<Lbf_CtrlDisplay>();
         ventana = v.get();
         return v;
-    });
+    };
+}
+
+TEST(Lbf_CtrlDisplay, CentradoSemitransparenteYConSusLineas) {
+    Lbf_CtrlDisplay* ventana = nullptr;
+    Dll_Display display(FabricaQueRecuerda(ventana));
     display.CartelInicio("Copiando tablas", true);
     ASSERT_NE(ventana, nullptr);
     EXPECT_TRUE(ventana->isVisible());
@@ -52,21 +60,55 @@ TEST(Lbf_CtrlDisplay, CentradoSemitransparenteYConSusLineas) {
 TEST(Lbf_CtrlDisplay, LaAnimacionRecorreDoceCuadros) {
     Lbf_CtrlDisplay v;
     v.Mostrar();
-    for (int i = 0; i < 30; ++i) v.Timer1_Timer();
-    EXPECT_EQ(v.Contador(), 30 % 12);
-    // Twelve different pictures.
-    QImage a = Lbf_CtrlDisplay::Cuadro(1, 64).toImage(), b = Lbf_CtrlDisplay::Cuadro(2, 64).toImage();
-    EXPECT_NE(a, b);
-    EXPECT_EQ(Lbf_CtrlDisplay::Cuadro(13, 64).toImage(), a);
+    EXPECT_EQ(v.CuadroMostrado(), 1);  // the load shows the first frame
+    // Tick by tick: frames 1 to 12 in turn, then 1 again; never another one.
+    std::vector<int> mostrados;
+    for (int i = 0; i < 26; ++i) {
+        v.Timer1_Timer();
+        mostrados.push_back(v.CuadroMostrado());
+        ASSERT_FALSE(v.Image1->pixmap().isNull()) << "tick " << i + 1;
+    }
+    std::vector<int> esperados;
+    for (int i = 0; i < 26; ++i) esperados.push_back(i % 12 + 1);
+    EXPECT_EQ(mostrados, esperados);
+    EXPECT_EQ(v.Image1->pixmap().toImage(), Lbf_CtrlDisplay::Cuadro(2, v.Image1->pixmap().width()).toImage());
+    // Twelve different pictures, and none outside them.
+    for (int a = 1; a <= 12; ++a)
+        for (int b = a + 1; b <= 12; ++b)
+            EXPECT_NE(Lbf_CtrlDisplay::Cuadro(a, 64).toImage(), Lbf_CtrlDisplay::Cuadro(b, 64).toImage()) << a << " " << b;
+    EXPECT_TRUE(Lbf_CtrlDisplay::Cuadro(0, 64).isNull());
+    EXPECT_TRUE(Lbf_CtrlDisplay::Cuadro(13, 64).isNull());
+}
+
+// The close box as the window system sends it.
+void CerrarDesdeElSistema(QWidget* ventana) {
+    QCloseEvent e;
+    QApplication::sendEvent(ventana->windowHandle(), &e);
+}
+
+TEST(Lbf_CtrlDisplay, CasillaDeCierreEsCancelarOSeRehusa) {
+    for (bool permite : {true, false}) {
+        SCOPED_TRACE(permite ? "con Cancelar" : "sin Cancelar");
+        Lbf_CtrlDisplay* ventana = nullptr;
+        Dll_Display display(FabricaQueRecuerda(ventana));
+        display.CartelInicio("Procesando Datos", permite);
+        ASSERT_TRUE(ventana->isVisible());
+        CerrarDesdeElSistema(ventana);
+        // The notice stays up either way; the flag is set only when allowed.
+        EXPECT_TRUE(ventana->isVisible());
+        EXPECT_EQ(ventana->CmdDisplayCancelar->text(), permite ? "Abortado" : "&Cancelar");
+        bool cancelado = !permite;
+        display.CartelMostrar(cancelado, Valor(std::string("sigue")));
+        EXPECT_EQ(cancelado, permite);
+        EXPECT_TRUE(ventana->isVisible());
+        EXPECT_EQ(ventana->LblCtrol[0]->text(), "sigue");
+        display.CartelCerrar();
+    }
 }
 
 TEST(Lbf_CtrlDisplay, SinPermisoDeCancelarNoHayBoton) {
     Lbf_CtrlDisplay* ventana = nullptr;
-    Dll_Display display([&] {
-        auto v = std::make_unique<Lbf_CtrlDisplay>();
-        ventana = v.get();
-        return v;
-    });
+    Dll_Display display(FabricaQueRecuerda(ventana));
     display.CartelInicio("Procesando Datos", false);
     EXPECT_FALSE(ventana->CmdDisplayCancelar->isVisible());
     bool cancelado = true;

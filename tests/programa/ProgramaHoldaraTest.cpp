@@ -1,8 +1,9 @@
 // The holdara program run as a user runs it, from a temporary program folder
 // holding the built binary and the demo group it creates: the statement
 // console (batches cut at GO lines, result sets, errors and exit codes, the
-// confidential synonyms of a user who is not an administrator), --help and
-// --version, and what every command does without a display. No test here may
+// confidential synonyms of a user who is not an administrator), the group map
+// in its three formats, --help and --version, and what every command does
+// without a display. No test here may
 // open a window: the display variables are removed from the child's
 // environment unless a case sets them.
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,11 +24,18 @@
 #include <vector>
 
 #include "apoyo/CarpetaPrueba.h"
+#include "apoyo/CsvPrueba.h"
 #include "apoyo/FormaDeConexion.h"
+#include "apoyo/GrupoMapaPrueba.h"
+#include "apoyo/XmlPrueba.h"
 
 extern char** environ;
 
 using holdara::pruebas::CarpetaPrueba;
+using holdara::pruebas::GrupoMapaPrueba;
+using holdara::pruebas::LeerCsv;
+using holdara::pruebas::LeerXml;
+using holdara::pruebas::NodoXml;
 
 namespace {
 
@@ -243,6 +252,180 @@ TEST_F(Programa, ConsolaMalUsada) {
     EXPECT_NE(r.salida.find("holdara --sql"), std::string::npos) << r.salida;
 }
 
+// ---- the group map ----
+
+// The demo group (a working link, a link to a target that lacks a chosen
+// table, a link switched off) and, beside it: a link to a company missing
+// from BASES.TXT, one to a registered company whose database is gone, and two
+// companies linked to each other.
+class MapaPrograma : public Programa {
+protected:
+    void SetUp() override {
+        Programa::SetUp();
+        if (HasFatalFailure()) return;
+        GrupoMapaPrueba grupo(carpeta.Ruta());
+        for (const char* b : {"ALFA", "BETA", "GAMA", "DELTA", "PERDIDA"}) grupo.Empresa(b);
+        std::filesystem::remove(grupo.Archivo("PERDIDA"));
+        grupo.Enlace("ALFA", "FANTASMA / (LOCAL)", "MA_CUENTAS|");
+        grupo.Enlace("BETA", GrupoMapaPrueba::Nombre("PERDIDA"), "MA_CUENTAS|TA_BANCOS|");
+        grupo.Enlace("GAMA", GrupoMapaPrueba::Nombre("DELTA"), "TA_BANCOS|", false, "100", "000001");
+        grupo.Enlace("DELTA", GrupoMapaPrueba::Nombre("GAMA"), "TA_BANCOS|");
+    }
+};
+
+TEST_F(MapaPrograma, TextoUnaLineaPorEmpresaYSalidaUno) {
+    Resultado r = Correr({"--mapa-grupo"});
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    EXPECT_EQ(r.errores, "");
+    auto lineas = Lineas(r.salida);
+    ASSERT_EQ(lineas.size(), 10u) << r.salida;  // header, eight companies, counts
+    auto fila = [&](const std::string& empresa) {
+        for (const auto& l : lineas)
+            if (l.rfind(empresa + " ", 0) == 0) return l;
+        ADD_FAILURE() << "no line for " << empresa << "\n" << r.salida;
+        return std::string();
+    };
+    auto tiene = [](const std::string& linea, std::initializer_list<const char*> partes) {
+        for (const char* p : partes) EXPECT_NE(linea.find(p), std::string::npos) << p << " in: " << linea;
+    };
+    tiene(fila("DEMO_NORTE / (LOCAL)"), {"DEMO_CENTRO / (LOCAL)", "activo", "I U D", "Clientes, Artículos", " 5 "});
+    tiene(fila("DEMO_CENTRO / (LOCAL)"), {"DEMO_SUR / (LOCAL)", "la base del destino no tiene: TA_PERCEPCIONES"});
+    tiene(fila("DEMO_SUR / (LOCAL)"), {"deshabilitado"});
+    tiene(fila("ALFA / (LOCAL)"), {"el destino FANTASMA / (LOCAL) no está registrado en BASES.TXT"});
+    tiene(fila("BETA / (LOCAL)"), {"PERDIDA / (LOCAL)", "no se pudo abrir el destino: "});
+    tiene(fila("PERDIDA / (LOCAL)"), {"sin abrir", "no se pudo abrir: "});
+    tiene(fila("GAMA / (LOCAL)"), {"DELTA / (LOCAL)", "I ", "Tablas", "ciclo: GAMA / (LOCAL) → DELTA / (LOCAL) → GAMA"});
+    tiene(fila("DELTA / (LOCAL)"), {"ciclo: DELTA / (LOCAL) → GAMA / (LOCAL) → DELTA"});
+    EXPECT_EQ(lineas.back(), "Empresas: 8. Enlaces activos: 6, deshabilitados: 1. Con fallas: 4.");
+    // Nothing but the map's own files were made: no database for the missing one.
+    EXPECT_FALSE(carpeta.Existe("datos/PERDIDA.db"));
+}
+
+TEST_F(MapaPrograma, CsvConEncabezadoYFilasQueSeLeenComoRfc4180) {
+    Resultado r = Correr({"--mapa-grupo", "--formato", "csv"});
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    const auto filas = LeerCsv(r.salida);
+    ASSERT_EQ(filas.size(), 9u) << r.salida;
+    EXPECT_EQ(filas[0][0], "Empresa");
+    EXPECT_EQ(filas[0][9], "Marcas");
+    std::map<std::string, std::vector<std::string>> porEmpresa;
+    for (size_t i = 1; i < filas.size(); ++i) {
+        ASSERT_EQ(filas[i].size(), 10u);
+        porEmpresa[filas[i][0]] = filas[i];
+    }
+    const auto& norte = porEmpresa["DEMO_NORTE / (LOCAL)"];
+    EXPECT_EQ(norte[3], "DEMO_CENTRO / (LOCAL)");
+    EXPECT_EQ(norte[4], "activo");
+    EXPECT_EQ(norte[7], "5");
+    EXPECT_EQ(norte[8], "MA_CUENTAS|MA_CUENTASADIC|MA_CUENTASSUC|V_MA_ARTICULOS|V_MA_INSUMOS");
+    EXPECT_EQ(norte[9], "");
+    EXPECT_EQ(porEmpresa["DEMO_SUR / (LOCAL)"][4], "deshabilitado");
+    EXPECT_EQ(porEmpresa["ALFA / (LOCAL)"][3], "FANTASMA / (LOCAL)");
+    EXPECT_EQ(porEmpresa["PERDIDA / (LOCAL)"][4], "sin abrir");
+    EXPECT_EQ(porEmpresa["GAMA / (LOCAL)"][5], "I");
+    EXPECT_EQ(porEmpresa["GAMA / (LOCAL)"][6], "Tablas");
+}
+
+TEST_F(MapaPrograma, SvgConUnaCajaPorEmpresaYUnaFlechaPorEnlace) {
+    Resultado r = Correr({"--mapa-grupo", "--formato=svg", "--salida", "mapa.svg"});
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(r.errores, "");
+    NodoXml svg = LeerXml(carpeta.Leer("mapa.svg"));
+    ASSERT_EQ(svg.Nombre, "svg");
+
+    std::map<std::string, std::string> cajas;  // name -> state
+    for (const NodoXml* g : svg.Buscar("g", "empresa")) {
+        EXPECT_EQ(g->Buscar("rect").size(), 1u);
+        cajas[g->Atributo("data-nombre")] = g->Atributo("data-estado");
+    }
+    EXPECT_EQ(cajas, (std::map<std::string, std::string>{{"DEMO_NORTE / (LOCAL)", "normal"},
+                                                         {"DEMO_CENTRO / (LOCAL)", "normal"},
+                                                         {"DEMO_SUR / (LOCAL)", "normal"},
+                                                         {"ALFA / (LOCAL)", "normal"},
+                                                         {"BETA / (LOCAL)", "normal"},
+                                                         {"GAMA / (LOCAL)", "normal"},
+                                                         {"DELTA / (LOCAL)", "normal"},
+                                                         {"PERDIDA / (LOCAL)", "sin-abrir"},
+                                                         {"FANTASMA / (LOCAL)", "no-registrada"}}));
+
+    struct Flecha {
+        std::string estado, ciclo, color;
+        std::vector<std::string> etiqueta;
+    };
+    std::map<std::pair<std::string, std::string>, Flecha> flechas;
+    for (const NodoXml* g : svg.Buscar("g", "enlace")) {
+        ASSERT_EQ(g->Buscar("path").size(), 1u);
+        ASSERT_EQ(g->Buscar("polygon").size(), 1u);
+        flechas[{g->Atributo("data-origen"), g->Atributo("data-destino")}] = {
+            g->Atributo("data-estado"), g->Atributo("data-ciclo"), g->Buscar("path")[0]->Atributo("stroke"), g->Textos()};
+    }
+    ASSERT_EQ(flechas.size(), 6u);  // the link switched off has no target
+    const auto& norte = flechas[{"DEMO_NORTE / (LOCAL)", "DEMO_CENTRO / (LOCAL)"}];
+    EXPECT_EQ(norte.estado, "activa");
+    EXPECT_EQ(norte.etiqueta, std::vector<std::string>{"I U D · 5 tablas"});
+    const auto& centro = flechas[{"DEMO_CENTRO / (LOCAL)", "DEMO_SUR / (LOCAL)"}];
+    EXPECT_EQ(centro.estado, "marcada");
+    EXPECT_EQ(centro.color, "#c62828");
+    EXPECT_EQ(centro.etiqueta,
+              (std::vector<std::string>{"I U · 4 tablas", "la base del destino no tiene: TA_PERCEPCIONES"}));
+    EXPECT_EQ((flechas[{"ALFA / (LOCAL)", "FANTASMA / (LOCAL)"}].estado), "marcada");
+    EXPECT_EQ((flechas[{"BETA / (LOCAL)", "PERDIDA / (LOCAL)"}].estado), "marcada");
+    const auto& gama = flechas[{"GAMA / (LOCAL)", "DELTA / (LOCAL)"}];
+    EXPECT_EQ(gama.estado, "activa");
+    EXPECT_EQ(gama.ciclo, "si");
+    EXPECT_EQ(gama.etiqueta.back(), "ciclo");
+    EXPECT_EQ((flechas[{"DELTA / (LOCAL)", "GAMA / (LOCAL)"}].ciclo), "si");
+
+    ASSERT_EQ(svg.Buscar("g", "marcas").size(), 1u);
+    EXPECT_EQ(svg.Buscar("g", "marcas")[0]->Textos().size(), 7u);  // title, four failures, two cycle notes
+}
+
+TEST_F(MapaPrograma, SinFallasSaleConCeroAunqueHayaUnCiclo) {
+    GrupoMapaPrueba grupo(carpeta.Ruta());
+    grupo.Enlace("DEMO_CENTRO", GrupoMapaPrueba::Nombre("DEMO_SUR"), "TA_BANCOS|");
+    for (const char* b : {"ALFA", "BETA"}) grupo.Enlace(b, "", "");
+    std::filesystem::remove(carpeta.Ruta("BASES.TXT"));
+    for (const char* b : {"DEMO_NORTE", "DEMO_CENTRO", "DEMO_SUR", "ALFA", "BETA", "GAMA", "DELTA"})
+        grupo.Registrar(GrupoMapaPrueba::Nombre(b), b, "(local)");
+    Resultado r = Correr({"--mapa-grupo"});
+    EXPECT_EQ(r.codigo, 0) << r.salida << r.errores;
+    EXPECT_NE(r.salida.find("ciclo: GAMA"), std::string::npos) << r.salida;
+    EXPECT_NE(r.salida.find("Con fallas: 0."), std::string::npos) << r.salida;
+}
+
+TEST_F(MapaPrograma, MalUsoArchivosQueNoSePuedenEscribirYSinBasesTxt) {
+    for (const std::vector<std::string>& argumentos :
+         {std::vector<std::string>{"--mapa-grupo", "--formato", "pdf"}, {"--mapa-grupo", "--salida"},
+          {"--mapa-grupo", "extra"}}) {
+        Resultado r = Correr(argumentos);
+        EXPECT_EQ(r.codigo, 2) << argumentos.back();
+        EXPECT_EQ(r.salida, "");
+        EXPECT_NE(r.errores.find("holdara --mapa-grupo"), std::string::npos) << r.errores;
+    }
+
+    // A file in a folder that does not exist: one line naming it. An existing
+    // file is replaced whole, with nothing left beside it.
+    Resultado r = Correr({"--mapa-grupo", "--formato", "csv", "--salida", carpeta.Ruta("no/existe.csv")});
+    EXPECT_EQ(r.codigo, 1);
+    ASSERT_EQ(Lineas(r.errores).size(), 1u) << r.errores;
+    EXPECT_NE(r.errores.find("no/existe.csv"), std::string::npos) << r.errores;
+    carpeta.Escribir("mapa.csv", std::string(100000, 'x'));
+    r = Correr({"--mapa-grupo", "--formato", "csv", "--salida", "mapa.csv"});
+    EXPECT_EQ(LeerCsv(carpeta.Leer("mapa.csv")).size(), 9u);
+    for (const auto& entrada : std::filesystem::directory_iterator(carpeta.Ruta()))
+        EXPECT_EQ(entrada.path().filename().string().find("mapa.csv.tmp"), std::string::npos);
+
+    std::filesystem::remove(carpeta.Ruta("BASES.TXT"));
+    r = Correr({"--mapa-grupo"});
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "");
+    ASSERT_EQ(Lineas(r.errores).size(), 1u) << r.errores;
+    EXPECT_NE(r.errores.find("BASES.TXT"), std::string::npos) << r.errores;
+}
+
 // ---- help, version and the display ----
 
 TEST_F(Programa, AyudaYVersionSinPantalla) {
@@ -251,7 +434,8 @@ TEST_F(Programa, AyudaYVersionSinPantalla) {
     EXPECT_EQ(r.codigo, 0);
     EXPECT_EQ(r.errores, "");
     for (const char* orden : {"@Server=", "--consulta", "--tabla", "--sentencia", "--sql", "--parametros",
-                              "--crear-demo", "--crear-empresa", "--encriptar", "--version"})
+                              "--mapa-grupo", "--formato", "--salida", "--crear-demo", "--crear-empresa",
+                              "--encriptar", "--version"})
         EXPECT_NE(r.salida.find(orden), std::string::npos) << orden;
 
     r = Correr({"--version"});

@@ -23,7 +23,9 @@ std::string Campo(const std::string& texto, const char* que) {
                              std::string("El campo ") + que +
                                  " contiene comillas, saltos de linea o caracteres que BASES.TXT no admite");
     std::string bytes = Cp1252::DesdeUtf8(t);
-    return bytes.find(',') == std::string::npos ? bytes : "\"" + bytes + "\"";
+    // Quoted when a reader would cut it (a comma) or drop its start (a tab).
+    bool citar = bytes.find(',') != std::string::npos || (!bytes.empty() && bytes.front() == '\t');
+    return citar ? "\"" + bytes + "\"" : bytes;
 }
 
 // True when the file has content whose last byte is not a line end.
@@ -57,7 +59,7 @@ void AgregarBase(const Aplicacion& app, Utilidades& util, const std::string& nom
                              "No se puede escribir " + ruta + ": " + std::strerror(e));
     }
     if (FaltaFinDeLinea(ruta)) linea.insert(0, "\r\n");
-    bool ok = Archivos::Escribir(fd, linea);
+    bool ok = Archivos::AnexarEntero(fd, linea);
     int e = errno;
     Archivos::Cerrar(fd);
     if (!ok) throw ErrorEjecucion(CodigoError::ErrorEntradaSalida, "No se puede escribir " + ruta + ": " + std::strerror(e));

@@ -3,9 +3,13 @@
 #include <filesystem>
 
 #include "access/ArchivoBases.h"
+#include "access/ConexionEmpresa.h"
 #include "access/LectorBases.h"
 #include "comun/ErrorRegistro.h"
+#include "db/DB_Dll.h"
+#include "db/ado/Connection.h"
 #include "db/esquema/EsquemaEmpresa.h"
+#include "startup/AlmacenConfiguracion.h"
 #include "startup/Ajustes.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -16,6 +20,34 @@ namespace holdara {
 namespace {
 constexpr const char* kServidorLocal = "(local)";
 const char* const kDemo[] = {"DEMO_NORTE", "DEMO_CENTRO", "DEMO_SUR"};
+
+// One demo company's link: its GRP_ keys as the group window writes them.
+struct EnlaceDemo {
+    const char* Base;
+    const char* Destino;  // a demo database, or "" for a link switched off
+    const char* Tipos;
+    const char* Checks;
+    const char* Tablas;
+};
+const EnlaceDemo kEnlacesDemo[] = {
+    {"DEMO_NORTE", "DEMO_CENTRO", "111", "110000", "MA_CUENTAS|MA_CUENTASADIC|MA_CUENTASSUC|V_MA_ARTICULOS|V_MA_INSUMOS|"},
+    {"DEMO_CENTRO", "DEMO_SUR", "110", "000000", "TA_BANCOS|TA_PROVINCIAS|TA_MONEDAS|TA_PERCEPCIONES|"},
+    {"DEMO_SUR", "", "111", "000000", ""},
+};
+const char* const kClavesGrupo[] = {"GRP_Empresa", "GRP_Deshabilitado", "GRP_Tipos", "GRP_Server",
+                                    "GRP_Base",    "GRP_User",          "GRP_Checks", "GRP_Tablas"};
+
+// A table of DEMO_CENTRO's own: its perceptions are local, not the group's.
+constexpr const char* kPercepciones =
+    "CREATE TABLE TA_PERCEPCIONES (CODIGO VARCHAR(5) NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(60) NULL, "
+    "ALICUOTA NUMERIC(9, 4) NULL)";
+constexpr const char* kFilasPercepciones =
+    "INSERT INTO TA_PERCEPCIONES (CODIGO, DESCRIPCION, ALICUOTA) VALUES ('IIBB', 'Ingresos Brutos Córdoba', 2.5)";
+
+std::string NombreRegistrado(const std::string& base) {
+    return Utilidades::Mayusculas(base) + " / " + Utilidades::Mayusculas(kServidorLocal);
+}
+
 }  // namespace
 
 bool CreadorEmpresa::NombreValido(const std::string& Base) {
@@ -47,8 +79,7 @@ bool CreadorEmpresa::Registrada(const std::string& Base) const {
 
 void CreadorEmpresa::Registrar(const std::string& Base) {
     if (Registrada(Base)) return;
-    std::string nombre = Utilidades::Mayusculas(Base) + " / " + Utilidades::Mayusculas(kServidorLocal);
-    AgregarBase(g_->App(), g_->Util(), nombre, Base, Base, Base, kServidorLocal);
+    AgregarBase(g_->App(), g_->Util(), NombreRegistrado(Base), Base, Base, Base, kServidorLocal);
 }
 
 void CreadorEmpresa::CrearEmpresa(const std::string& Base) {
@@ -57,6 +88,57 @@ void CreadorEmpresa::CrearEmpresa(const std::string& Base) {
                              "El nombre de la base de datos debe tener solo letras, números y \"_\": " + Base);
     EsquemaEmpresa::CrearBase(ArchivoBase(Base), EsquemaEmpresa::SqlEmpresa());
     Registrar(Base);
+}
+
+std::vector<std::string> CreadorEmpresa::CrearEnlacesDemo() {
+    std::vector<std::string> enlazadas;
+    for (const EnlaceDemo& enlace : kEnlacesDemo) {
+        const std::string base = enlace.Base;
+        ConexionEmpresa conexion(g_->App().CarpetaPrograma());
+        if (!conexion.Abrir(kServidorLocal, base, base, base))
+            throw ErrorEjecucion(CodigoError::FalloNoEspecificado, "No se pudo abrir " + base + ": " + conexion.Motivo());
+        ModGlobal& g = conexion.Global();
+        g.gTablaConfiguracion = "TA_CONFIGURACION";
+        AlmacenConfiguracion almacen(g);
+        // A missing key reads as one blank; any other answer is a key that exists.
+        bool tieneClaves = false;
+        for (const char* clave : kClavesGrupo) tieneClaves = tieneClaves || almacen.Cfg(clave) != " ";
+        if (tieneClaves) continue;
+
+        DB_Dll& db = g.DB();
+        Connection& cnn = db.gCnn();
+        const bool apagado = *enlace.Destino == '\0';
+        const std::string destino = enlace.Destino;
+        cnn.BeginTrans();
+        try {
+            if (base == "DEMO_CENTRO" && !db.ExisteTablaDB("TA_PERCEPCIONES")) {
+                cnn.Execute(kPercepciones);
+                cnn.Execute(kFilasPercepciones);
+            }
+            auto grabar = [&](const char* clave, const std::string& valor, const std::string& aux = {}) {
+                if (!almacen.GrabaDfg(clave, Valor(valor), aux, false, "DATOS", true))
+                    throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
+                                         std::string("No se pudo grabar la clave ") + clave + " en " + base);
+            };
+            grabar("GRP_Empresa", apagado ? "" : NombreRegistrado(destino));
+            grabar("GRP_Deshabilitado", apagado ? "1" : "0");
+            grabar("GRP_Tipos", enlace.Tipos);
+            grabar("GRP_Server", apagado ? "" : kServidorLocal);
+            grabar("GRP_Base", destino);
+            grabar("GRP_User", apagado ? "" : "dbo");
+            grabar("GRP_Checks", enlace.Checks);
+            grabar("GRP_Tablas", "", enlace.Tablas);
+            cnn.CommitTrans();
+        } catch (...) {
+            try {
+                cnn.RollbackTrans();
+            } catch (const ErrorEjecucion&) {
+            }
+            throw;
+        }
+        enlazadas.push_back(base);
+    }
+    return enlazadas;
 }
 
 void CreadorEmpresa::CrearEstadisticas() {

@@ -26,6 +26,15 @@ public:
     // is left as it is. Returns the names of the companies.
     std::vector<std::string> CrearGrupoDemo();
 
+    // Links between the demo companies, as "Aplicar" records them: DEMO_NORTE
+    // keeps DEMO_CENTRO up to date with its customers and articles, DEMO_CENTRO
+    // keeps DEMO_SUR with general tables, one of which (TA_PERCEPCIONES, made
+    // here in DEMO_CENTRO) DEMO_SUR lacks, and DEMO_SUR's link is switched
+    // off. Only companies without any GRP_ key get theirs; returns the names
+    // of those that got one. Throws ErrorEjecucion when a company cannot be
+    // opened or written.
+    std::vector<std::string> CrearEnlacesDemo();
+
     // The statistics database, when missing.
     void CrearEstadisticas();
 

@@ -92,11 +92,12 @@ void ModeloAcceso::AsignarDatosBase() {
         std::string servidor = Utilidades::Mayusculas(Utilidades::Recortar(mServidor));
         mServidor = servidor.substr(0, servidor.find(':'));
     }
-    TxtServidor = mServidor;
-    TxtUserId.clear();
-    TxtUserPassword.clear();
-    TxtDbName = mBaseDatos;
-    TxtPuerto = mPuerto;
+    // Written as the program writes a box: each change runs that box's event.
+    CambiarCaja(CajaAcceso::TxtServidor, mServidor);
+    CambiarCaja(CajaAcceso::TxtUserId, "");
+    CambiarCaja(CajaAcceso::TxtUserPassword, "");
+    CambiarCaja(CajaAcceso::TxtDbName, mBaseDatos);
+    CambiarCaja(CajaAcceso::TxtPuerto, mPuerto);
     Avisar();
 }
 
@@ -145,6 +146,8 @@ std::optional<int> ModeloAcceso::MensajeInicial(CajaAcceso caja) {
 }
 
 void ModeloAcceso::CambiarCaja(CajaAcceso caja, std::string texto) {
+    // A box written with the text it already holds does not change.
+    if (Texto(caja) == texto) return;
     Texto(caja) = std::move(texto);
     if (caja == CajaAcceso::TxtDbName || caja == CajaAcceso::TxtServidor || caja == CajaAcceso::TxtUserPassword)
         MensajeInicial(caja);

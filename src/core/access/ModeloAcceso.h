@@ -84,7 +84,7 @@ public:
 
     // A box changed by the program or by typing: the change event of that box
     // (the database, server and password boxes show their prompt again when
-    // emptied).
+    // emptied). Writing the text a box already holds is no change.
     void CambiarCaja(CajaAcceso caja, std::string texto);
 
     // "Registrar" and "Crear Acceso Directo": done by whoever shows the dialog

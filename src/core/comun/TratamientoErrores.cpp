@@ -89,7 +89,7 @@ int GTratamientoErrores(const Aplicacion& app, const ErrorRegistro& CodErr, std:
     }
     int respuesta = app.Ui().MsgBox(mensaje, Botones.value_or(kEstiloPredeterminado), titulo);
     try {
-        Archivos::Escribir(fd, BytesLinea(Rutina, mensaje, respuesta));
+        Archivos::AnexarEntero(fd, BytesLinea(Rutina, mensaje, respuesta));
     } catch (...) {
     }
     Archivos::Cerrar(fd);
@@ -111,7 +111,7 @@ int TratamientoErroresBaseDatos(InterfazUsuario& ui, const std::string& carpetaP
     int respuesta = ui.MsgBox(mensaje, Botones.value_or(kEstiloPredeterminado), titulo);
     try {
         int fd = Archivos::AbrirAnexar(ruta);
-        Archivos::Escribir(fd, BytesLinea(Rutina, mensaje, respuesta));
+        Archivos::AnexarEntero(fd, BytesLinea(Rutina, mensaje, respuesta));
         Archivos::Cerrar(fd);
     } catch (...) {
     }

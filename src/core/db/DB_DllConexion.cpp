@@ -208,6 +208,7 @@ void DB_Dll::OpenLocalADODB(const std::string& ConnString, const std::string& Ca
 }
 
 void DB_Dll::ReintentaConectar() {
+    bool enTransaccion = false;
     Procedimiento(Politica::ReintentarIgnorar,
                   [this](const ErrorRegistro& e) { return TratamientoErrores(e, {}, "AbrirRecordset"); })
         .Filtro([this](const ErrorRegistro& e) {
@@ -216,12 +217,20 @@ void DB_Dll::ReintentaConectar() {
             if (e.Numero == CodigoError::FalloNoEspecificado) return Accion::Terminar;
             return Accion::PreguntarDialogo;
         })
-        .Paso([&] { gOpenFlag = false; })
+        .Paso([&] {
+            gOpenFlag = false;
+            enTransaccion = gCnn().NivelTransaccion() > 0;
+        })
         .Paso([&] { gCnn().CommandTimeout(5); })
         .Paso([&] { gCnn().Close(); })
         .Paso([&] {
             DB_Dll& compartida = Compartida();
             gCnn().Open(gCnn().ConnectionString(), compartida.gUsuario, compartida.gUserPassWord, -1);
+        })
+        .Paso([&] {
+            // The transaction open on the lost connection went with it: what
+            // its caller still writes must not commit on its own.
+            if (enTransaccion) gCnn().SustituirTransaccion();
         })
         .Paso([&] { gOpenFlag = true; })
         .Ejecutar();

@@ -1,10 +1,13 @@
 #include "lookup/ArchivoAnchos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "comun/ErrorRegistro.h"
 #include "util/Archivos.h"
@@ -63,22 +66,48 @@ std::vector<LineaAnchos> ArchivoAnchos::Leer(const std::string& ruta) {
     return r;
 }
 
+std::vector<LineaAnchos> ArchivoAnchos::LeerParaGrabar(const std::string& ruta) {
+    const std::string real = Archivos::ResolverSinMayusculas(ruta);
+    struct stat st;
+    if (::lstat(real.c_str(), &st) != 0 && errno == ENOENT) return {};
+    int fd = Archivos::AbrirLectura(real);
+    if (fd < 0) {
+        int e = errno;
+        throw ErrorEjecucion(Archivos::NumeroError(e), "No se puede leer " + real + ": " + std::strerror(e));
+    }
+    Archivos::Cerrar(fd);
+    return Leer(real);
+}
+
 void ArchivoAnchos::Grabar(const std::string& carpeta, const std::vector<LineaAnchos>& lineas) {
     const std::string carpetaFinal = Utilidades::NormalizarRuta(carpeta);
     const std::string auxiliar = carpetaFinal + NombreAuxiliar;
     const std::string destino = Archivos::ResolverSinMayusculas(carpetaFinal + Nombre);
     std::string bytes;
     for (const auto& l : lineas) bytes += Cp1252::DesdeUtf8("\"" + l.Tabla + "\",\"" + l.Anchos + "\"") + "\r\n";
-    std::FILE* f = std::fopen(auxiliar.c_str(), "wb");
-    if (!f) throw ErrorEjecucion(Archivos::NumeroError(errno), "No se pudo escribir " + auxiliar);
-    bool bien = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    bien = std::fclose(f) == 0 && bien;
-    if (!bien) {
+    auto fallo = [](const std::string& que, const std::string& ruta, int e) {
+        return ErrorEjecucion(Archivos::NumeroError(e), que + ruta + ": " + std::strerror(e));
+    };
+    int fd = ::open(auxiliar.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) throw fallo("No se pudo escribir ", auxiliar, errno);
+    // Written and on disk before it takes the old file's place: a full disk
+    // or a crash leaves the old widths whole.
+    if (!Archivos::Escribir(fd, bytes) || ::fsync(fd) != 0) {
+        int e = errno;
+        ::close(fd);
         ::unlink(auxiliar.c_str());
-        throw ErrorEjecucion(CodigoError::ErrorEntradaSalida, "No se pudo escribir " + auxiliar);
+        throw fallo("No se pudo escribir ", auxiliar, e);
     }
-    if (std::rename(auxiliar.c_str(), destino.c_str()) != 0)
-        throw ErrorEjecucion(Archivos::NumeroError(errno), "No se pudo reemplazar " + destino);
+    if (::close(fd) != 0) {
+        int e = errno;
+        ::unlink(auxiliar.c_str());
+        throw fallo("No se pudo escribir ", auxiliar, e);
+    }
+    if (std::rename(auxiliar.c_str(), destino.c_str()) != 0) {
+        int e = errno;
+        ::unlink(auxiliar.c_str());
+        throw fallo("No se pudo reemplazar ", destino, e);
+    }
 }
 
 std::string ArchivoAnchos::TextoAncho(double ancho, char separador) {

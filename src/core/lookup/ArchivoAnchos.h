@@ -27,6 +27,10 @@ public:
     // Every line of the file (the file's name matched ignoring case); none
     // when it cannot be read. Lines end in CR LF or LF.
     static std::vector<LineaAnchos> Leer(const std::string& ruta);
+    // The same for a save, which must keep every other table's line: a file
+    // that is there but cannot be read throws ErrorEjecucion (with the cause)
+    // instead of giving no lines. A missing file gives none.
+    static std::vector<LineaAnchos> LeerParaGrabar(const std::string& ruta);
     // One line's two fields, as a sequential read of two values takes them.
     static LineaAnchos LeerLinea(std::string_view linea);
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "comun/ErrorRegistro.h"
 #include "util/Archivos.h"
@@ -74,7 +76,7 @@ void ArchivoConsultas::Anexar(const std::string& ruta, const DefinicionConsulta&
     }
     if (fd < 0) {
         int e = errno;
-        throw ErrorEjecucion(Archivos::NumeroError(e), "No se pudo abrir " + ruta);
+        throw ErrorEjecucion(Archivos::NumeroError(e), "No se pudo abrir " + ruta + ": " + std::strerror(e));
     }
     const std::string bytes = definicion.Codificar();
     const off_t posicion =
@@ -86,11 +88,41 @@ void ArchivoConsultas::Anexar(const std::string& ruta, const DefinicionConsulta&
         if (n <= 0) {
             int e = errno;
             ::close(fd);
-            throw ErrorEjecucion(Archivos::NumeroError(e), "No se pudo escribir " + ruta);
+            throw ErrorEjecucion(Archivos::NumeroError(e), "No se pudo escribir " + ruta + ": " + std::strerror(e));
         }
         escrito += static_cast<size_t>(n);
     }
     ::close(fd);
+}
+
+void ArchivoConsultas::AnexarTodas(const std::string& ruta, const std::vector<DefinicionConsulta>& definiciones) {
+    struct stat st;
+    if (::stat(ruta.c_str(), &st) == 0) {
+        for (const auto& d : definiciones) Anexar(ruta, d);
+        return;
+    }
+    std::string bytes;
+    for (const auto& d : definiciones) bytes += d.Codificar();
+    std::string temporal = ruta + ".XXXXXX";
+    int fd = ::mkstemp(temporal.data());
+    auto fallo = [&](int e) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporal.c_str());
+        return ErrorEjecucion(Archivos::NumeroError(e), "No se pudo escribir " + ruta + ": " + std::strerror(e));
+    };
+    if (fd < 0) {
+        int e = errno;
+        throw ErrorEjecucion(Archivos::NumeroError(e), "No se pudo escribir " + ruta + ": " + std::strerror(e));
+    }
+    if (!Archivos::Escribir(fd, bytes) || ::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) throw fallo(errno);
+    ::close(fd);
+    fd = -1;
+    // link() never replaces: a file another program made meanwhile wins.
+    if (::link(temporal.c_str(), ruta.c_str()) != 0 && errno != EEXIST) {
+        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) throw fallo(errno);
+        if (::rename(temporal.c_str(), ruta.c_str()) != 0) throw fallo(errno);  // a file system without links
+    }
+    ::unlink(temporal.c_str());
 }
 
 const std::vector<DefinicionConsulta>& DefinicionesEstandar() {

@@ -49,6 +49,14 @@ public:
     // file when missing: an append that also overwrites a trailing partial
     // record. Throws ErrorEjecucion when the file cannot be written.
     static void Anexar(const std::string& ruta, const DefinicionConsulta& definicion);
+
+    // Appends the records in order. A missing file is written whole or not at
+    // all: the records go to a new file of the same folder that takes the
+    // file's name only when complete (never replacing one another program
+    // made meanwhile), so that a full disk or a killed program leaves no file
+    // with part of them. Throws ErrorEjecucion, with the cause, when the
+    // file cannot be written.
+    static void AnexarTodas(const std::string& ruta, const std::vector<DefinicionConsulta>& definiciones);
 };
 
 // The standard definitions of a new file, in their order (Filtro blank).

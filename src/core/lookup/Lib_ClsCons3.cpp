@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "comun/Procedimiento.h"
+#include "comun/TratamientoErrores.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Recordset.h"
@@ -58,6 +59,7 @@ void Lib_ClsCons3::Medir(Lib_FrmCons3& frm) const {
     frm.AnchoCaracter = m.AnchoCaracter;
     frm.AnchoPantalla = m.AnchoPantalla;
     frm.SeparadorDecimal = m.SeparadorDecimal;
+    if (m.OrdenTexto) frm.OrdenTexto = m.OrdenTexto;
 }
 
 SentenciaConsulta Lib_ClsCons3::ArmarSentencia(const std::string& sql, std::string& CampoBusqueda,
@@ -266,14 +268,16 @@ std::string Lib_ClsCons3::ConsultaDesdeArchivo(const std::string& Titulo, const 
 
 void DefinirConsultas(ModGlobal& g) {
     const std::string ruta = g.Consultas().gRutaMascaraConsultas;
+    std::vector<DefinicionConsulta> registros;
     for (const auto& d : DefinicionesEstandar()) {
         DefinicionConsulta r;
         r.Titulo = U::Recortar(d.Titulo);
         r.Tabla = d.Tabla;
         r.Columnas = U::Recortar(d.Columnas);
         r.Filtro.clear();
-        ArchivoConsultas::Anexar(ruta, r);
+        registros.push_back(std::move(r));
     }
+    ArchivoConsultas::AnexarTodas(ruta, registros);
 }
 
 void PrepararConsultas(ModGlobal& g, const std::string& carpetaPrograma) {
@@ -281,7 +285,10 @@ void PrepararConsultas(ModGlobal& g, const std::string& carpetaPrograma) {
     motor.gConnString = g.DB().gConnString;
     motor.gUsarMascarasConsultas = true;
     motor.gRutaMascaraConsultas = Archivos::ResolverSinMayusculas(U::NormalizarRuta(carpetaPrograma) + "consultas.qlr");
-    if (!ExisteArchivo(motor.gRutaMascaraConsultas)) DefinirConsultas(g);
+    // A folder where the file cannot be written is told to the operator with
+    // its cause (4 tries again); the start goes on without the file.
+    if (!ExisteArchivo(motor.gRutaMascaraConsultas))
+        EjecutarPaso(Politica::ReintentarIgnorar, DialogoG(g.App(), "DefinirConsultas"), [&] { DefinirConsultas(g); });
 }
 
 }  // namespace holdara

@@ -17,6 +17,7 @@
 #include "db/ado/Recordset.h"
 #include "db/sql/ValorSQL.h"
 #include "lookup/ArchivoAnchos.h"
+#include "lookup/ClavesOrdenTexto.h"
 #include "lookup/MenuExes.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
@@ -552,48 +553,67 @@ void Lib_FrmCons3::Ordenar() {
     if (m == 0 || orden_.empty()) return;
     const size_t c = std::min(ColumnaOrden, m - 1);
     const size_t n = marcas_.size();
-    // Keys are the cells in capitals. Plain ASCII (nearly every cell) is put in
-    // capitals byte by byte as it is compared, without a copy; any other text
-    // is put in capitals once, aside.
+    if (OrdenTexto) {
+        // The order the program handed in (the operator's collation): it
+        // prepares what it needs for every row once, then compares rows by
+        // their stored number; ties keep the present order.
+        std::vector<std::string_view> textos(n);
+        for (size_t f = 0; f < n; ++f) textos[f] = Celda(f, c);
+        const ComparacionTextos comparar = OrdenTexto(textos);
+        if (Descendente)
+            std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return comparar(b, a) < 0; });
+        else
+            std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return comparar(a, b) < 0; });
+        return;
+    }
+    // The default order's keys (ClavesOrdenTexto). A plain ASCII cell (nearly
+    // every cell) is its key as it stands, each byte read through the weight
+    // table as it is compared, without a copy; any other text has its key
+    // made once, aside.
     std::string aparte;
     std::vector<std::pair<uint32_t, uint32_t>> tramoAparte;  // per row; empty when no row needs it
     for (size_t f = 0; f < n; ++f) {
         std::string_view t = Celda(f, c);
-        if (std::all_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) continue;
+        if (ClavesOrdenTexto::EsAscii(t)) continue;
         if (tramoAparte.empty()) tramoAparte.assign(n, {UINT32_MAX, 0});
-        const std::string mayuscula = U::Mayusculas(t);
-        tramoAparte[f] = {static_cast<uint32_t>(aparte.size()), static_cast<uint32_t>(mayuscula.size())};
-        aparte += mayuscula;
+        const std::string k = ClavesOrdenTexto::De(t);
+        tramoAparte[f] = {static_cast<uint32_t>(aparte.size()), static_cast<uint32_t>(k.size())};
+        aparte += k;
     }
+    struct Clave {
+        std::string_view bytes;
+        bool ascii;  // an ASCII cell: its key is each byte's weight, then a 0
+        size_t Largo() const { return ascii ? bytes.size() + 1 : bytes.size(); }
+        unsigned char En(size_t j) const {
+            if (!ascii) return static_cast<unsigned char>(bytes[j]);
+            return j < bytes.size() ? ClavesOrdenTexto::PesoAscii(static_cast<unsigned char>(bytes[j])) : 0;
+        }
+    };
     auto clave = [&](uint32_t f) {
         if (!tramoAparte.empty() && tramoAparte[f].first != UINT32_MAX)
-            return std::string_view(aparte.data() + tramoAparte[f].first, tramoAparte[f].second);
-        return Celda(f, c);
-    };
-    auto capital = [](char ch) -> unsigned char {
-        auto u = static_cast<unsigned char>(ch);
-        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 0x20) : u;
+            return Clave{std::string_view(aparte.data() + tramoAparte[f].first, tramoAparte[f].second), false};
+        return Clave{Celda(f, c), true};
     };
     // The bytes every key shares in front decide nothing; the eight after them,
     // read as one number, settle most comparisons at once.
-    size_t comun = clave(0).size();
+    size_t comun = clave(0).Largo();
     {
-        const std::string_view primera = clave(0);
+        const Clave primera = clave(0);
         for (size_t f = 1; f < n && comun > 0; ++f) {
-            const std::string_view k = clave(static_cast<uint32_t>(f));
-            const size_t hasta = std::min(comun, k.size());
+            const Clave k = clave(static_cast<uint32_t>(f));
+            const size_t hasta = std::min(comun, k.Largo());
             size_t j = 0;
-            while (j < hasta && capital(primera[j]) == capital(k[j])) ++j;
+            while (j < hasta && primera.En(j) == k.En(j)) ++j;
             comun = j;
         }
     }
-    auto comparar = [&](std::string_view a, std::string_view b) {
-        const size_t hasta = std::min(a.size(), b.size());
+    auto comparar = [&](const Clave& a, const Clave& b) {
+        const size_t la = a.Largo(), lb = b.Largo(), hasta = std::min(la, lb);
         for (size_t j = comun; j < hasta; ++j) {
-            const unsigned char x = capital(a[j]), y = capital(b[j]);
+            const unsigned char x = a.En(j), y = b.En(j);
             if (x != y) return x < y ? -1 : 1;
         }
-        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+        return la == lb ? 0 : la < lb ? -1 : 1;
     };
     struct Entrada {
         uint64_t prefijo;
@@ -601,9 +621,10 @@ void Lib_FrmCons3::Ordenar() {
     };
     std::vector<Entrada> entradas(orden_.size());
     for (size_t p = 0; p < orden_.size(); ++p) {
-        const std::string_view k = clave(orden_[p]);
+        const Clave k = clave(orden_[p]);
+        const size_t largo = k.Largo();
         uint64_t prefijo = 0;
-        for (size_t j = comun; j < comun + 8; ++j) prefijo = (prefijo << 8) | (j < k.size() ? capital(k[j]) : 0u);
+        for (size_t j = comun; j < comun + 8; ++j) prefijo = (prefijo << 8) | (j < largo ? k.En(j) : 0u);
         entradas[p] = {prefijo, static_cast<uint32_t>(p)};
     }
     const bool descendente = Descendente;
@@ -712,6 +733,9 @@ void Lib_FrmCons3::EstrecharF5(int caja) {
             FijarTextoCaja(caja, "");
             sqlBase_ = sql;
             Form_Load();
+            // The emptied box selects the first row of the narrowed list, so
+            // that "&Aceptar" returns it as it stands.
+            CambioCaja(caja, Cajas[k].Texto);
         })
         .Ejecutar();
 }
@@ -1009,9 +1033,9 @@ void Lib_FrmCons3::LeerAnchos() {
 void Lib_FrmCons3::GrabarAnchos() {
     std::vector<LineaAnchos> lineas;
     const std::string ruta = ArchivoAnchos();
-    if (ExisteArchivo(ruta))
-        for (auto& l : ArchivoAnchos::Leer(ruta))
-            if (!U::IgualesSinMayusculas(l.Tabla, tablaConsulta_)) lineas.push_back(std::move(l));
+    // Every other table's line is kept: a file that cannot be read stops the save.
+    for (auto& l : ArchivoAnchos::LeerParaGrabar(ruta))
+        if (!U::IgualesSinMayusculas(l.Tabla, tablaConsulta_)) lineas.push_back(std::move(l));
     std::string anchos;
     for (const auto& c : columnas_) anchos += ArchivoAnchos::TextoAncho(c.Ancho, SeparadorDecimal) + "|";
     lineas.push_back({tablaConsulta_, anchos});

@@ -27,6 +27,7 @@
 #include "comun/ErrorRegistro.h"
 #include "comun/Valor.h"
 #include "db/ado/ResultadoConsulta.h"
+#include "lookup/OrdenDeTextos.h"
 
 namespace holdara {
 
@@ -84,6 +85,8 @@ public:
     double AnchoCaracter = 120;     // twips of one capital "X" in the list's font
     double AnchoPantalla = 28800;   // twips
     char SeparadorDecimal = '.';    // the system's, for quantities and saved widths
+    // How texts sort: the operator's language; empty, the default order.
+    OrdenDeTextos OrdenTexto;
     // True once "&Aceptar" or "&Cancelar" hid the form (the engine resumes).
     bool Oculto = false;
 

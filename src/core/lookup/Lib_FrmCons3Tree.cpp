@@ -308,6 +308,11 @@ void Lib_FrmCons3Tree::CambioCaja(const std::string& texto) {
     });
 }
 
+void Lib_FrmCons3Tree::FijarTextoCaja(const std::string& texto) {
+    CambioCaja(texto);
+    if (Vista.CajaCambiada) Vista.CajaCambiada();
+}
+
 bool Lib_FrmCons3Tree::TeclaCaja(int tecla, int) {
     switch (tecla) {
         case Tecla::Abajo:
@@ -339,10 +344,7 @@ void Lib_FrmCons3Tree::EstrecharF5() {
             sql = sqlBase_ + (Contiene(sql, "where") ? " and " : " where ") + "Descripcion" + " like " +
                   LiteralSQL("%" + TextoCaja + "%") + " " + sqlOrden_;
         })
-        .Paso([&] {
-            TextoCaja.clear();
-            if (Vista.CajaCambiada) Vista.CajaCambiada();
-        })
+        .Paso([&] { FijarTextoCaja(""); })
         .Paso([&] { sqlBase_ = sql; })
         .Paso([&] { Form_Load(); })
         .Ejecutar();
@@ -354,19 +356,24 @@ void Lib_FrmCons3Tree::Marcar(Nodo n, bool marcado) {
     if (n >= padre_.size()) return;
     const uint8_t m = marcado ? 1 : 0;
     marcas_[n] = m;
-    if (Vista.MarcaCambiada) Vista.MarcaCambiada(n);
-    if (hijosInicio_.empty()) return;
+    if (hijosInicio_.empty()) return;  // mid-build: the finished tree is shown whole
+    const size_t fila = FilaEnPadre(n);
+    if (Vista.MarcasCambiadas) Vista.MarcasCambiadas(Padre(n), fila, fila);
     // Level by level: each child takes its parent's state, six levels down.
+    // The children of one node are one run of siblings: one notice each.
     std::vector<Nodo> nivel{n}, siguiente;
     for (int k = 0; k < NivelesMarca && !nivel.empty(); ++k) {
         siguiente.clear();
-        for (Nodo p : nivel)
-            for (size_t i = 0; i < NumHijos(p); ++i) {
+        for (Nodo p : nivel) {
+            const size_t hijos = NumHijos(p);
+            if (hijos == 0) continue;
+            for (size_t i = 0; i < hijos; ++i) {
                 Nodo h = Hijo(p, i);
                 marcas_[h] = marcas_[p];
-                if (Vista.MarcaCambiada) Vista.MarcaCambiada(h);
                 siguiente.push_back(h);
             }
+            if (Vista.MarcasCambiadas) Vista.MarcasCambiadas(p, 0, hijos - 1);
+        }
         nivel.swap(siguiente);
     }
 }

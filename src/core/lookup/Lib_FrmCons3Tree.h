@@ -95,7 +95,9 @@ public:
     struct Avisos {
         std::function<void()> NodosCambiados;    // the tree was rebuilt (or emptied)
         std::function<void()> SeleccionCambiada;  // the selected node moved (scroll it into view)
-        std::function<void(Nodo)> MarcaCambiada;  // a node's tick changed
+        // The ticks of a run of siblings changed: children `desde` to `hasta`
+        // (both included) of `padre`; the root alone is child 0 of Ninguno.
+        std::function<void(Nodo padre, size_t desde, size_t hasta)> MarcasCambiadas;
         std::function<void()> CajaCambiada;       // the model changed the box's text
         std::function<void()> EnfocarArbol;       // the tree takes the focus
         std::function<void()> Ocultar;            // the form hides itself
@@ -113,6 +115,8 @@ public:
 
     // The box's text changed (typing or a pick): the find.
     void CambioCaja(const std::string& texto);
+    // The program writes the box's text, which runs its change event.
+    void FijarTextoCaja(const std::string& texto);
     void FocoCaja() { IndiceBusqueda = 0; }
     // Keys in the box; true when the form used the key (navigation, F5).
     bool TeclaCaja(int tecla, int shift = 0);

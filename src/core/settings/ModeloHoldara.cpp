@@ -1,5 +1,6 @@
 #include "settings/ModeloHoldara.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "access/ArchivoBases.h"
@@ -9,6 +10,7 @@
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
 #include "db/ado/Recordset.h"
+#include "settings/EnlaceGuardado.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -30,14 +32,17 @@ bool Alguno(const std::string& s, const char* const (&lista)[N], bool prefijo) {
     return false;
 }
 
-// The number of one character of a saved digit string (0 when it is not a digit).
-int Digito(const std::string& texto, size_t posicion) {
-    if (posicion >= texto.size()) return 0;
-    char c = texto[posicion];
-    return (c >= '0' && c <= '9') ? c - '0' : 0;
-}
-
 constexpr size_t kAnchoNombre = 100;
+
+// A key that did not reach the table, with the database's own reason when it
+// gave one (a full disk, a lock held too long, a read-only file).
+ErrorEjecucion NoGrabada(Connection& cnn, const char* clave) {
+    std::string texto = std::string("No se pudo grabar la clave ") + clave + " en la configuración";
+    Errors& errores = cnn.Errors();
+    if (errores.Count() == 0) return ErrorEjecucion(CodigoError::FalloNoEspecificado, texto);
+    const Error& e = errores.Item(0);
+    return ErrorEjecucion(e.Number, texto + ": " + e.Description, e.Source);
+}
 
 }  // namespace
 
@@ -125,49 +130,24 @@ void ModeloHoldara::CmdMarcar_Click() {
 
 void ModeloHoldara::MostrarConfiguracion() {
     AlmacenConfiguracion almacen(*g_);
-    std::string aux;
-    const std::string empresa = U::Recortar(almacen.Cfg("GRP_Empresa"));
-    const std::string deshabilitado = almacen.Cfg("GRP_Deshabilitado");
-    std::string tipos = U::Recortar(almacen.Cfg("GRP_Tipos"));
-    std::string checks = U::Recortar(almacen.Cfg("GRP_Checks"));
-    almacen.Cfg("GRP_Tablas", aux);
+    const EnlaceGuardado guardado = EnlaceGuardado::Leer(almacen);
 
     // The saved name is the company's whole display name; values saved cut to
     // their first 100 characters still find their company.
-    cboEmpresasIndice = -1;
-    if (!empresa.empty()) {
-        for (size_t i = 0; i < cboEmpresas.size() && cboEmpresasIndice < 0; ++i)
-            if (U::IgualesSinMayusculas(U::Recortar(cboEmpresas[i].Nombre), empresa))
-                cboEmpresasIndice = static_cast<int>(i);
-        for (size_t i = 0; i < cboEmpresas.size() && cboEmpresasIndice < 0; ++i)
-            if (U::IgualesSinMayusculas(U::Recortar(U::AjustarLargo(cboEmpresas[i].Nombre, kAnchoNombre)), empresa))
-                cboEmpresasIndice = static_cast<int>(i);
-    }
-    if (U::Recortar(deshabilitado) == "1") chkDeshabilitar = true;
+    std::vector<std::string> nombres;
+    for (const auto& e : cboEmpresas) nombres.push_back(e.Nombre);
+    cboEmpresasIndice = EnlaceGuardado::BuscarEmpresa(nombres, guardado.Empresa);
+    if (guardado.Deshabilitado) chkDeshabilitar = true;
 
-    if (tipos.empty()) tipos = "111";
-    ChkInsert = Digito(tipos, 0) != 0;
-    chkUpdate = Digito(tipos, 1) != 0;
-    chkDelete = Digito(tipos, 2) != 0;
-
-    if (checks.empty()) checks = "000000";
-    for (size_t i = 0; i < Grupos.size(); ++i) FijarChkTablas(static_cast<int>(i), Digito(checks, i) != 0 ? 1 : 0);
+    ChkInsert = guardado.Tipo(0);
+    chkUpdate = guardado.Tipo(1);
+    chkDelete = guardado.Tipo(2);
+    for (size_t i = 0; i < Grupos.size(); ++i) FijarChkTablas(static_cast<int>(i), guardado.Check(i) ? 1 : 0);
 
     // The saved list overrides what the groups selected: whole names, any case.
-    std::vector<std::string> guardadas;
-    size_t desde = 0;
-    while (desde < aux.size()) {
-        size_t barra = aux.find('|', desde);
-        if (barra == std::string::npos) barra = aux.size();
-        std::string nombre = U::Mayusculas(U::Recortar(aux.substr(desde, barra - desde)));
-        if (!nombre.empty()) guardadas.push_back(nombre);
-        desde = barra + 1;
-    }
     for (auto& fila : lstTablas) {
-        std::string n = U::Mayusculas(U::Recortar(fila.Nombre));
-        fila.Seleccionada = false;
-        for (const auto& gdd : guardadas)
-            if (gdd == n) fila.Seleccionada = true;
+        const std::string n = U::Mayusculas(U::Recortar(fila.Nombre));
+        fila.Seleccionada = std::find(guardado.Tablas.begin(), guardado.Tablas.end(), n) != guardado.Tablas.end();
     }
     Avisar();
 }
@@ -198,31 +178,79 @@ bool ModeloHoldara::cmdAplicar_Click() {
     for (const auto& fila : lstTablas)
         if (fila.Seleccionada) tablas += fila.Nombre + "|";
 
-    // A write that did not reach the table is a failure the operator must see,
-    // not a "Proceso Finalizado".
-    auto grabar = [&](const char* clave, const std::string& valor, const std::string& valorAux = {}) {
-        return [&, clave, valor, valorAux] {
-            if (!almacen.GrabaDfg(clave, Valor(valor), valorAux, false, "DATOS", true))
-                throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
-                                     std::string("No se pudo grabar la clave ") + clave + " en la configuración");
+    // The eight keys are one change, written in one transaction of the shared
+    // connection and committed after the last: an operator who gives up, an
+    // error that ends Aplicar or the program dying at any moment leaves the
+    // previous choice whole, and a second program pressing Aplicar waits for
+    // this one (within the command time-out) instead of mixing its keys in.
+    Connection& cnn = g_->DB().gCnn();
+    const DialogoError dialogo = DialogoMostrarError(g_->Util(), "cmdAplicar_Click");
+    enum class Fase { Comenzar, Claves, Confirmar };
+    bool completo = false;
+    for (bool otraVez = true; otraVez;) {
+        otraVez = false;
+        Fase fase = Fase::Comenzar;
+        uint64_t transaccion = 0;
+        // Still our own transaction: not ended by the engine, not lost with the connection.
+        auto vigente = [&] { return transaccion != 0 && cnn.IdTransaccion() == transaccion; };
+        auto exigirVigente = [&] {
+            if (!vigente()) throw ErrorEjecucion(CodigoAdo::TransaccionAbortada, CodigoAdo::TextoTransaccionAbortada);
         };
-    };
-    bool completo = Procedimiento(Politica::ReintentarIgnorar, DialogoMostrarError(g_->Util(), "cmdAplicar_Click"))
-                        .Paso(grabar("GRP_Empresa", nombre))
-                        .Paso(grabar("GRP_Deshabilitado", chkDeshabilitar ? "1" : "0"))
-                        .Paso(grabar("GRP_Tipos", tipos))
-                        .Paso(grabar("GRP_Server", servidor))
-                        .Paso(grabar("GRP_Base", base))
-                        .Paso(grabar("GRP_User", usuario))
-                        .Paso(grabar("GRP_Checks", checks))
-                        .Paso(grabar("GRP_Tablas", "", tablas))
-                        .Paso([&] {
-                            // No table chosen: the old list must not survive in the auxiliary value.
-                            if (tablas.empty() && !almacen.BorrarValorAux("GRP_Tablas"))
-                                throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
-                                                     "No se pudo grabar la clave GRP_Tablas en la configuración");
-                        })
-                        .Ejecutar();
+        // A write that did not reach the table is a failure the operator must see,
+        // not a "Proceso Finalizado".
+        auto grabar = [&](const char* clave, const std::string& valor, const std::string& valorAux = {}) {
+            return [&, clave, valor, valorAux] {
+                exigirVigente();
+                if (!almacen.GrabaDfg(clave, Valor(valor), valorAux, false, "DATOS", true)) throw NoGrabada(cnn, clave);
+            };
+        };
+        completo = Procedimiento(Politica::ReintentarIgnorar, dialogo)
+                       .Filtro([&](const ErrorRegistro& e) {
+                           // A key: 4 writes it again, 5 leaves it as it was and goes on.
+                           if (fase == Fase::Claves && vigente()) return Accion::PreguntarDialogo;
+                           const int respuesta = dialogo(e);
+                           // Without the transaction, or at its commit, nothing can be skipped.
+                           if (fase == Fase::Comenzar || (fase == Fase::Confirmar && vigente()))
+                               return respuesta == Respuesta::Reintentar ? Accion::Reintentar : Accion::Terminar;
+                           // The transaction went with what was written in it: only all again.
+                           otraVez = respuesta == Respuesta::Reintentar;
+                           return Accion::Terminar;
+                       })
+                       .Paso([&] {
+                           cnn.BeginTrans();
+                           transaccion = cnn.IdTransaccion();
+                           fase = Fase::Claves;
+                       })
+                       .Paso(grabar("GRP_Empresa", nombre))
+                       .Paso(grabar("GRP_Deshabilitado", chkDeshabilitar ? "1" : "0"))
+                       .Paso(grabar("GRP_Tipos", tipos))
+                       .Paso(grabar("GRP_Server", servidor))
+                       .Paso(grabar("GRP_Base", base))
+                       .Paso(grabar("GRP_User", usuario))
+                       .Paso(grabar("GRP_Checks", checks))
+                       .Paso(grabar("GRP_Tablas", "", tablas))
+                       .Paso([&] {
+                           // No table chosen: the old list must not survive in the auxiliary value.
+                           exigirVigente();
+                           if (tablas.empty() && !almacen.BorrarValorAux("GRP_Tablas"))
+                               throw NoGrabada(cnn, "GRP_Tablas");
+                       })
+                       .Paso([&] {
+                           fase = Fase::Confirmar;
+                           exigirVigente();
+                           cnn.CommitTrans();
+                           transaccion = 0;
+                       })
+                       .Ejecutar();
+        completo = completo && transaccion == 0 && fase == Fase::Confirmar;
+        if (!completo && cnn.NivelTransaccion() > 0 && (transaccion != 0 || fase != Fase::Comenzar)) {
+            try {
+                cnn.RollbackTrans();
+            } catch (const ErrorEjecucion&) {
+                // A connection that is gone has nothing left to undo.
+            }
+        }
+    }
     if (!completo) return false;
     ui.MsgBox("Proceso Finalizado", Estilo::Informacion, "Aviso al Usuario");
     return true;

@@ -30,17 +30,18 @@ struct FilaTabla {
 struct GrupoTablas {
     const char* Caption;
     const char* Tag;
+    const char* Nombre;  // short name for lists and the group map
 };
 
 class ModeloHoldara {
 public:
     static constexpr std::array<GrupoTablas, 6> Grupos{{
-        {"Clientes", "Clientes"},
-        {"Artículos", "Articulos"},
-        {"Proveedores", "Proveedores"},
-        {"Contactos/Vendedores y otros maestros", "Maestros"},
-        {"&Plan de Cuentas (No Incluir Clientes y Proveedores)", "PlanDeCuentas"},
-        {"&Tablas (Bancos, pcias, configuraciones, etc...)", "Tablas"},
+        {"Clientes", "Clientes", "Clientes"},
+        {"Artículos", "Articulos", "Artículos"},
+        {"Proveedores", "Proveedores", "Proveedores"},
+        {"Contactos/Vendedores y otros maestros", "Maestros", "Maestros"},
+        {"&Plan de Cuentas (No Incluir Clientes y Proveedores)", "PlanDeCuentas", "Plan de Cuentas"},
+        {"&Tablas (Bancos, pcias, configuraciones, etc...)", "Tablas", "Tablas"},
     }};
 
     explicit ModeloHoldara(ModGlobal& global) : g_(&global) {}

@@ -121,9 +121,23 @@ bool AlmacenConfiguracion::GrabaCfgQL(const std::string& Clave, const Valor& val
 bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Valor& valor,
                                   const std::string& ValorAux, bool PoliticaNegocio, const std::string& Grupo,
                                   bool Recortar) {
+    // Another program may add the same new key between the read and the
+    // insert: the insert then meets its row, and the write is done again as
+    // an update of that row instead of being lost.
+    for (int intento = 0;; ++intento) {
+        bool claveDuplicada = false;
+        bool escrito = GrabarUnaVez(db, Clave, valor, ValorAux, PoliticaNegocio, Grupo, Recortar, claveDuplicada);
+        if (escrito || !claveDuplicada || intento == 2) return escrito;
+    }
+}
+
+bool AlmacenConfiguracion::GrabarUnaVez(DB_Dll& db, const std::string& Clave, const Valor& valor,
+                                        const std::string& ValorAux, bool PoliticaNegocio, const std::string& Grupo,
+                                        bool Recortar, bool& claveDuplicada) {
     std::string sql;
     Recordset rs;
     bool fallo = false;
+    bool nueva = false;
     Procedimiento(Politica::Silenciosa)
         .Filtro([&](const ErrorRegistro&) {
             fallo = true;
@@ -137,7 +151,8 @@ bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Va
             if (rs.State() == adStateClosed) fallo = true;
         })
         .Paso([&] {
-            if (rs.BOF())
+            nueva = rs.BOF();
+            if (nueva)
                 rs.AddNew();
             else
                 rs.MoveFirst();
@@ -152,7 +167,16 @@ bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Va
         .Paso([&] {
             if (!ValorAux.empty()) rs.Fields("ValorAux") = Valor(U::Recortar(ValorAux));
         })
-        .Paso([&] { rs.Update(); })
+        .Paso([&] {
+            try {
+                rs.Update();
+            } catch (const ErrorEjecucion&) {
+                Errors& errores = db.gCnn().Errors();
+                claveDuplicada = nueva && errores.Count() > 0 &&
+                                 errores.Item(0).NativeError == CodigoNativo::ClaveDuplicada;
+                throw;
+            }
+        })
         .Paso([&] { db.CierraRecordset(rs); })
         .Ejecutar();
     // A step that failed may have left the row half edited: never keep it open.

@@ -45,6 +45,10 @@ private:
     std::string Leer(DB_Dll& db, const std::string& Clave, std::string& ValorAux, const char* rutina);
     bool Grabar(DB_Dll& db, const std::string& Clave, const Valor& valor, const std::string& ValorAux,
                 bool PoliticaNegocio, const std::string& Grupo, bool Recortar);
+    // One read and write; claveDuplicada tells that the insert of a new row met
+    // a row another program had just added.
+    bool GrabarUnaVez(DB_Dll& db, const std::string& Clave, const Valor& valor, const std::string& ValorAux,
+                      bool PoliticaNegocio, const std::string& Grupo, bool Recortar, bool& claveDuplicada);
 
     ModGlobal* g_;
 };

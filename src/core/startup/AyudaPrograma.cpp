@@ -1,6 +1,7 @@
 #include "startup/AyudaPrograma.h"
 
 #include "lookup/ComandoConsulta.h"
+#include "mapa/ComandoMapaGrupo.h"
 #include "startup/ComandoSql.h"
 #include "startup/ComandosAdministracion.h"
 
@@ -22,7 +23,7 @@ std::string AyudaPrograma::Uso() {
            ComandoConsulta::Uso() +
            "     Muestra la lista de una tabla o sentencia e imprime lo que el operador acepta.\n"
            "\n" +
-           ComandoSql::Uso() + "\n" + ComandosAdministracion::Uso() +
+           ComandoSql::Uso() + "\n" + ComandoMapaGrupo::Uso() + "\n" + ComandosAdministracion::Uso() +
            "\n"
            "     holdara --help                esta ayuda\n"
            "     holdara --version             la version del programa\n";

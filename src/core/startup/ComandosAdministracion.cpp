@@ -19,6 +19,7 @@ bool ComandosAdministracion::EsComando(const std::vector<std::string>& argumento
 
 std::string ComandosAdministracion::Uso() {
     return "Uso: holdara --crear-demo          crea lo que falte del grupo de empresas de demostracion\n"
+           "                                   y los enlaces de las que no tienen\n"
            "     holdara --crear-empresa BASE  crea una base de empresa vacia y la registra en BASES.TXT\n"
            "     holdara --encriptar [TEXTO]   imprime la forma cifrada de un texto (de la entrada estandar\n"
            "                                   cuando no se da), para KX210mv.INI y holdara.ini\n";
@@ -40,6 +41,7 @@ int CrearBases(const std::vector<std::string>& argumentos, const std::string& ca
         CreadorEmpresa creador(global);
         if (demo) {
             for (const auto& base : creador.CrearGrupoDemo()) salida << base << '\n';
+            creador.CrearEnlacesDemo();
         } else {
             creador.CrearEstadisticas();
             creador.CrearEmpresa(argumentos[1]);

@@ -7,7 +7,8 @@
 //   holdara --encriptar TEXTO     the same for the arguments joined by blanks
 //   holdara --crear-empresa BASE  creates an empty company database BASE on the
 //                                 embedded engine and registers it in BASES.TXT
-//   holdara --crear-demo          creates what is missing of the demo company group
+//   holdara --crear-demo          creates what is missing of the demo company group,
+//                                 and the links of the companies that have none
 //
 // The output is what KX210mv.INI (Usuario, UserPassWord) and holdara.ini
 // (ClaveRespaldo, ...) take. The cipher key is the installation's

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "lookup/OrdenDeTextos.h"
+
 namespace holdara {
 
 class ModeloAcceso;
@@ -43,11 +45,14 @@ struct OpcionesAbrir {
 };
 
 // What the list lookup form measures with, in twips: one capital "X" of its
-// list's font, the screen's width; and the system's decimal separator.
+// list's font, the screen's width; and the system's decimal separator and
+// order of texts.
 struct MedidasConsulta {
     double AnchoCaracter = 120;
     double AnchoPantalla = 28800;
     char SeparadorDecimal = '.';
+    // The operator's order of texts; empty, the lookup's default one.
+    OrdenDeTextos OrdenTexto;
 };
 
 class InterfazUsuario {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "comun/ErrorRegistro.h"
@@ -85,9 +86,58 @@ bool Archivos::Escribir(int fd, std::string_view bytes) {
     return true;
 }
 
+bool Archivos::AnexarEntero(int fd, std::string_view bytes) {
+    struct stat antes;
+    if (fd < 0 || ::fstat(fd, &antes) != 0) return false;
+    if (Escribir(fd, bytes)) return true;
+    const int e = errno;
+    struct stat despues;
+    // Only our own piece: what another program appended meanwhile stays.
+    if (::fstat(fd, &despues) == 0 && despues.st_size > antes.st_size &&
+        despues.st_size - antes.st_size < static_cast<off_t>(bytes.size())) {
+        int r = ::ftruncate(fd, antes.st_size);
+        (void)r;  // a file that cannot even shrink keeps the piece
+    }
+    errno = e;
+    return false;
+}
+
 void Archivos::Cerrar(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+void Archivos::Reemplazar(const std::string& ruta, std::string_view bytes) {
+    auto fallo = [&](int e) {
+        throw ErrorEjecucion(NumeroError(e), "No se pudo escribir " + ruta + ": " + std::strerror(e));
+    };
+    if (ruta.empty()) fallo(ENOENT);
+    struct stat st;
+    const bool existe = ::stat(ruta.c_str(), &st) == 0;
+    if (existe && S_ISDIR(st.st_mode)) fallo(EISDIR);
+    if (existe && !S_ISREG(st.st_mode)) {
+        int fd = ::open(ruta.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) fallo(errno);
+        const bool bien = Escribir(fd, bytes);
+        const int e = errno;
+        Cerrar(fd);
+        if (!bien) fallo(e);
+        return;
+    }
+    const std::string temporal = ruta + ".tmp-" + std::to_string(::getpid());
+    int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existe ? (st.st_mode & 07777) : 0666);
+    if (fd < 0) fallo(errno);
+    auto abandonar = [&](int e) {
+        Cerrar(fd);
+        ::unlink(temporal.c_str());
+        fallo(e);
+    };
+    if (existe) ::fchmod(fd, st.st_mode & 07777);
+    if (!Escribir(fd, bytes) || ::fsync(fd) != 0) abandonar(errno ? errno : EIO);
+    const int cerrado = ::close(fd);
+    fd = -1;
+    if (cerrado != 0) abandonar(errno);
+    if (::rename(temporal.c_str(), ruta.c_str()) != 0) abandonar(errno);
 }
 
 std::string Archivos::ResolverSinMayusculas(const std::string& ruta) {

@@ -23,7 +23,18 @@ public:
     static int AbrirAnexar(const std::string& ruta);
     // Writes all bytes; false on any failure.
     static bool Escribir(int fd, std::string_view bytes);
+    // Appends all bytes or none: a part written before a failure (a full disk)
+    // is taken back, so that a later append does not continue a broken line.
+    // False on failure, with errno of the failure.
+    static bool AnexarEntero(int fd, std::string_view bytes);
     static void Cerrar(int& fd);
+
+    // Puts the bytes in the file as one change: written beside it under a
+    // temporary name, then renamed over it, so that a failure leaves the old
+    // file whole (an existing file keeps its permissions). Something that is
+    // not a regular file (a terminal, a pipe) is written directly. Throws
+    // ErrorEjecucion naming the file and the system's reason.
+    static void Reemplazar(const std::string& ruta, std::string_view bytes);
 
     // The path itself when it exists; otherwise the entry of its folder whose
     // name equals the last component ignoring letter case (the first in name

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -17,6 +18,11 @@ namespace holdara {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+bool EsTabulador(QEvent* evento) {
+    const int tecla = static_cast<QKeyEvent*>(evento)->key();
+    return tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab;
+}
 
 QLineEdit* CrearCaja(QWidget* padre, const char* nombre, const QString& tooltip, QRect r) {
     auto* caja = new QLineEdit(padre);
@@ -53,6 +59,8 @@ FrmAcceso::FrmAcceso(ModeloAcceso& modelo, QWidget* padre) : QDialog(padre), mod
     TxtUserPassword = CrearCaja(framAcceso, "TxtUserPassword", QString::fromUtf8("Ingrese la contraseña"),
                                 T(120, 600, 3135, 345));
     TxtUserPassword->setEchoMode(QLineEdit::Password);
+    // Each character shown as "*", whatever mask the platform's style draws.
+    TxtUserPassword->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
     TxtDbName = CrearCaja(framAcceso, "TxtDbName", "ingrese el nombre de la base de datos", T(120, 960, 3135, 345));
     TxtServidor =
         CrearCaja(framAcceso, "TxtServidor", "ingrese el nombre del servidor e instancia", T(120, 1320, 3135, 345));
@@ -80,7 +88,8 @@ FrmAcceso::FrmAcceso(ModeloAcceso& modelo, QWidget* padre) : QDialog(padre), mod
         b->setObjectName(nombre);
         b->setAccessibleName(texto);
         b->setGeometry(r);
-        b->setAutoDefault(false);
+        // Enter on a focused button presses that button.
+        b->setAutoDefault(true);
         return b;
     };
     bcAceptar = boton("bcAceptar", "Aceptar", T(0, 2880, 1590, 375));
@@ -116,6 +125,7 @@ FrmAcceso::FrmAcceso(ModeloAcceso& modelo, QWidget* padre) : QDialog(padre), mod
     alCambiar(TxtPuerto, CajaAcceso::TxtPuerto);
     TxtUserId->installEventFilter(this);
     lstBases->installEventFilter(this);
+    lstBases->viewport()->installEventFilter(this);
     connect(CboPlataformaDB, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!actualizando_) modelo_.CboPlataformaDB = i;
     });
@@ -229,17 +239,30 @@ void FrmAcceso::MensajeInicial(QLineEdit* caja) {
 bool FrmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == TxtUserId && evento->type() == QEvent::FocusIn) {
         MensajeInicial(TxtUserId);
-    } else if (objeto == lstBases && evento->type() == QEvent::KeyPress) {
+    } else if (objeto == lstBases && evento->type() == QEvent::KeyPress && !EsTabulador(evento)) {
         // Key down shows the entry selected before the key moves the selection.
+        // Tab only moves the focus on: the list never sees it as its key, and
+        // leaving the list must not wipe the login typed before.
         modelo_.SeleccionarBase(lstBases->currentRow());
         modelo_.AsignarDatosBase();
         MostrarModelo();
+    } else if (objeto == lstBases->viewport() && evento->type() == QEvent::MouseButtonPress) {
+        // A click on the entry already selected is the list's click too (a
+        // click on another one arrives as the change of the current row).
+        auto* e = static_cast<QMouseEvent*>(evento);
+        QListWidgetItem* item = lstBases->itemAt(e->position().toPoint());
+        if (item && e->button() == Qt::LeftButton && lstBases->row(item) == lstBases->currentRow()) {
+            modelo_.SeleccionarBase(lstBases->currentRow());
+            modelo_.lstBases_Click();
+            MostrarModelo();
+        }
     }
     return QDialog::eventFilter(objeto, evento);
 }
 
 void FrmAcceso::keyPressEvent(QKeyEvent* evento) {
-    // Enter accepts and Escape cancels, as the dialog's two buttons.
+    // Enter accepts and Escape cancels, as the dialog's two buttons; Enter on
+    // a focused button never gets here (the button takes it).
     if (evento->key() == Qt::Key_Escape) return Cerrar(false);
     if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) return Cerrar(true);
     QDialog::keyPressEvent(evento);

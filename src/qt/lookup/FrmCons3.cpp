@@ -77,9 +77,19 @@ Qt::ItemFlags ModeloListaConsulta::flags(const QModelIndex& indice) const {
 }
 
 QVariant ModeloListaConsulta::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
-    if (orientacion != Qt::Horizontal || rol != Qt::DisplayRole) return QAbstractTableModel::headerData(seccion, orientacion, rol);
+    if (orientacion != Qt::Horizontal || (rol != Qt::DisplayRole && rol != Qt::AccessibleDescriptionRole))
+        return QAbstractTableModel::headerData(seccion, orientacion, rol);
     if (seccion < 0 || static_cast<size_t>(seccion) >= frm_.NumColumnas()) return {};
+    if (rol == Qt::AccessibleDescriptionRole) {
+        // Screen readers hear which column sorts the list, and how.
+        if (!frm_.Ordenada || static_cast<size_t>(seccion) != ColumnaOrdenada()) return {};
+        return frm_.Descendente ? QString("Orden descendente") : QString("Orden ascendente");
+    }
     return QString::fromUtf8(frm_.Columnas()[static_cast<size_t>(seccion)].Titulo);
+}
+
+size_t ModeloListaConsulta::ColumnaOrdenada() const {
+    return frm_.NumColumnas() == 0 ? 0 : std::min(frm_.ColumnaOrden, frm_.NumColumnas() - 1);
 }
 
 // ---------------------------------------------------------------- the window
@@ -116,6 +126,10 @@ FrmCons3::FrmCons3(Lib_FrmCons3& formulario, QWidget* padre) : QDialog(padre), f
     fuente.setBold(true);
     ListView1->setFont(fuente);
     ListView1->installEventFilter(this);
+    // The focused search box is cyan, the others white, whatever skin the
+    // program wears (a skin's rules would hide a palette).
+    setStyleSheet("QLineEdit#CmbSearch { background-color: #FFFFFF; }"
+                  "QLineEdit#CmbSearch:focus { background-color: #00FFFF; }");
 
     Label1 = new QLabel("CONSULTA", this);
     Label1->setObjectName("Label1");
@@ -230,7 +244,9 @@ QLineEdit* FrmCons3::Caja(int caja) {
         e->setProperty("Index", k);
         if (k == 0) e->setToolTip("F5 realiza nueva busqueda");
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, this, [this, k](const QString& texto) {
+        // Any change of the text runs the find, typed or written by the
+        // program; what the core itself wrote comes back guarded.
+        connect(e, &QLineEdit::textChanged, this, [this, k](const QString& texto) {
             if (!actualizando_) frm_.CambioCaja(k, texto.toStdString());
         });
         CmbSearch.push_back(e);
@@ -261,6 +277,11 @@ void FrmCons3::MostrarFilas() {
             h->resizeSection(static_cast<int>(i), Pixeles(frm_.Columnas()[i].Ancho));
     actualizando_ = false;
     for (size_t k = 0; k < frm_.Cajas.size(); ++k) MostrarCaja(static_cast<int>(k));
+    // The sort indicator: the column that sorts the list and its direction.
+    h->setSortIndicatorShown(frm_.Ordenada && frm_.NumColumnas() > 0);
+    if (frm_.Ordenada && frm_.NumColumnas() > 0)
+        h->setSortIndicator(static_cast<int>(Modelo->ColumnaOrdenada()),
+                            frm_.Descendente ? Qt::DescendingOrder : Qt::AscendingOrder);
     setWindowTitle(Q(frm_.Caption));
     cmdNuevaBusqueda->setVisible(frm_.NuevaBusquedaVisible);
     ColocarCajas();
@@ -347,6 +368,16 @@ bool FrmCons3::eventFilter(QObject* objeto, QEvent* evento) {
         if (tecla == Tecla::F12 && frm_.TeclaFormulario(tecla, Shift(e))) return true;
         if (objeto == ListView1) {
             if (tecla != 0 && frm_.TeclaLista(tecla, Shift(e))) return true;
+            if (tecla == Tecla::Espacio && frm_.ListaConMarcas) {
+                // Space ticks or unticks the selected row, whichever cell is current.
+                const long p = frm_.Seleccion();
+                if (p >= 0) {
+                    QModelIndex i = Modelo->index(static_cast<int>(p), 0);
+                    Modelo->setData(i, frm_.Marcada(static_cast<size_t>(p)) ? Qt::Unchecked : Qt::Checked,
+                                    Qt::CheckStateRole);
+                }
+                return true;
+            }
             return false;
         }
         for (size_t k = 0; k < CmbSearch.size(); ++k)
@@ -354,15 +385,9 @@ bool FrmCons3::eventFilter(QObject* objeto, QEvent* evento) {
                 return true;
         return false;
     }
-    if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
-        for (size_t k = 0; k < CmbSearch.size(); ++k) {
-            if (objeto != CmbSearch[k]) continue;
-            const bool entra = evento->type() == QEvent::FocusIn;
-            if (entra) frm_.FocoCaja(static_cast<int>(k));
-            QPalette p = CmbSearch[k]->palette();
-            p.setColor(QPalette::Base, entra ? QColor(0, 255, 255) : QColor(255, 255, 255));
-            CmbSearch[k]->setPalette(p);
-        }
+    if (evento->type() == QEvent::FocusIn) {
+        for (size_t k = 0; k < CmbSearch.size(); ++k)
+            if (objeto == CmbSearch[k]) frm_.FocoCaja(static_cast<int>(k));
     }
     return QDialog::eventFilter(objeto, evento);
 }

@@ -34,6 +34,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     QVariant headerData(int seccion, Qt::Orientation orientacion, int rol = Qt::DisplayRole) const override;
 
+    // The column the list is sorted by (when it is sorted).
+    size_t ColumnaOrdenada() const;
+
     // The core rebuilt its rows, columns or order.
     void Reiniciar() {
         beginResetModel();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -75,9 +76,16 @@ bool ModeloArbolConsulta::setData(const QModelIndex& indice, const QVariant& val
     return true;
 }
 
-void ModeloArbolConsulta::MarcaCambiada(Lib_FrmCons3Tree::Nodo nodo) {
-    QModelIndex i = IndiceDe(nodo);
-    if (i.isValid()) emit dataChanged(i, i, {Qt::CheckStateRole});
+void ModeloArbolConsulta::MarcasCambiadas(Lib_FrmCons3Tree::Nodo padre, size_t desde, size_t hasta) {
+    QModelIndex primero, ultimo;
+    if (padre == Lib_FrmCons3Tree::Ninguno) {
+        primero = ultimo = IndiceDe(Lib_FrmCons3Tree::Raiz);
+    } else {
+        if (padre >= frm_.NumNodos() || hasta < desde || hasta >= frm_.NumHijos(padre)) return;
+        primero = IndiceDe(frm_.Hijo(padre, desde));
+        ultimo = IndiceDe(frm_.Hijo(padre, hasta));
+    }
+    if (primero.isValid() && ultimo.isValid()) emit dataChanged(primero, ultimo, {Qt::CheckStateRole});
 }
 
 Qt::ItemFlags ModeloArbolConsulta::flags(const QModelIndex& indice) const {
@@ -140,7 +148,11 @@ FrmCons3Tree::FrmCons3Tree(Lib_FrmCons3Tree& formulario, QWidget* padre) : QDial
     columna->addWidget(TreeView1, 1);
     columna->addWidget(panel);
 
-    connect(CmbSearch, &QLineEdit::textEdited, this, [this](const QString& t) { frm_.CambioCaja(t.toStdString()); });
+    // Any change of the text runs the find, typed or written by the program;
+    // what the core itself wrote comes back guarded.
+    connect(CmbSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!actualizando_) frm_.CambioCaja(t.toStdString());
+    });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { frm_.cmdAceptar_Click(); });
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { frm_.cmdCancelar_Click(); });
     connect(cmdNuevaBusqueda, &QPushButton::clicked, this, [this] { frm_.cmdNuevaBusqueda_Click(); });
@@ -154,9 +166,13 @@ FrmCons3Tree::FrmCons3Tree(Lib_FrmCons3Tree& formulario, QWidget* padre) : QDial
 
     frm_.Vista.NodosCambiados = [this] { MostrarNodos(); };
     frm_.Vista.SeleccionCambiada = [this] { MostrarSeleccion(); };
-    frm_.Vista.MarcaCambiada = [this](Lib_FrmCons3Tree::Nodo n) { Modelo->MarcaCambiada(n); };
+    frm_.Vista.MarcasCambiadas = [this](Lib_FrmCons3Tree::Nodo padre, size_t desde, size_t hasta) {
+        Modelo->MarcasCambiadas(padre, desde, hasta);
+    };
     frm_.Vista.CajaCambiada = [this] {
-        if (CmbSearch->text().toStdString() != frm_.TextoCaja) CmbSearch->setText(Q(frm_.TextoCaja));
+        if (CmbSearch->text().toStdString() == frm_.TextoCaja) return;
+        QScopedValueRollback guarda(actualizando_, true);
+        CmbSearch->setText(Q(frm_.TextoCaja));
     };
     frm_.Vista.EnfocarArbol = [this] { TreeView1->setFocus(); };
     frm_.Vista.Ocultar = [this] { done(QDialog::Accepted); };

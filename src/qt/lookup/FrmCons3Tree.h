@@ -40,7 +40,8 @@ public:
         beginResetModel();
         endResetModel();
     }
-    void MarcaCambiada(Lib_FrmCons3Tree::Nodo nodo);
+    // The ticks of children desde..hasta of padre changed (the root: child 0 of none).
+    void MarcasCambiadas(Lib_FrmCons3Tree::Nodo padre, size_t desde, size_t hasta);
 
 private:
     Lib_FrmCons3Tree& frm_;

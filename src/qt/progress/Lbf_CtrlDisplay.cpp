@@ -1,6 +1,7 @@
 #include "progress/Lbf_CtrlDisplay.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -49,6 +50,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* padre) : QWidget(padre, Qt::Window) {
 }
 
 QPixmap Lbf_CtrlDisplay::Cuadro(int numero, int lado) {
+    if (numero < 1 || numero > Cuadros) return {};
     // Twelve spokes; the frame's own spoke is darkest and the ones behind it fade.
     QPixmap p(lado, lado);
     p.fill(Qt::transparent);
@@ -76,7 +78,7 @@ void Lbf_CtrlDisplay::Form_Load() {
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
     CmdDisplayCancelar->setText("&Cancelar");
-    Image1->setPixmap(Cuadro(1, std::min(Image1->width(), Image1->height())));
+    MostrarCuadro(1);
     setWindowOpacity(200.0 / 255.0);
     Timer1.start();
     cargado_ = true;
@@ -84,12 +86,25 @@ void Lbf_CtrlDisplay::Form_Load() {
 
 void Lbf_CtrlDisplay::Timer1_Timer() {
     contador_ = static_cast<int16_t>(contador_ + 1);
-    Image1->setPixmap(Cuadro(contador_, std::min(Image1->width(), Image1->height())));
+    MostrarCuadro(contador_);
     if (contador_ == Cuadros) contador_ = 0;
 }
 
+void Lbf_CtrlDisplay::MostrarCuadro(int numero) {
+    Image1->setPixmap(Cuadro(numero, std::min(Image1->width(), Image1->height())));
+    cuadroMostrado_ = numero;
+}
+
+void Lbf_CtrlDisplay::closeEvent(QCloseEvent* evento) {
+    evento->ignore();
+    if (permiteCancelar_) CmdDisplayCancelar->click();
+}
+
 void Lbf_CtrlDisplay::Titulo(const std::string& titulo) { setWindowTitle(QString::fromStdString(titulo)); }
-void Lbf_CtrlDisplay::MostrarBotonCancelar(bool visible) { CmdDisplayCancelar->setVisible(visible); }
+void Lbf_CtrlDisplay::MostrarBotonCancelar(bool visible) {
+    permiteCancelar_ = visible;
+    CmdDisplayCancelar->setVisible(visible);
+}
 
 void Lbf_CtrlDisplay::Mostrar() {
     if (!cargado_) Form_Load();

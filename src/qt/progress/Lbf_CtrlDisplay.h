@@ -39,16 +39,27 @@ public:
     QTimer Timer1;
     int Contador() const { return contador_; }
 
-    // Frame n (1 to 12) of the animation.
+    // Frame n (1 to 12) of the animation; there is no other frame (a null picture).
     static QPixmap Cuadro(int numero, int lado);
     // One tick of the animation timer.
     void Timer1_Timer();
 
+    // The frame now shown, 1 to 12 (0 before the first).
+    int CuadroMostrado() const { return cuadroMostrado_; }
+
+protected:
+    // The close box is "&Cancelar" when cancelling is allowed and is refused
+    // otherwise: the notice stays up until the operation closes it.
+    void closeEvent(QCloseEvent* evento) override;
+
 private:
     void Form_Load();
+    void MostrarCuadro(int numero);
 
     int contador_ = 0;
+    int cuadroMostrado_ = 0;
     bool cargado_ = false;
+    bool permiteCancelar_ = false;
 };
 
 // A Dll_Display whose notices are Lbf_CtrlDisplay windows.

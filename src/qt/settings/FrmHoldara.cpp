@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mapa/FrmMapaGrupo.h"
 #include "startup/InicioSistema.h"
 #include "startup/ModGlobal.h"
 
@@ -78,6 +79,10 @@ FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(g
     cmdAplicar = new QPushButton("&Aplicar", this);
     cmdAplicar->setObjectName("cmdAplicar");
     cmdAplicar->setAccessibleName("Aplicar");
+    cmdMapa = new QPushButton("Mapa del Grupo...", this);
+    cmdMapa->setObjectName("cmdMapa");
+    cmdMapa->setAccessibleName("Mapa del Grupo");
+    cmdMapa->setToolTip("Los enlaces de todas las empresas del grupo y lo que los haría fallar");
     lblMostrar = new QLabel("...", this);
     lblMostrar->setObjectName("lblMostrar");
 
@@ -101,6 +106,7 @@ FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(g
     auto* botones = new QHBoxLayout;
     botones->addWidget(CmdMarcar);
     botones->addWidget(cmdAplicar);
+    botones->addWidget(cmdMapa);
     derecha->addLayout(botones);
     filaTablas->addLayout(derecha);
     raiz->addLayout(filaTablas, 1);
@@ -140,7 +146,23 @@ FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(g
         TomarSeleccion();
         modelo_.cmdAplicar_Click();
     });
+    connect(cmdMapa, &QPushButton::clicked, this, &FrmHoldara::AbrirMapa);
     modelo_.AlCambiar = [this] { MostrarModelo(); };
+}
+
+FrmMapaGrupo* FrmHoldara::Mapa() const { return mapa_.data(); }
+
+void FrmHoldara::AbrirMapa() {
+    // One map window; opening it again reads the group afresh.
+    if (mapa_) {
+        mapa_->Actualizar();
+    } else {
+        mapa_ = new FrmMapaGrupo(g_, this);
+        mapa_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    mapa_->show();
+    mapa_->raise();
+    mapa_->activateWindow();
 }
 
 void FrmHoldara::Form_Load() {
@@ -198,9 +220,10 @@ void FrmHoldara::keyPressEvent(QKeyEvent* evento) {
 }
 
 void FrmHoldara::closeEvent(QCloseEvent* evento) {
-    // Closing the window ends the program.
+    // Closing the window ends the program at once: the event loop ends
+    // without asking other windows (a progress notice refuses its close box).
     evento->accept();
-    QApplication::quit();
+    QApplication::exit(0);
 }
 
 }  // namespace holdara

@@ -3,6 +3,7 @@
 // the skin and the filling of its lists; its state and rules live in the
 // core's ModeloHoldara.
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -17,6 +18,7 @@ class QPushButton;
 namespace holdara {
 
 class ModGlobal;
+class FrmMapaGrupo;
 
 class FrmHoldara : public QWidget {
     Q_OBJECT
@@ -40,7 +42,11 @@ public:
     std::array<QCheckBox*, 6> ChkTablas{};
     QPushButton* CmdMarcar;
     QPushButton* cmdAplicar;
+    QPushButton* cmdMapa;
     QLabel* lblMostrar;
+
+    // The group map window while it is open.
+    FrmMapaGrupo* Mapa() const;
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
@@ -51,9 +57,12 @@ private:
     void TomarSeleccion();
     void AplicarSkin();
 
+    void AbrirMapa();
+
     ModGlobal& g_;
     ModeloHoldara modelo_;
     bool actualizando_ = false;
+    QPointer<FrmMapaGrupo> mapa_;
 };
 
 }  // namespace holdara

@@ -4,6 +4,7 @@
 #include "lookup/FrmCons3.h"
 #include "lookup/FrmCons3Tree.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "ui/OrdenColacion.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -132,6 +133,7 @@ MedidasConsulta InterfazQt::MedidasListaConsulta() const {
     if (pantalla) m.AnchoPantalla = pantalla->availableGeometry().width() * twipsPorPixel;
     QString punto = QLocale::system().decimalPoint();
     m.SeparadorDecimal = punto.isEmpty() ? '.' : punto.at(0).toLatin1();
+    m.OrdenTexto = OrdenColacion();
     return m;
 }
 

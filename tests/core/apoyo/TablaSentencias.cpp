@@ -351,6 +351,13 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "borrar una tabla que no existe",
          .Sentencia = "DROP TABLE W",
          .Error = 3701},
+        {.Nombre = "estrella sin tabla",
+         .Sentencia = "SELECT * INTO Y",
+         .Error = 263},
+        {.Nombre = "prefijo de estrella que no es una tabla de la consulta",
+         .Preparar = {kT},
+         .Sentencia = "SELECT U.* FROM T",
+         .Error = 107},
 
         // ---- batches without XACT_ABORT ----
         {.Nombre = "clave duplicada: el lote sigue",

@@ -89,6 +89,11 @@ constexpr int32_t DatosTruncados = -2147217833;    // 80040E57 string or binary 
 constexpr int32_t PermisoDenegado = -2147217911;   // 80040E09 permission denied
 constexpr int32_t SinTransaccion = -2147168242;    // 8004D00E no transaction is active
 constexpr int32_t ValorNoConvertible = -2147217913;  // 80040E07 a value cannot be converted (245, 241, 8114 ...)
+constexpr int32_t TransaccionAbortada = -2147168231;  // 8004D019 the transaction was aborted
+// Its text: a transaction the engine ended on its own, or lost with the connection.
+constexpr const char* TextoTransaccionAbortada =
+    "The transaction was rolled back by the database (its connection was lost, or the disk failed); nothing of it "
+    "was saved.";
 }  // namespace CodigoAdo
 
 // SQL Server native codes the suite tests; other engines map their nearest error.
@@ -101,6 +106,8 @@ constexpr int32_t ObjetoInvalido = 208;
 constexpr int32_t ColumnaInvalida = 207;
 constexpr int32_t SintaxisIncorrecta = 102;
 constexpr int32_t BaseNoAbierta = 4060;
+constexpr int32_t SinEspacio = 1105;      // could not allocate space: the filegroup (disk) is full
+constexpr int32_t EsperaBloqueo = 1222;   // lock request time out period exceeded
 }  // namespace CodigoNativo
 
 }  // namespace holdara

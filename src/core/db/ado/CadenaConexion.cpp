@@ -171,12 +171,18 @@ DescripcionConexion CadenaConexion::Interpretar(std::string_view cadena, const s
         return d;
     }
     if (EmpiezaCon(proveedor, "MSDASQL")) {
-        // OLE DB's bridge to ODBC: the other attributes are the ODBC string.
+        // OLE DB's bridge to ODBC: the other attributes are the ODBC string,
+        // each value written so that the ODBC rules read it back whole (a
+        // quoted "a;b" would otherwise end early and add an attribute).
         std::string resto;
+        std::vector<Atributo> pasados;
         for (const auto& [k, v] : atributos)
-            if (Mayusculas(k) != "PROVIDER") resto += k + "=" + v + ";";
+            if (Mayusculas(k) != "PROVIDER") {
+                resto += CadenaOdbc::Par(k, v);
+                pasados.emplace_back(k, v);
+            }
         texto = resto;
-        atributos = Analizar(texto);
+        atributos = std::move(pasados);
         if (texto.empty())
             throw ErrorMotor(CodigoError::FalloNoEspecificado,
                              "Data source name not found and no default driver specified", "holdara", "IM002", 0);

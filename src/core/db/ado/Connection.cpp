@@ -197,6 +197,14 @@ void Connection::CommitTrans() { nucleo_->Confirmar(); }
 
 void Connection::RollbackTrans() { nucleo_->Deshacer(); }
 
+long Connection::NivelTransaccion() const { return nucleo_->Abierta() ? nucleo_->nivelTransaccion : 0; }
+
+uint64_t Connection::IdTransaccion() const { return nucleo_->IdTransaccion(); }
+
+void Connection::SustituirTransaccion() {
+    nucleo_->Llamar([&] { nucleo_->SustituirTransaccion(); }, CodigoError::ObjetoCerrado, false);
+}
+
 Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restrictions) {
     auto& n = *nucleo_;
     if (schema != adSchemaTables && schema != adSchemaColumns)

@@ -67,6 +67,17 @@ public:
     long BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+    // Not ADO's: the nesting level of the open transactions (0 when none), and
+    // the number of the outermost one, which a caller keeps to know later that
+    // its own transaction is still the one open: 0 when none is, also when the
+    // engine ended it on its own or the connection was lost and opened again.
+    long NivelTransaccion() const;
+    uint64_t IdTransaccion() const;
+    // Not ADO's: after the connection was lost and opened again, a transaction
+    // in place of the one lost with it, so that what its caller still writes
+    // does not commit statement by statement; committing it fails and rolls
+    // it back (the caller's earlier work is gone and must be done again).
+    void SustituirTransaccion();
     // adSchemaTables (20): restrictions catalogue, schema, table name, table type.
     // adSchemaColumns (4): restrictions catalogue, schema, table name, column name.
     // Names compare ignoring case; an empty or missing restriction matches all.

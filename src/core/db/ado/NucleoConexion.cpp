@@ -1,10 +1,14 @@
 #include "db/ado/NucleoConexion.h"
 
+#include <atomic>
+
 #include "db/ado/Ado.h"
 
 namespace holdara {
 
 namespace {
+
+std::atomic<uint64_t> ultimaTransaccion{0};
 
 ErrorMotor Cerrada(int32_t numero) {
     if (numero == CodigoError::ConexionInvalida)
@@ -17,7 +21,7 @@ ErrorMotor Cerrada(int32_t numero) {
 
 }  // namespace
 
-void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrada) {
+void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrada, bool sustituir) {
     try {
         if (!Abierta()) throw Cerrada(numeroCerrada);
         if (fallosSimulados > 0) {
@@ -26,6 +30,7 @@ void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrad
                              "08S01", 0);
         }
         errores.Clear();
+        if (sustituir && nivelTransaccion > 0 && !motor->EnTransaccion()) SustituirTransaccion();
         f();
     } catch (const ErrorMotor& e) {
         errores.Reemplazar(e.Errores);
@@ -54,16 +59,35 @@ ResultadoEjecucion NucleoConexion::EjecutarLote(const std::string& texto) {
     const Dialecto d = motor->DialectoSql();
     if (d != Dialecto::Sqlite && d != Dialecto::Postgres) return motor->Ejecutar(texto);
     if (!lote_) lote_ = std::make_unique<LoteSqlite>();
-    return lote_->Ejecutar(*motor, texto, nivelTransaccion);
+    return lote_->Ejecutar(*motor, texto, nivelTransaccion, [this] { ComenzarEnMotor(); });
+}
+
+void NucleoConexion::ComenzarEnMotor() {
+    motor->ComenzarTransaccion();
+    idTransaccion = ++ultimaTransaccion;
+    transaccionPerdida = false;
+}
+
+void NucleoConexion::SustituirTransaccion() {
+    if (!motor->EnTransaccion()) motor->ComenzarTransaccion();
+    idTransaccion = ++ultimaTransaccion;
+    transaccionPerdida = true;
+    if (nivelTransaccion == 0) nivelTransaccion = 1;
+}
+
+uint64_t NucleoConexion::IdTransaccion() const {
+    if (nivelTransaccion == 0 || !Abierta() || !motor->EnTransaccion()) return 0;
+    return idTransaccion;
 }
 
 void NucleoConexion::Comenzar() {
     Llamar(
         [&] {
-            if (nivelTransaccion == 0) motor->ComenzarTransaccion();
+            if (nivelTransaccion > 0 && !motor->EnTransaccion()) nivelTransaccion = 0;  // ended by the engine
+            if (nivelTransaccion == 0) ComenzarEnMotor();
             ++nivelTransaccion;
         },
-        CodigoError::ObjetoCerrado);
+        CodigoError::ObjetoCerrado, false);
 }
 
 void NucleoConexion::Confirmar() {
@@ -71,10 +95,25 @@ void NucleoConexion::Confirmar() {
         [&] {
             if (nivelTransaccion == 0)
                 throw ErrorMotor(CodigoAdo::SinTransaccion, "No transaction is active.", "holdara");
-            if (nivelTransaccion == 1) motor->ConfirmarTransaccion();
-            --nivelTransaccion;
+            if (nivelTransaccion > 1) {
+                --nivelTransaccion;
+                return;
+            }
+            if (transaccionPerdida || !motor->EnTransaccion()) {
+                // Part of the work is gone already: none of it may be saved.
+                try {
+                    if (motor->EnTransaccion()) motor->DeshacerTransaccion();
+                } catch (...) {
+                }
+                nivelTransaccion = 0;
+                transaccionPerdida = false;
+                throw ErrorMotor(CodigoAdo::TransaccionAbortada, CodigoAdo::TextoTransaccionAbortada, "holdara",
+                                 "40000", 0);
+            }
+            motor->ConfirmarTransaccion();
+            nivelTransaccion = 0;
         },
-        CodigoError::ObjetoCerrado);
+        CodigoError::ObjetoCerrado, false);
 }
 
 void NucleoConexion::Deshacer() {
@@ -82,10 +121,12 @@ void NucleoConexion::Deshacer() {
         [&] {
             if (nivelTransaccion == 0)
                 throw ErrorMotor(CodigoAdo::SinTransaccion, "No transaction is active.", "holdara");
-            motor->DeshacerTransaccion();
+            // One the engine ended on its own has nothing left to undo.
+            if (motor->EnTransaccion()) motor->DeshacerTransaccion();
             nivelTransaccion = 0;
+            transaccionPerdida = false;
         },
-        CodigoError::ObjetoCerrado);
+        CodigoError::ObjetoCerrado, false);
 }
 
 }  // namespace holdara

@@ -7,6 +7,7 @@
 // connection, applies the simulated faults, and turns a failure into the error
 // list before the error travels on.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -23,6 +24,8 @@ public:
     std::unique_ptr<Motor> motor;
     class Errors errores;
     int nivelTransaccion = 0;   // BEGIN TRANSACTION nesting, as SQL Server's @@TRANCOUNT
+    uint64_t idTransaccion = 0; // which outermost transaction is open (see IdTransaccion)
+    bool transaccionPerdida = false;  // it stands in for one lost: committing it fails
     int fallosSimulados = 0;    // the next N engine calls fail as a lost connection
 
     bool Abierta() const { return motor && motor->Abierto(); }
@@ -30,7 +33,9 @@ public:
 
     // Runs `f` against the engine with the rules above. `numeroCerrada` is what a
     // closed connection raises (3704 on the connection, 3709 from a recordset).
-    void Llamar(const std::function<void()>& f, int32_t numeroCerrada);
+    // When the engine ended the caller's transaction on its own, a new one
+    // stands in for it before `f` runs (see SustituirTransaccion).
+    void Llamar(const std::function<void()>& f, int32_t numeroCerrada, bool sustituir = true);
 
     // A text as callers write it (Transact-SQL, maybe a batch). On SQLite it
     // runs as SQL Server runs a batch (LoteSqlite), transaction statements kept
@@ -46,8 +51,20 @@ public:
     // The SQLite session (its values and catalogue view); a new engine starts a new one.
     void NuevaSesion() { lote_.reset(); }
 
+    // The outermost transaction open now, as a number no other transaction of
+    // the process gets; 0 when none is open, also when the engine ended it on
+    // its own (SQLite does after a full disk or an I/O error).
+    uint64_t IdTransaccion() const;
+    // A transaction in place of the caller's lost one (the engine ended it, or
+    // the connection was lost and opened again): what the caller still writes
+    // does not commit statement by statement, and committing it fails and
+    // rolls it back, so that only a caller that starts again saves anything.
+    void SustituirTransaccion();
+
 private:
     ResultadoEjecucion EjecutarLote(const std::string& texto);
+    // The engine begins the outermost transaction; it gets a new number.
+    void ComenzarEnMotor();
     std::unique_ptr<LoteSqlite> lote_;
 };
 

@@ -52,6 +52,20 @@ std::string CadenaOdbc::Citar(std::string_view valor, std::string_view clave) {
     return Llaves(valor);
 }
 
+std::string CadenaOdbc::Par(std::string_view clave, std::string_view valor) {
+    if (clave.empty() || clave != Recortar(clave) || clave.find_first_of(std::string_view("=;{}\0", 5)) != std::string_view::npos)
+        throw ErrorMotor(CodigoError::FalloNoEspecificado,
+                         "Cannot connect: a connection attribute name holds characters that cannot be passed to the "
+                         "ODBC driver",
+                         "ODBC", "HY024", 0);
+    bool llaves = valor.find_first_of(";{}") != std::string_view::npos || valor != Recortar(valor) ||
+                  valor.find('\0') != std::string_view::npos;  // Citar refuses it
+    std::string r(clave);
+    r += "=";
+    r += llaves ? Citar(valor, clave) : std::string(valor);
+    return r + ";";
+}
+
 CadenaOdbc& CadenaOdbc::Agregar(std::string_view clave, std::string_view valor) {
     texto_.append(clave).append("=").append(Citar(valor, clave)).append(";");
     return *this;

@@ -28,6 +28,10 @@ public:
     const std::string& Texto() const { return texto_; }
 
     static std::string Citar(std::string_view valor, std::string_view clave = {});
+    // KEY=value; with the value braced only when the ODBC rules would read it
+    // otherwise (";", braces, blanks around it); refused as Citar refuses, and
+    // a name the ODBC rules would not read back as it is.
+    static std::string Par(std::string_view clave, std::string_view valor);
 
     // The attributes of a connection string by the ODBC rules: key trimmed,
     // {value} with "}}" standing for "}", unbraced value up to the next ";".

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "db/ado/Ado.h"
+#include "db/sqlite/MotorSqlite.h"
+
 namespace holdara {
 
 namespace {
@@ -53,11 +56,15 @@ ErrorProveedor ClasificarSqlite(const DiagnosticoOdbc& d, std::string_view fuent
     if (codigo == 19) return e(CodigoError::IntegridadViolada, "23000", 547, m);
     if (codigo == 9 || tiene("interrupted")) return e(CodigoAdo::TiempoAgotado, "HYT00", 0, "Query timeout expired");
     if (codigo == 5 || codigo == 6 || tiene("database is locked") || tiene("table is locked"))
-        return e(CodigoAdo::TiempoAgotado, "HYT00", 1222, "Lock request time out period exceeded (" + m + ").");
+        return e(CodigoAdo::TiempoAgotado, "HYT00", CodigoNativo::EsperaBloqueo,
+                 MotorSqlite::TextoBloqueada + (" (" + m + ")."));
     if (codigo == 8 || codigo == 23 || codigo == 3 || tiene("readonly database"))
-        return e(CodigoAdo::PermisoDenegado, "42000", 229, "Permission denied: " + m);
+        return e(CodigoAdo::PermisoDenegado, "42000", 229, MotorSqlite::TextoSoloLectura + (" (" + m + ")."));
+    if (codigo == 13 || tiene("database or disk is full"))
+        return e(CodigoError::ErrorEnComando, "HY000", CodigoNativo::SinEspacio,
+                 MotorSqlite::TextoLlena + (" (" + m + ")."));
     switch (codigo) {
-    case 7: case 10: case 11: case 13: case 14: case 15: case 21: case 26:
+    case 7: case 10: case 11: case 14: case 15: case 21: case 26:
         // The file is gone or broken: as a lost server connection.
         return e(CodigoError::FalloNoEspecificado, "08S01", 0, "Communication link failure (" + m + ").");
     case 18: return e(CodigoAdo::DatosTruncados, "22001", 8152, m);

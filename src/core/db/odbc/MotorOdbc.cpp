@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include "db/ado/Ado.h"
 #include "db/ado/ConversionValor.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int32_t kSinTransaccion = -2147168242;      // 8004D00E, no transaction is active
 constexpr int32_t kTransaccionActiva = -2147168237;   // 8004D013, only one transaction per session
+constexpr int kTurnoEsperaMs = 250;  // one turn of the SQLite driver's wait for a lock
 
 bool ContieneSinCaso(std::string_view texto, std::string_view buscado) {
     auto it = std::search(texto.begin(), texto.end(), buscado.begin(), buscado.end(), [](char a, char b) {
@@ -428,6 +431,13 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
         if (!cadena.empty() && cadena.back() != ';') cadena += ';';
         cadena += "NoCreat=1;";
     }
+    // The driver waits for another program's lock as long as its Timeout=,
+    // fixed at the connection: it waits in short turns, and the command
+    // time-out, which may change, is kept here (EjecutarEsperando).
+    if (driverSqlite && !esperaEnCadena_) {
+        if (!cadena.empty() && cadena.back() != ';') cadena += ';';
+        cadena += "Timeout=" + std::to_string(kTurnoEsperaMs) + ";";
+    }
 
     // Oracle's client converts text to the character set NLS_LANG names;
     // UTF-8 keeps accented text as the layer holds it.
@@ -488,9 +498,9 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
             // As the native engine: foreign keys enforced, busy wait as long as the
             // command time-out (unless the string's Timeout= says otherwise), and
             // a file that is not a database refused at once.
-            EjecutarDirecto("PRAGMA foreign_keys = ON", {});
+            EjecutarEsperando("PRAGMA foreign_keys = ON", {});
             if (!esperaEnCadena_) AplicarEsperaSqlite();
-            EjecutarDirecto("SELECT count(*) FROM sqlite_schema", {});
+            EjecutarEsperando("SELECT count(*) FROM sqlite_schema", {});
         } catch (const ErrorMotor& e) {
             Cerrar();
             std::vector<ErrorProveedor> lista = e.Errores;
@@ -502,8 +512,13 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
 
 void MotorOdbc::Cerrar() {
     if (!conexion_) return;
-    if (transaccionApi_) {
+    if (transaccionApi_ && dialecto_ == Dialecto::Sqlite) {
         // ADO rolls back what is pending when the connection closes.
+        try {
+            EjecutarDirecto("ROLLBACK", {});
+        } catch (const ErrorMotor&) {
+        }
+    } else if (transaccionApi_) {
         SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK);
         if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
     }
@@ -1158,7 +1173,7 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
         if (partes.size() <= 1) {
             std::string texto = partes.empty() ? sentencia : std::string(partes.front());
             VigilarLongitudes(texto);
-            return EjecutarDirecto(texto, parametros);
+            return EjecutarEsperando(texto, parametros);
         }
         ResultadoEjecucion total;
         size_t siguiente = 0;
@@ -1168,7 +1183,7 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
             std::span<const Valor> suyos = parametros.subspan(std::min(siguiente, parametros.size()), n);
             siguiente += n;
             VigilarLongitudes(texto);
-            ResultadoEjecucion r = EjecutarDirecto(texto, suyos);
+            ResultadoEjecucion r = EjecutarEsperando(texto, suyos);
             if (r.Filas) {
                 if (!total.Filas) total.Filas = std::move(r.Filas);
                 else total.MasFilas.push_back(std::move(*r.Filas));
@@ -1182,6 +1197,26 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
         // SQLite may have rolled back on its own, taking triggers made inside with it.
         if (EnTransaccion()) vigiladas_.clear();
         throw;
+    }
+}
+
+ResultadoEjecucion MotorOdbc::EjecutarEsperando(const std::string& sentencia, std::span<const Valor> parametros) {
+    if (dialecto_ != Dialecto::Sqlite || esperaEnCadena_) return EjecutarDirecto(sentencia, parametros);
+    // A statement that found the database locked did nothing: it is tried
+    // again until the command time-out. Not inside a transaction begun
+    // without the write lock, where waiting could only keep the other
+    // program waiting too; a commit is always tried again (it keeps its
+    // transaction open when it cannot take the lock).
+    const std::string primera = PrimeraPalabra(sentencia);
+    const bool repetible = !EnTransaccion() || primera == "COMMIT" || primera == "END";
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(tiempoEspera_);
+    for (;;) {
+        try {
+            return EjecutarDirecto(sentencia, parametros);
+        } catch (const ErrorMotor& e) {
+            const bool bloqueada = !e.Errores.empty() && e.Errores.front().NativeError == CodigoNativo::EsperaBloqueo;
+            if (!bloqueada || !repetible || (tiempoEspera_ > 0 && std::chrono::steady_clock::now() >= limite)) throw;
+        }
     }
 }
 
@@ -1346,6 +1381,20 @@ void MotorOdbc::ComenzarTransaccion() {
     ExigirAbierto();
     if (transaccionApi_)
         throw ErrorMotor(kTransaccionActiva, "Only one transaction can be active on this session.", fuente_);
+    if (dialecto_ == Dialecto::Sqlite) {
+        // The driver's own transactions begin deferred: one that reads first and
+        // writes later fails at once on the lock of another writer instead of
+        // waiting for it. The write lock is taken at the start, within the busy
+        // wait, as the native engine does; the driver stays in autocommit.
+        try {
+            EjecutarEsperando("BEGIN IMMEDIATE", {});
+        } catch (const ErrorMotor&) {
+            transaccionTexto_ = false;  // it did not begin
+            throw;
+        }
+        transaccionApi_ = true;
+        return;
+    }
     Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_AUTOCOMMIT,
                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), SQL_IS_UINTEGER),
               SQL_HANDLE_DBC, conexion_.Get());
@@ -1355,6 +1404,19 @@ void MotorOdbc::ComenzarTransaccion() {
 void MotorOdbc::ConfirmarTransaccion() {
     ExigirAbierto();
     if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
+    if (dialecto_ == Dialecto::Sqlite) {
+        try {
+            EjecutarEsperando("COMMIT", {});
+        } catch (const ErrorMotor& e) {
+            // A commit that could not take its lock leaves the transaction open,
+            // to be committed again or rolled back.
+            transaccionApi_ = !ContieneSinCaso(e.Registro.Descripcion, "no transaction is active");
+            transaccionTexto_ = false;
+            throw;
+        }
+        transaccionApi_ = transaccionTexto_ = false;
+        return;
+    }
     Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_COMMIT), SQL_HANDLE_DBC, conexion_.Get());
     transaccionApi_ = false;
     Comprobar(SQLSetConnectAttr(conexion_.Get(), SQL_ATTR_AUTOCOMMIT,
@@ -1365,6 +1427,12 @@ void MotorOdbc::ConfirmarTransaccion() {
 void MotorOdbc::DeshacerTransaccion() {
     ExigirAbierto();
     if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
+    if (dialecto_ == Dialecto::Sqlite) {
+        transaccionApi_ = transaccionTexto_ = false;
+        vigiladas_.clear();
+        EjecutarDirecto("ROLLBACK", {});
+        return;
+    }
     Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK), SQL_HANDLE_DBC, conexion_.Get());
     transaccionApi_ = false;
     vigiladas_.clear();

@@ -63,6 +63,9 @@ private:
     std::vector<DiagnosticoOdbc> Comprobar(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE h, bool alConectar = false);
     // Ejecutar without the length checks of the SQLite path (used by them).
     ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros);
+    // EjecutarDirecto that waits for another program's lock up to the command
+    // time-out on the SQLite driver.
+    ResultadoEjecucion EjecutarEsperando(const std::string& sentencia, std::span<const Valor> parametros);
     void EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps);
     // The rows of the handle's result. `releer`, the text of a SELECT that the
     // handle ran on SQLite, lets the rows be read in blocks there: a value

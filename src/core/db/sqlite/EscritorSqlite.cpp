@@ -1108,6 +1108,14 @@ private:
         for (const auto& c : sel.Columnas) {
             const Expresion& x = *c.Expr;
             if (x.Clase == ClaseExpr::Estrella) {
+                // SQL Server's answers where a star names no source at all.
+                bool alguna = false;
+                for (const auto& f : a.Fuentes())
+                    if (x.Partes.empty() || textosql::IgualesSinCaso(f.Referencia, x.Partes.back())) alguna = true;
+                if (!alguna && x.Partes.empty()) throw ErrorTsql(263, "Must specify table to select from.");
+                if (!alguna)
+                    throw ErrorTsql(107, "The column prefix '" + x.Partes.back() +
+                                             "' does not match with a table name or alias name used in the query.");
                 bool conocidas = true;
                 for (const auto& f : a.Fuentes())
                     if ((x.Partes.empty() || textosql::IgualesSinCaso(f.Referencia, x.Partes.back())) && !f.Conocida) conocidas = false;

@@ -124,6 +124,7 @@ ErrorMotor Rechazo(const ErrorTsql& e, const char* fuente) {
 struct LoteSqlite::Ejecucion {
     Motor& motor;
     int& nivel;
+    const std::function<void()>& comenzar;
     ResultadoEjecucion resultado;
     std::vector<ErrorProveedor> errores;
     bool detenido = false;
@@ -155,7 +156,8 @@ void LoteSqlite::Preparar(Motor& motor) {
     sinCuenta_ = abortarTodo_ = false;
 }
 
-ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion) {
+ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
+                                       const std::function<void()>& comenzar) {
     Preparar(motor);
     tsql::Lote lote;
     try {
@@ -164,7 +166,7 @@ ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, in
         throw Rechazo(e, dialecto_->Fuente());
     }
     dialecto_->Comprobar();
-    Ejecucion e{motor, nivelTransaccion, {}, {}, false};
+    Ejecucion e{motor, nivelTransaccion, comenzar, {}, {}, false};
     try {
         Validar(lote.Sentencias, e);
     } catch (const ErrorTsql& x) {
@@ -327,7 +329,10 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
     try {
         switch (s.Clase) {
             case ClaseSentencia::Comenzar:
-                if (e.nivel == 0) motor.ComenzarTransaccion();
+                if (e.nivel == 0) {
+                    if (e.comenzar) e.comenzar();
+                    else motor.ComenzarTransaccion();
+                }
                 ++e.nivel;
                 filas_ = 0;
                 break;

@@ -19,6 +19,7 @@
 //
 // One per connection: it keeps that session's values and catalogue view.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -32,8 +33,11 @@ namespace holdara {
 
 class LoteSqlite {
 public:
-    // `nivelTransaccion` is the connection's @@TRANCOUNT, kept in step.
-    ResultadoEjecucion Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion);
+    // `nivelTransaccion` is the connection's @@TRANCOUNT, kept in step;
+    // `comenzar`, when given, begins the outermost transaction on the engine
+    // (the connection numbers its transactions).
+    ResultadoEjecucion Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
+                                const std::function<void()>& comenzar = {});
 
 private:
     struct Ejecucion;

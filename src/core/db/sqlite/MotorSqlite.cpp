@@ -86,26 +86,29 @@ ErrorMotor ErrorDeSqlite(int codigo, std::string_view mensaje) {
         case SQLITE_BUSY_TIMEOUT:
         case SQLITE_LOCKED:
         case SQLITE_LOCKED_SHAREDCACHE:
-            return entrada(CodigoAdo::TiempoAgotado, "HYT00", 1222,
-                           "Lock request time out period exceeded (" + m + ").");
+            return entrada(CodigoAdo::TiempoAgotado, "HYT00", CodigoNativo::EsperaBloqueo,
+                           MotorSqlite::TextoBloqueada + (" (" + m + ")."));
         case SQLITE_READONLY:
         case SQLITE_READONLY_DBMOVED:
         case SQLITE_READONLY_CANTINIT:
         case SQLITE_READONLY_DIRECTORY:
         case SQLITE_AUTH:
         case SQLITE_PERM:
-            return entrada(CodigoAdo::PermisoDenegado, "42000", 229, "Permission denied: " + m);
+            return entrada(CodigoAdo::PermisoDenegado, "42000", 229, MotorSqlite::TextoSoloLectura + (" (" + m + ")."));
         default:
             break;
     }
     switch (codigo & 0xFF) {
         case SQLITE_CONSTRAINT:
             return entrada(CodigoError::IntegridadViolada, "23000", CodigoNativo::ConflictoRestriccion, m);
+        case SQLITE_FULL:
+            // Not a lost connection: the database is there, it cannot grow.
+            return entrada(CodigoError::ErrorEnComando, "HY000", CodigoNativo::SinEspacio,
+                           MotorSqlite::TextoLlena + (" (" + m + ")."));
         case SQLITE_IOERR:
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
         case SQLITE_CANTOPEN:
-        case SQLITE_FULL:
         case SQLITE_PROTOCOL:
         case SQLITE_NOMEM:
         case SQLITE_MISUSE:

@@ -55,6 +55,14 @@ public:
 
     // Text of the error 8152 raised by the length triggers.
     static constexpr const char* TextoTruncado = DisparadoresLongitud::TextoTruncado;
+    // What the operator reads, in front of SQLite's own words, for the storage
+    // faults (both SQLite paths say the same).
+    static constexpr const char* TextoBloqueada =
+        "Lock request time out period exceeded: another program kept the database locked longer than the command "
+        "time-out";
+    static constexpr const char* TextoSoloLectura = "Permission denied: the database file is read-only";
+    static constexpr const char* TextoLlena =
+        "Could not allocate space for the database: the disk is full, or the database reached its size limit";
 
 private:
     struct Impl;

@@ -1,0 +1,171 @@
+// "Aplicar" writes the eight GRP_ keys as one change: the program killed at any
+// moment, an operator who gives up after a failed key, or a connection lost in
+// the middle leave the previous choice whole; the error dialog keeps its
+// meaning (4 writes the key again, 5 leaves it and goes on).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "apoyo/FormaDeConexion.h"
+#include "apoyo/GrupoDemoPrueba.h"
+#include "apoyo/ProgramaHijoPrueba.h"
+#include "apoyo/SesionPrueba.h"
+#include "db/DB_Dll.h"
+#include "db/ado/Ado.h"
+#include "db/ado/Connection.h"
+#include "settings/ModeloHoldara.h"
+#include "startup/Aplicacion.h"
+#include "startup/InicioSistema.h"
+#include "startup/ModGlobal.h"
+
+using namespace holdara;
+using namespace holdara::pruebas;
+
+namespace {
+
+// GRP_TIPOS cannot take B's value while PRUEBA_FALLO.activo is 1.
+constexpr const char* kFalloTipos =
+    "CREATE TABLE PRUEBA_FALLO (activo INT); INSERT INTO PRUEBA_FALLO VALUES (1);"
+    "CREATE TRIGGER PRUEBA_FALLO_TIPOS BEFORE UPDATE ON TA_CONFIGURACION "
+    "WHEN NEW.Clave = 'GRP_TIPOS' AND NEW.Valor = '010' AND (SELECT activo FROM PRUEBA_FALLO) = 1 "
+    "BEGIN SELECT RAISE(ABORT, 'falla de prueba'); END;";
+
+// Choice B with A's value of one key.
+std::string ConClaveDe(const std::string& b, const std::string& a, const std::string& clave) {
+    auto linea = [&](const std::string& estado) {
+        size_t p = estado.find(clave + "=");
+        return estado.substr(p, estado.find('\n', p) - p);
+    };
+    std::string r = b;
+    r.replace(r.find(linea(b)), linea(b).size(), linea(a));
+    return r;
+}
+
+class AplicarTodoONada : public ::testing::TestWithParam<FormaDeConexion> {
+protected:
+    void SetUp() override {
+        if (std::string falta = GetParam().Falta(); !falta.empty()) GTEST_SKIP() << falta;
+    }
+    // The keys each choice leaves, taken from the program itself.
+    void Referencias(GrupoDemoPrueba& grupo) {
+        grupo.Referencias(GetParam(), estadoA, estadoB);
+        ASSERT_EQ(std::count(estadoA.begin(), estadoA.end(), '\n'), 8);
+        ASSERT_EQ(std::count(estadoB.begin(), estadoB.end(), '\n'), 8);
+    }
+    std::string estadoA, estadoB;
+};
+
+TEST_P(AplicarTodoONada, MuertoEnCualquierMomentoDejaUnaEleccionEntera) {
+    GrupoDemoPrueba grupo;
+    Referencias(grupo);
+    // Every key differs between the two choices, so any mix shows.
+    for (size_t p = 0, q = 0; p < estadoA.size();) {
+        size_t fa = estadoA.find('\n', p), fb = estadoB.find('\n', q);
+        EXPECT_NE(estadoA.substr(p, fa - p), estadoB.substr(q, fb - q));
+        p = fa + 1;
+        q = fb + 1;
+    }
+
+    const char* variable = std::getenv("HOLDARA_RONDAS_MUERTE");
+    const int rondas = variable ? std::atoi(variable) : 10;
+    const unsigned semilla = std::random_device{}();
+    std::mt19937 azar(semilla);
+    std::uniform_int_distribution<int> espera(0, 40000);  // microseconds after the start
+    int aEnCurso = 0, vistasA = 0, vistasB = 0;
+    long aplicadas = 0;
+    for (int r = 0; r < rondas; ++r) {
+        ProgramaHijoPrueba hijo({"aplicar-bucle", grupo.Carpeta(), GetParam().Nombre}, grupo.Salida("bucle"));
+        ASSERT_TRUE(hijo.EsperarTexto("listo")) << hijo.Salida();
+        std::this_thread::sleep_for(std::chrono::microseconds(espera(azar)));
+        hijo.Matar();
+        struct stat st;
+        // A journal left behind: the kill came inside a transaction that had written.
+        if (::stat((grupo.Archivo() + "-journal").c_str(), &st) == 0 && st.st_size > 0) ++aEnCurso;
+        std::string salida = hijo.Salida();
+        for (size_t p = 0; (p = salida.find("aplicada ", p)) != std::string::npos; ++p) ++aplicadas;
+        std::string estado = grupo.Claves();
+        ASSERT_TRUE(estado == estadoA || estado == estadoB)
+            << "round " << r << ", seed " << semilla << ":\n" << estado << salida;
+        (estado == estadoA ? vistasA : vistasB)++;
+    }
+    std::cout << "[ kill test ] " << GetParam().Nombre << ": " << rondas << " kills (seed " << semilla << "), "
+              << aEnCurso << " inside a transaction, " << aplicadas << " applies completed; choice A " << vistasA
+              << " times, B " << vistasB << " times" << std::endl;
+    RecordProperty("muertes", rondas);
+    RecordProperty("dentroDeTransaccion", aEnCurso);
+    // The test is worth its name only if kills land inside the transaction.
+    EXPECT_GT(aEnCurso, 0);
+}
+
+TEST_P(AplicarTodoONada, UnaClaveQueFallaSigueLaRespuestaDelDialogo) {
+    struct Caso {
+        const char* nombre;
+        int respuesta;
+        bool arreglar;       // the operator removes the cause before answering
+        char resultado;      // 'A' previous choice whole, 'B' new one whole, 'M' new one but GRP_Tipos
+        bool finalizado;
+    };
+    const Caso casos[] = {
+        {"Abortar deja la eleccion anterior", 3, false, 'A', false},
+        {"Cancelar tambien", 2, false, 'A', false},
+        {"Reintentar tras arreglar graba todo", 4, true, 'B', true},
+        {"Ignorar deja esa clave y sigue", 5, false, 'M', true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        GrupoDemoPrueba grupo;
+        Referencias(grupo);
+        ProgramaEnGrupo p(grupo, GetParam());
+        ASSERT_TRUE(p.Aplicar('A'));
+        grupo.Ejecutar(kFalloTipos);
+        p.ui.RespuestasMsgBox = {c.respuesta};
+        p.ui.AlMostrarMensaje = [&](const InterfazGuionada::Mostrado& m) {
+            if (c.arreglar && m.Texto.find("falla de prueba") != std::string::npos)
+                p.global.DB().gCnn().Execute("UPDATE PRUEBA_FALLO SET activo = 0");
+        };
+        EXPECT_EQ(p.Aplicar('B'), c.finalizado);
+        EXPECT_EQ(p.Mostrados("No se pudo grabar la clave GRP_Tipos en la configuración: falla de prueba"), 1);
+        EXPECT_EQ(p.Mostrados("Proceso Finalizado"), c.finalizado ? 2 : 1);
+        std::string esperado = c.resultado == 'A' ? estadoA : c.resultado == 'B' ? estadoB
+                                                                                  : ConClaveDe(estadoB, estadoA, "GRP_TIPOS");
+        EXPECT_EQ(grupo.Claves(), esperado);
+        // Nothing is left pending on the connection.
+        EXPECT_EQ(p.global.DB().gCnn().NivelTransaccion(), 0);
+    }
+}
+
+TEST_P(AplicarTodoONada, LaConexionPerdidaEnMedioNoDejaMedioGrabado) {
+    // GRP_Tipos fails and is skipped (5); the next key finds the connection
+    // lost, it is opened again and the operator retries that step (4): what was
+    // written before is gone, so Aplicar must not go on as if it were there.
+    for (int ultima : {3, 4}) {
+        SCOPED_TRACE(ultima);
+        GrupoDemoPrueba grupo;
+        Referencias(grupo);
+        ProgramaEnGrupo p(grupo, GetParam());
+        ASSERT_TRUE(p.Aplicar('A'));
+        grupo.Ejecutar(kFalloTipos);
+        p.ui.RespuestasMsgBox = {5, 4, ultima, 5};
+        bool perdida = false;
+        p.ui.AlMostrarMensaje = [&](const InterfazGuionada::Mostrado&) {
+            if (!perdida) p.global.DB().gCnn().SimularPerdidaConexion(1);
+            perdida = true;
+        };
+        EXPECT_EQ(p.Aplicar('B'), ultima == 4);
+        EXPECT_EQ(p.Mostrados(CodigoAdo::TextoTransaccionAbortada), 1);
+        // 4 starts over from the first key: all of B but the key that keeps failing.
+        EXPECT_EQ(grupo.Claves(), ultima == 3 ? estadoA : ConClaveDe(estadoB, estadoA, "GRP_TIPOS"));
+        EXPECT_EQ(p.global.DB().gCnn().NivelTransaccion(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, AplicarTodoONada, ::testing::ValuesIn(FormasDeConexion()),
+                         [](const auto& info) { return info.param.Nombre; });
+
+}  // namespace
