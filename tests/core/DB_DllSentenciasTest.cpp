@@ -248,7 +248,7 @@ TEST_P(Sentencias, SesionTerminadaPorElServidor) {
     db.AbrirRecordset(sql, abierto);
     ASSERT_EQ(abierto.State(), adStateOpen);
 
-    GetParam().TerminarSesion(db.gCnn().ConnectionString(), "EMPRESA");
+    GetParam().TerminarSesion(db.gCnn());
     s.ui.RespuestasMsgBox = {Respuesta::Reintentar};
     Recordset rs;
     db.AbrirRecordset(sql, rs);

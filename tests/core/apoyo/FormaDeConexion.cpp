@@ -221,16 +221,16 @@ std::string CadenaServidorPostgres(const std::string& carpeta, const std::string
     return cadena;
 }
 
-// Every other session working in the string's schema ends (the caller's own
-// connection among them), from a connection of its own.
-void TerminarSesionesPostgres(const std::string& cadena, const std::string&) {
+// The connection's own server process ends, killed from a connection of its own.
+void TerminarSesionPostgres(Connection& conexion) {
+    Recordset pid = conexion.EjecutarEnMotor("SELECT pg_backend_pid()");
+    Valor v = pid.Fields(0L).Value();
     MotorOdbc m;
     DescripcionConexion d;
     d.Tipo = DescripcionConexion::TipoMotor::Odbc;
-    d.CadenaOdbc = cadena;
+    d.CadenaOdbc = CadenaPostgres("postgres");
     m.Abrir(d);
-    m.Ejecutar("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
-               "AND pid <> pg_backend_pid() AND application_name = ''");
+    m.Ejecutar("SELECT pg_terminate_backend(CAST(? AS integer))", std::span<const Valor>(&v, 1));
     m.Cerrar();
 }
 
@@ -251,7 +251,7 @@ const std::vector<FormaDeConexion>& FormasDeConexion() {
          FaltaOdbcSqlite},
         // The test run's PostgreSQL server, on a database copied from the file.
         {"Postgres", CadenaServidorPostgres, FaltaPostgres, true, "SET ROLE holdara_lector", true, "", false,
-         TerminarSesionesPostgres},
+         TerminarSesionPostgres},
     };
     return formas;
 }

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace holdara {
+class Connection;
+}
+
 namespace holdara::pruebas {
 
 struct FormaDeConexion {
@@ -37,7 +41,7 @@ struct FormaDeConexion {
     bool Sqlite = true;
     // Ends the connection's server session from another one, as an
     // administrator or a server restart does; empty for a file.
-    std::function<void(const std::string& cadena, const std::string& baseDeLaSesion)> TerminarSesion;
+    std::function<void(Connection& conexion)> TerminarSesion;
 };
 
 // The native engine first, then every other backend that is set up.

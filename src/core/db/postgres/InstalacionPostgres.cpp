@@ -126,6 +126,9 @@ void InstalacionPostgres::Instalar(Motor& motor) {
     const bool propia = !motor.EnTransaccion();
     if (propia) motor.ComenzarTransaccion();
     try {
+        // Two programs opening a new database at once: one installs, the other
+        // waits for it and then finds every object there.
+        motor.Ejecutar("SELECT pg_advisory_xact_lock(4711003)");
         for (const auto& s : Sentencias()) motor.Ejecutar(s);
     } catch (...) {
         if (propia && motor.Abierto() && motor.EnTransaccion()) {
