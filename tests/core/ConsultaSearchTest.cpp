@@ -255,10 +255,15 @@ TEST_F(ConsultaSearchTest, SentenciaSinOrdenSeOrdenaSola) {
     EXPECT_EQ(codigos, (std::vector<std::string>{"Aceros Parana", "Corralon El Puente", "Distribuidora del Litoral",
                                                  "Ferreteria San Martin"}));
 
-    // The list sorts in the order of texts the program's interface gives.
-    s.ui.Medidas.OrdenTexto = [](const std::vector<std::string_view>& textos) -> ComparacionTextos {
-        ComparacionTextos normal = OrdenTextosPredeterminado()(textos);
-        return [normal](uint32_t a, uint32_t b) { return normal(b, a); };
+    // The list sorts in the order of texts the program's interface gives:
+    // here by the first letter, from Z to A.
+    s.ui.Medidas.OrdenTexto = [](size_t cuantos, const TextoAOrdenar& texto) {
+        ClavesDeTextos claves;
+        for (size_t i = 0; i < cuantos; ++i) {
+            const std::string_view t = texto(i);
+            claves.Agregar(std::string(1, static_cast<char>(t.empty() ? 0xFF : 0xFF - t[0])));
+        }
+        return claves;
     };
     codigos.clear();
     Operador([&](Lib_FrmCons3& f) {

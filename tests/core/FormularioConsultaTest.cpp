@@ -488,19 +488,34 @@ TEST_F(FormularioConsultaTest, OrdenarComoTextoEnElIdiomaDelOperador) {
     EXPECT_EQ(Columna(0), (std::vector<std::string>{"Árbol de navidad", "Caja azul", "Caja roja grande", "Cajon rojo",
                                                     "Llave O'Brien", "Martillo carpintero", "Ñandú de adorno",
                                                     "Zapato"}));
-    // The order the program hands in is the one used: here, by length.
+    // The order the program hands in is the one used: here, by length (keys
+    // of four bytes, high first). Rows of equal length keep their present
+    // order either way.
     std::vector<size_t> llamadas;
-    frm.OrdenTexto = [&](const std::vector<std::string_view>& textos) -> ComparacionTextos {
-        llamadas.push_back(textos.size());
-        return [&textos](uint32_t a, uint32_t b) {
-            return static_cast<int>(textos[a].size()) - static_cast<int>(textos[b].size());
-        };
+    frm.OrdenTexto = [&](size_t cuantos, const TextoAOrdenar& texto) {
+        llamadas.push_back(cuantos);
+        ClavesDeTextos claves;
+        for (size_t i = 0; i < cuantos; ++i) {
+            std::string clave;
+            for (int k = 3; k >= 0; --k) clave += static_cast<char>(texto(i).size() >> (8 * k));
+            claves.Agregar(clave);
+        }
+        return claves;
     };
+    frm.ColumnClick(0);  // descending
+    EXPECT_EQ(Columna(0), (std::vector<std::string>{"Martillo carpintero", "Árbol de navidad", "Ñandú de adorno",
+                                                    "Caja roja grande", "Llave O'Brien", "Cajon rojo", "Caja azul",
+                                                    "Zapato"}));
     frm.ColumnClick(0);
+    EXPECT_EQ(Columna(0), (std::vector<std::string>{"Zapato", "Caja azul", "Cajon rojo", "Llave O'Brien",
+                                                    "Caja roja grande", "Árbol de navidad", "Ñandú de adorno",
+                                                    "Martillo carpintero"}));
+    EXPECT_EQ(llamadas, (std::vector<size_t>{8, 8}));  // made once per sort, with every row
+    // Keys that do not cover the rows leave them as they are.
+    frm.OrdenTexto = [](size_t, const TextoAOrdenar&) { return ClavesDeTextos{}; };
     frm.ColumnClick(0);
-    EXPECT_EQ(llamadas, (std::vector<size_t>{8, 8}));  // prepared once per sort, with every row
     EXPECT_EQ(frm.Texto(0, 0), "Zapato");
-    EXPECT_EQ(frm.Texto(7, 0), "Martillo carpintero");
+    frm.OrdenTexto = nullptr;
 
     // Plain and accented texts sharing their beginning, ties ignoring case kept.
     Lib_FrmCons3 lista{s.global};

@@ -16,11 +16,12 @@ namespace {
 
 // The texts sorted by the default order (stable, as the lookup sorts).
 std::vector<std::string> Ordenados(std::vector<std::string> textos) {
-    std::vector<std::string_view> vistas(textos.begin(), textos.end());
-    ComparacionTextos comparar = OrdenTextosPredeterminado()(vistas);
+    const ClavesDeTextos claves =
+        OrdenTextosPredeterminado()(textos.size(), [&](size_t i) { return std::string_view(textos[i]); });
+    EXPECT_EQ(claves.Cuantas(), textos.size());
     std::vector<uint32_t> orden(textos.size());
     for (uint32_t i = 0; i < orden.size(); ++i) orden[i] = i;
-    std::stable_sort(orden.begin(), orden.end(), [&](uint32_t a, uint32_t b) { return comparar(a, b) < 0; });
+    std::stable_sort(orden.begin(), orden.end(), [&](uint32_t a, uint32_t b) { return claves.Comparar(a, b) < 0; });
     std::vector<std::string> r;
     for (uint32_t i : orden) r.push_back(textos[i]);
     return r;

@@ -123,24 +123,6 @@ const std::array<unsigned char, 128> ClavesOrdenTexto::kPesosAscii = [] {
     return t;
 }();
 
-ClavesOrdenTexto::ClavesOrdenTexto(const std::vector<std::string_view>& textos) {
-    // Room for keys about as long as their texts, and for the longest text's
-    // worst case at the end, so that the buffer seldom moves.
-    size_t largo = 0, mayor = 0;
-    for (std::string_view t : textos) {
-        largo += t.size() + 2;
-        mayor = std::max(mayor, t.size());
-    }
-    texto_.reserve(largo + 4 * mayor + 1);
-    inicio_.reserve(textos.size() + 1);
-    std::string acentos;
-    for (std::string_view t : textos) {
-        inicio_.push_back(static_cast<uint32_t>(texto_.size()));
-        AgregarClave(texto_, t, acentos);
-    }
-    inicio_.push_back(static_cast<uint32_t>(texto_.size()));
-}
-
 std::string ClavesOrdenTexto::De(std::string_view texto) {
     std::string clave, acentos;
     AgregarClave(clave, texto, acentos);

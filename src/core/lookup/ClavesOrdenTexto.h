@@ -1,22 +1,16 @@
 #pragma once
-// The keys of the lookups' default order of texts (see OrdenDeTextos.h), one
-// per text, all in one buffer: compared byte by byte, keys order their texts.
+// The keys of the lookups' default order of texts (see OrdenDeTextos.h):
+// compared byte by byte, keys order their texts.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace holdara {
 
 class ClavesOrdenTexto {
 public:
-    explicit ClavesOrdenTexto(const std::vector<std::string_view>& textos);
-
-    std::string_view Clave(uint32_t i) const { return {texto_.data() + inicio_[i], inicio_[i + 1] - inicio_[i]}; }
-    int Comparar(uint32_t a, uint32_t b) const { return Clave(a).compare(Clave(b)); }
-
     // The key of one text.
     static std::string De(std::string_view texto);
 
@@ -31,9 +25,6 @@ public:
 
 private:
     static const std::array<unsigned char, 128> kPesosAscii;
-
-    std::string texto_;
-    std::vector<uint32_t> inicio_;  // one more entry than texts
 };
 
 }  // namespace holdara

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 
 #include "comun/Procedimiento.h"
@@ -553,26 +554,21 @@ void Lib_FrmCons3::Ordenar() {
     if (m == 0 || orden_.empty()) return;
     const size_t c = std::min(ColumnaOrden, m - 1);
     const size_t n = marcas_.size();
-    if (OrdenTexto) {
-        // The order the program handed in (the operator's collation): it
-        // prepares what it needs for every row once, then compares rows by
-        // their stored number; ties keep the present order.
-        std::vector<std::string_view> textos(n);
-        for (size_t f = 0; f < n; ++f) textos[f] = Celda(f, c);
-        const ComparacionTextos comparar = OrdenTexto(textos);
-        if (Descendente)
-            std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return comparar(b, a) < 0; });
-        else
-            std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) { return comparar(a, b) < 0; });
-        return;
+    // The order the program handed in (the operator's collation) gives every
+    // row's key at once.
+    ClavesDeTextos dadas;
+    const bool conOrdenDado = static_cast<bool>(OrdenTexto);
+    if (conOrdenDado) {
+        dadas = OrdenTexto(n, [&](size_t f) { return Celda(f, c); });
+        if (dadas.Cuantas() != n) throw std::logic_error("the order of texts did not give one key per row");
     }
-    // The default order's keys (ClavesOrdenTexto). A plain ASCII cell (nearly
-    // every cell) is its key as it stands, each byte read through the weight
-    // table as it is compared, without a copy; any other text has its key
-    // made once, aside.
+    // Otherwise the default order's keys (ClavesOrdenTexto). A plain ASCII
+    // cell (nearly every cell) is its key as it stands, each byte read through
+    // the weight table as it is compared, without a copy; any other text has
+    // its key made once, aside.
     std::string aparte;
     std::vector<std::pair<uint32_t, uint32_t>> tramoAparte;  // per row; empty when no row needs it
-    for (size_t f = 0; f < n; ++f) {
+    for (size_t f = 0; f < n && !conOrdenDado; ++f) {
         std::string_view t = Celda(f, c);
         if (ClavesOrdenTexto::EsAscii(t)) continue;
         if (tramoAparte.empty()) tramoAparte.assign(n, {UINT32_MAX, 0});
@@ -590,6 +586,7 @@ void Lib_FrmCons3::Ordenar() {
         }
     };
     auto clave = [&](uint32_t f) {
+        if (conOrdenDado) return Clave{dadas.Clave(f), false};
         if (!tramoAparte.empty() && tramoAparte[f].first != UINT32_MAX)
             return Clave{std::string_view(aparte.data() + tramoAparte[f].first, tramoAparte[f].second), false};
         return Clave{Celda(f, c), true};
@@ -609,9 +606,13 @@ void Lib_FrmCons3::Ordenar() {
     }
     auto comparar = [&](const Clave& a, const Clave& b) {
         const size_t la = a.Largo(), lb = b.Largo(), hasta = std::min(la, lb);
-        for (size_t j = comun; j < hasta; ++j) {
-            const unsigned char x = a.En(j), y = b.En(j);
-            if (x != y) return x < y ? -1 : 1;
+        if (!a.ascii && !b.ascii) {
+            if (int r = std::memcmp(a.bytes.data() + comun, b.bytes.data() + comun, hasta - comun); r != 0) return r;
+        } else {
+            for (size_t j = comun; j < hasta; ++j) {
+                const unsigned char x = a.En(j), y = b.En(j);
+                if (x != y) return x < y ? -1 : 1;
+            }
         }
         return la == lb ? 0 : la < lb ? -1 : 1;
     };

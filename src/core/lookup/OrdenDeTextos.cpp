@@ -1,15 +1,20 @@
 #include "lookup/OrdenDeTextos.h"
 
-#include <memory>
+#include <string>
 
 #include "lookup/ClavesOrdenTexto.h"
 
 namespace holdara {
 
 OrdenDeTextos OrdenTextosPredeterminado() {
-    return [](const std::vector<std::string_view>& textos) -> ComparacionTextos {
-        auto claves = std::make_shared<ClavesOrdenTexto>(textos);
-        return [claves](uint32_t a, uint32_t b) { return claves->Comparar(a, b); };
+    return [](size_t cuantos, const TextoAOrdenar& texto) {
+        ClavesDeTextos claves;
+        std::string clave;
+        for (size_t i = 0; i < cuantos; ++i) {
+            clave = ClavesOrdenTexto::De(texto(i));
+            claves.Agregar(clave);
+        }
+        return claves;
     };
 }
 

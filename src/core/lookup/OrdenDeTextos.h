@@ -6,23 +6,25 @@
 // after "N", an accented letter sorts beside its base letter (accents only
 // break ties), and letter case is ignored, as everywhere in the suite: texts
 // that differ only by it keep their order.
+//
+// An order gives every text to sort a binary key, all in one buffer, made
+// once per sort: the lookup then sorts a million rows by comparing bytes,
+// whatever the rules of the language behind the keys.
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string_view>
-#include <vector>
+
+#include "lookup/ClavesDeTextos.h"
 
 namespace holdara {
 
-// How two texts compare (< 0, 0, > 0), by their positions in the texts given
-// to the order that made it.
-using ComparacionTextos = std::function<int(uint32_t a, uint32_t b)>;
-// Made once per sort with every text to sort, so that an order can prepare
-// one key per text before the comparisons start; the texts stay valid until
-// the sort ends.
-using OrdenDeTextos = std::function<ComparacionTextos(const std::vector<std::string_view>& textos)>;
+// Text i of those to sort (UTF-8); it stays valid until the sort ends.
+using TextoAOrdenar = std::function<std::string_view(size_t i)>;
+// The keys of `cuantos` texts, one per text in their order.
+using OrdenDeTextos = std::function<ClavesDeTextos(size_t cuantos, const TextoAOrdenar& texto)>;
 
-// The default order (the texts are UTF-8); its keys are ClavesOrdenTexto.
+// The default order; its keys are ClavesOrdenTexto's.
 OrdenDeTextos OrdenTextosPredeterminado();
 
 }  // namespace holdara

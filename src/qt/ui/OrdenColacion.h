@@ -1,6 +1,7 @@
 #pragma once
-// The operator's order of texts for the lookups: Qt's collation of the
-// operator's locale, with one sort key made per text before a sort.
+// The operator's order of texts for the lookups: the collation of the
+// operator's locale, as QCollator orders texts with letter case ignored (see
+// ClavesColacion).
 
 #include <QLocale>
 
