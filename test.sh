@@ -9,7 +9,13 @@ cd "$(dirname "$0")"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 resumen=$(mktemp)
-trap 'rm -f "$resumen"' EXIT
+
+# A throwaway PostgreSQL server for the tests' server rows, stopped and removed
+# at the end whatever happens.
+. ./scripts/servidor-pruebas.sh
+trap 'DetenerServidorPruebas; rm -f "$resumen"' EXIT
+trap 'exit 130' INT TERM
+IniciarServidorPruebas
 
 # Runs ctest in a build folder and keeps its counts for the closing line.
 probar() {

@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -113,9 +115,9 @@ std::vector<Fila> LeerConSqlite3(sqlite3* db) {
 // A connection to the benchmark file and its sqlite3 twin, open for the run.
 struct Conexiones {
     OpcionesConexion opciones;
-    std::unique_ptr<Connection> nativa, odbc;
+    std::unique_ptr<Connection> nativa, odbc, postgres;
     sqlite3* directa = nullptr;
-    std::string faltaOdbc;
+    std::string faltaOdbc, faltaPostgres = "HOLDARA_PRUEBA_POSTGRESQL not set";
     Conexiones() {
         opciones.CarpetaDatos = LosDatos().carpeta;
         nativa = std::make_unique<Connection>(opciones);
@@ -128,6 +130,42 @@ struct Conexiones {
         } catch (const std::exception& e) {
             odbc.reset();
             faltaOdbc = std::string("SQLite ODBC driver not usable: ") + e.what();
+        }
+        if (const char* pg = std::getenv("HOLDARA_PRUEBA_POSTGRESQL"); pg && *pg) {
+            try {
+                postgres = ConPostgres(pg);
+                faltaPostgres.clear();
+            } catch (const std::exception& e) {
+                postgres.reset();
+                faltaPostgres = std::string("PostgreSQL server not usable: ") + e.what();
+            }
+        }
+    }
+
+    // The same rows on the PostgreSQL server (loopback), in a schema of this
+    // run's own: the table written by the layer, the rows by the server.
+    std::unique_ptr<Connection> ConPostgres(const std::string& cadena) {
+        const std::string esquema = "bench_" + std::to_string(::getpid());
+        auto cn = std::make_unique<Connection>(opciones);
+        cn->Open(cadena);
+        cn->EjecutarEnMotor("DROP SCHEMA IF EXISTS " + esquema + " CASCADE");
+        cn->EjecutarEnMotor("CREATE SCHEMA " + esquema);
+        cn->Close();
+        cn->Open(cadena + "ConnSettings={SET search_path TO " + esquema + "};");
+        cn->Execute("CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) PRIMARY KEY, Descripcion VARCHAR(60), "
+                    "Precio MONEY, Alta DATETIME, Stock INT)");
+        cn->EjecutarEnMotor(
+            "INSERT INTO ma_articulos SELECT 'ART' || (100000 + i), 'Articulo de prueba numero ' || i, (i % 10000) / 100.0, "
+            "make_timestamp(2024, 10 + i % 3, 10 + i % 18, 10, 30, 0), i % 500 FROM generate_series(0, " +
+            std::to_string(kFilas - 1) + ") AS i");
+        return cn;
+    }
+
+    ~Conexiones() {
+        if (!postgres) return;
+        try {
+            postgres->EjecutarEnMotor("DROP SCHEMA IF EXISTS bench_" + std::to_string(::getpid()) + " CASCADE");
+        } catch (const std::exception&) {
         }
     }
 };
@@ -187,6 +225,16 @@ void CapaAdoOdbcSqlite(benchmark::State& estado) {
     CapaAdo(estado, c.odbc.get(), true);
 }
 
+// The same rows on the test run's PostgreSQL server, through psqlODBC.
+void CapaAdoPostgres(benchmark::State& estado) {
+    Conexiones& c = LasConexiones();
+    if (!c.postgres) {
+        estado.SkipWithError(c.faltaPostgres.c_str());
+        return;
+    }
+    CapaAdo(estado, c.postgres.get(), true);
+}
+
 // Peak memory of one load, against the raw rows' bytes.
 void Memoria(benchmark::State& estado, Connection* cn) {
     MedirMemoria(estado, LosDatos().Archivo(), kConsultaSqlite, kFilas, [&] { return AbrirRecordset(*cn); });
@@ -213,6 +261,7 @@ void MemoriaSqlite3Directo(benchmark::State& estado) {
 BENCHMARK(Sqlite3Directo)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoNativa)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoOdbcSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(CapaAdoPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoriaSqlite3Directo)->Iterations(1);
 BENCHMARK(MemoriaNativa)->Iterations(1);
 BENCHMARK(MemoriaOdbcSqlite)->Iterations(1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "apoyo/CarpetaPrueba.h"
@@ -47,6 +48,19 @@ TEST_F(AjustesTest, ElArchivoCambiaLosValores) {
     EXPECT_EQ(a.ArchivoClave(), "/etc/holdara/clave");
     EXPECT_EQ(a.ControladorOracle(), "Oracle");
     EXPECT_EQ(a.Valor("usuarioRESPALDO"), "admin");
+}
+
+TEST_F(AjustesTest, ServidoresPostgres) {
+    carpeta.Escribir("holdara.ini",
+                     "[Holdara]\r\nCarpetaDatos=datos\r\n"
+                     "[Servidores]\r\n"
+                     "pg01 = PostgreSQL\r\n"
+                     "Otro.Pg=postgresql, 5433\r\n"
+                     "sqlviejo=SqlServer\r\n"   // named but not PostgreSQL: stays SQL Server
+                     "; comentado=PostgreSQL\r\n");
+    Ajustes a(carpeta.Ruta());
+    EXPECT_EQ(a.ServidoresPostgres(), (std::map<std::string, std::string>{{"PG01", ""}, {"OTRO.PG", "5433"}}));
+    EXPECT_TRUE(Ajustes(carpeta.Ruta("no/")).ServidoresPostgres().empty());
 }
 
 TEST_F(AjustesTest, LaVariableDeEntornoNombraOtroArchivo) {

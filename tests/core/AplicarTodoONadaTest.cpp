@@ -51,6 +51,7 @@ class AplicarTodoONada : public ::testing::TestWithParam<FormaDeConexion> {
 protected:
     void SetUp() override {
         if (std::string falta = GetParam().Falta(); !falta.empty()) GTEST_SKIP() << falta;
+        if (!GetParam().Sqlite) GTEST_SKIP() << "the helper program reaches the company through an SQLite file of its data folder";
     }
     // The keys each choice leaves, taken from the program itself.
     void Referencias(GrupoDemoPrueba& grupo) {

@@ -14,6 +14,7 @@ OpcionesConexion Opciones() {
     OpcionesConexion o;
     o.CarpetaDatos = "/srv/holdara/datos";
     o.Odbc.DriverOracle = "OracleODBC-19";
+    o.Odbc.ServidoresPostgres = {{"PGSRV", ""}, {"OTRO.PG", "5433"}};
     return o;
 }
 
@@ -38,6 +39,11 @@ TEST(CadenaConexion, CadaFormaLlegaASuMotor) {
          Dialecto::SqlServer, "Driver={FreeTDS};Server={srv01\\VELTRA};Database={EMP};UID={ana};PWD={p1};TDS_Version=7.4;ClientCharset=UTF-8;"},
         {"Open's user and password win", "PROVIDER=SQLOLEDB;Server=srv;Database =EMP;UId=x;Pwd=y;", "ana", "p;w}d", T::Odbc,
          Dialecto::SqlServer, "Driver={FreeTDS};Server={srv};Port=1433;Database={EMP};UID={ana};PWD={p;w}}d};TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"a server the settings name PostgreSQL", "PROVIDER=SQLOLEDB;Server=pgsrv;Database =EMP;UId=ana;Pwd=p}1;", "", "",
+         T::Odbc, Dialecto::Postgres,
+         "Driver={PostgreSQL Unicode};Servername={pgsrv};Port=5432;Database={EMP};UID={ana};PWD={p}}1};"},
+        {"and its own port", "PROVIDER=SQLOLEDB;Server=otro.pg;Database =EMP;", "ana", "x", T::Odbc, Dialecto::Postgres,
+         "Driver={PostgreSQL Unicode};Servername={otro.pg};Port=5433;Database={EMP};UID={ana};PWD={x};"},
         {"Oracle", "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=ana;Password=p;", "", "", T::Odbc, Dialecto::Oracle,
          "Driver={OracleODBC-19};DBQ={ORCL};UID={ana};PWD={p};"},
         {"Jet 4.0 relative file", "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =viejo.mdb;User ID=Admin;Password=;", "",

@@ -172,6 +172,7 @@ TEST_P(BaseDatosAdo, LeeTiposYValores) {
 }
 
 TEST_P(BaseDatosAdo, ValoresSinPerdidaYEdicionesSobreLaCopia) {
+    if (!GetParam().Sqlite) GTEST_SKIP() << "loose values exist only in an SQLite file";
     // Written outside the layer: SQLite keeps a text longer than its column,
     // text in a number column and more bytes than a binary column declares.
     pruebas::CrearBaseSqlite(datos_ + "/prueba.db", R"(
@@ -689,6 +690,7 @@ TEST_P(BaseDatosAdo, ClavesDeTextoComoEnSqlServer) {
 // ---- every rewritten statement shape, run ----
 
 TEST_P(BaseDatosAdo, FormasDeSentenciaReescritasSeEjecutan) {
+    if (!GetParam().Sqlite) GTEST_SKIP() << "the suite's #m/d/yyyy# dates: a server refuses them, as SQL Server does";
     Abrir();
     cn.Execute("ALTER TABLE dbo.MA_GRUPOS ADD Activo Bit Null CONSTRAINT DF_MA_GRUPOS_Activo DEFAULT (0)");
     cn.Execute("INSERT INTO MA_GRUPOS (Codigo, Descripcion) VALUES (N'G2', 'dos')\n"

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,30 @@ TEST_F(Conexion, BaseInexistenteYRespuestaNoRenuncia) {
     EXPECT_EQ(m.Texto.find("secreto"), std::string::npos);
 }
 
+// A SQL Server that refuses the connection, reached through the real FreeTDS
+// driver the default settings name: the connection dialog names the server
+// and never shows the password.
+TEST_F(Conexion, ServidorQueRechazaPorFreeTdsDaElErrorDeConexion) {
+    std::ifstream ini("/etc/odbcinst.ini");
+    std::string drivers((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    if (drivers.find("[FreeTDS]") == std::string::npos) GTEST_SKIP() << "the FreeTDS ODBC driver is not installed";
+    db.gServidor = "127.0.0.1,1";  // nothing listens on port 1
+    db.gUserPassWord = "Secreto-99";
+    s.ui.RespuestasMsgBox = {Respuesta::No};
+    db.OpenServerADODB(false, adUseClient, "", true, true);
+
+    EXPECT_FALSE(db.gOpenFlag);
+    ASSERT_GE(db.gCnn().Errors().Count(), 1);
+    const Error& e = db.gCnn().Errors().Item(0);
+    EXPECT_EQ(e.Number, CodigoError::FalloNoEspecificado);
+    ASSERT_EQ(s.ui.Historial.size(), 1u);
+    const auto& m = s.ui.Historial[0];
+    EXPECT_EQ(m.Titulo, kTituloConexion);
+    EXPECT_EQ(m.Texto, TextoErrorConexion(e, "127.0.0.1,1", "ADMIN"));
+    EXPECT_EQ(m.Texto.find("Secreto-99"), std::string::npos);
+    EXPECT_EQ(e.Description.find("Secreto-99"), std::string::npos);
+}
+
 TEST_F(Conexion, SiVuelveAlDialogoYConectaConLaBaseEscrita) {
     db.gDBName = "NOEXISTE";
     s.ui.RespuestasMsgBox = {Respuesta::Si};
@@ -359,13 +385,16 @@ TEST_P(ConexionPorMotor, ReintentaConectarReabreConCincoSegundos) {
     ASSERT_EQ(db.gCnn().State(), adStateOpen);
     EXPECT_EQ(db.gCnn().ConnectionString(), Cadena());
     // The engine waits 5 seconds for a lock, not the 30 it was opened with.
-    EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor("PRAGMA busy_timeout").Fields(0L).Value()), "5000");
+    const std::string espera = GetParam().EsperaDeBloqueo;
+    if (!espera.empty())
+        EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor(espera).Fields(0L).Value()), "5000");
 
     // Already closed (3704) is no failure; the time-out stays.
     db.gCnn().Close();
     db.ReintentaConectar();
     EXPECT_TRUE(db.gOpenFlag);
-    EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor("PRAGMA busy_timeout").Fields(0L).Value()), "5000");
+    if (!espera.empty())
+        EXPECT_EQ(Utilidades::NuloATexto(db.gCnn().EjecutarEnMotor(espera).Fields(0L).Value()), "5000");
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 

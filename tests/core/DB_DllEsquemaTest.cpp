@@ -130,8 +130,9 @@ TEST_P(Esquema, AddFieldAgregaLaColumna) {
     EXPECT_EQ(activo.tipo, adBoolean);
     EXPECT_TRUE(activo.nulos);
     EXPECT_EQ(activo.predeterminado, "0");
-    EXPECT_NE(Leer("SELECT sql FROM sqlite_master WHERE name = 'FOTOS'").find("CONSTRAINT `DF_FOTOS_ACTIVO` DEFAULT (0)"),
-              std::string::npos);
+    if (GetParam().Sqlite)
+        EXPECT_NE(Leer("SELECT sql FROM sqlite_master WHERE name = 'FOTOS'").find("CONSTRAINT `DF_FOTOS_ACTIVO` DEFAULT (0)"),
+                  std::string::npos);
 
     // Not null with a default; a text default carries its own quotes.
     db.AddField(" FOTOS ", "CANTIDAD", "Int", false, Valor(int64_t{5}));

@@ -239,6 +239,32 @@ TEST_P(Sentencias, ConexionPerdidaYNoTerminaElPrograma) {
     EXPECT_EQ(mensajes[0].Titulo, "AVISO AL OPERADOR");
 }
 
+// The server really ends the session while a recordset is open: the engine
+// reconnects and "Reintentar" runs the statement again.
+TEST_P(Sentencias, SesionTerminadaPorElServidor) {
+    if (!GetParam().TerminarSesion) GTEST_SKIP() << "no server session to end";
+    Recordset abierto;
+    std::string sql = "SELECT COUNT(*) FROM ta_usuarios";
+    db.AbrirRecordset(sql, abierto);
+    ASSERT_EQ(abierto.State(), adStateOpen);
+
+    GetParam().TerminarSesion(db.gCnn());
+    s.ui.RespuestasMsgBox = {Respuesta::Reintentar};
+    Recordset rs;
+    db.AbrirRecordset(sql, rs);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(rs.Fields(0L).Value()), "3");
+    EXPECT_TRUE(db.gOpenFlag);
+    EXPECT_EQ(Utilidades::NuloATexto(abierto.Fields(0L).Value()), "3");  // the client copy stays
+
+    // No "connection lost" notice (the reconnection worked at once), only the
+    // statement's own error dialog, answered "Reintentar".
+    auto mensajes = s.ui.Mensajes();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].Texto.rfind("Ha ocurrido el Siguiente Error (-2147467259) ", 0), 0u) << mensajes[0].Texto;
+    EXPECT_EQ(mensajes[0].Texto.find("PWD"), std::string::npos);
+}
+
 // --- EjecutaConsultaSQL and EjecutaConsultaRSQL ---
 
 TEST_P(Sentencias, ElTextoPreparadoSeDevuelve) {
@@ -407,6 +433,7 @@ TEST_P(Sentencias, TruncadoSeCallaSalvoEnTransacciones) {
 // Transact-SQL path alone (TOP stays, the batch is not cut at keywords, the
 // catalogue is asked).
 TEST_P(Sentencias, OracleEnUnNombreOUnaClaveNoCambiaElDialecto) {
+    if (GetParam().LoginPropio) GTEST_SKIP() << "the backend's string carries its own login";
     s.CrearBase("MIGRA_ORACLE",
                 "CREATE TABLE T (A INT NOT NULL PRIMARY KEY, B VARCHAR(20) NULL);"
                 "INSERT INTO T (A, B) VALUES (1, 'uno'); INSERT INTO T (A, B) VALUES (2, 'dos');");
@@ -455,7 +482,7 @@ TEST_P(Sentencias, EjecutaConsultaRSQLSoloMuestraLosErroresQueNoCalla) {
         {"errorDeSintaxis", "INSERT INTO PRUEBA VALUES VALUES", {}, 0},
         {"conexionPerdida", "INSERT INTO PRUEBA (ID) VALUES (8)", [&] { db.gCnn().SimularPerdidaConexion(1); }, 0},
         {"permisoDenegado", "INSERT INTO PRUEBA (ID) VALUES (8)",
-         [&] { db.gCnn().EjecutarEnMotor("PRAGMA query_only = 1"); }, CodigoAdo::PermisoDenegado},
+         [&] { db.gCnn().EjecutarEnMotor(GetParam().SoloLectura); }, CodigoAdo::PermisoDenegado},
         {"conversionFallida", "INSERT INTO PRUEBA (ID) VALUES ('ocho')", {}, CodigoAdo::ValorNoConvertible},
         {"conexionCerrada", "INSERT INTO PRUEBA (ID) VALUES (8)", cerrar, CodigoError::ObjetoCerrado},
         {"conexionCerradaYTrans", "INSERT INTO PRUEBA (ID) VALUES (8) -- TRANS", cerrar, 0},

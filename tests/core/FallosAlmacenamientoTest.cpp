@@ -38,6 +38,7 @@ class FallosAlmacenamiento : public ::testing::TestWithParam<FormaDeConexion> {
 protected:
     void SetUp() override {
         if (std::string falta = GetParam().Falta(); !falta.empty()) GTEST_SKIP() << falta;
+        if (!GetParam().Sqlite) GTEST_SKIP() << "faults of an SQLite file (disk, locks, permissions of the folder)";
     }
     // The database cannot grow any more: its size is its limit, and a table
     // of its own filled the last free space.

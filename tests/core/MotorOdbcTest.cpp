@@ -3,8 +3,10 @@
 // as the driver sees them. Behaviour shared with the native engine runs in the
 // parameterised database suites on both backends.
 //
-// SQLite through its ODBC driver always; SQL Server and Oracle only when
-// HOLDARA_PRUEBA_SQLSERVER / HOLDARA_PRUEBA_ORACLE hold a connection string.
+// SQLite through its ODBC driver always; the test run's PostgreSQL server
+// whenever ./test.sh started it (HOLDARA_PRUEBA_POSTGRESQL); SQL Server and
+// Oracle only when HOLDARA_PRUEBA_SQLSERVER / HOLDARA_PRUEBA_ORACLE hold a
+// connection string.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/ServidorPostgres.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/MotorOdbc.h"
 #include "db/sqlite/MotorSqlite.h"
@@ -406,6 +409,73 @@ TEST(MotorOdbcSqlServer, RestriccionYTiempoDeEspera) {
     EXPECT_EQ(Fallo([&] { m.Ejecutar("INSERT INTO #c VALUES (-1)"); }).Errores[0].NativeError, 547);
     m.TiempoEsperaComando(1);
     EXPECT_EQ(Fallo([&] { m.Ejecutar("WAITFOR DELAY '00:00:05'"); }).Registro.Numero, CodigoAdo::TiempoAgotado);
+}
+
+// The real server's failures as SQL Server's numbers, end to end through psqlODBC.
+class MotorOdbcPostgres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string falta = pruebas::FaltaPostgres(); !falta.empty()) GTEST_SKIP() << falta;
+        static const std::string base = pruebas::CrearBasePostgres("motor");
+        cadena = pruebas::CadenaPostgres(base);
+        m.Abrir(Descripcion(cadena.c_str()));
+        m.Ejecutar("DROP TABLE IF EXISTS p, c");
+        m.Ejecutar("CREATE TABLE p (id integer PRIMARY KEY, nombre varchar(3))");
+        m.Ejecutar("CREATE TABLE c (id integer REFERENCES p (id), n integer CHECK (n > 0))");
+        m.Ejecutar("INSERT INTO p VALUES (1, 'uno')");
+    }
+    std::string cadena;
+    MotorOdbc m;
+};
+
+TEST_F(MotorOdbcPostgres, ErroresComoLosDeSqlServer) {
+    EXPECT_EQ(m.DialectoSql(), Dialecto::Postgres);
+    struct Caso {
+        const char* sql;
+        int32_t numero, nativo;
+    } casos[] = {
+        {"INSERT INTO p VALUES (1, 'dos')", CodigoError::IntegridadViolada, 2627},
+        {"INSERT INTO c VALUES (9, 1)", CodigoError::IntegridadViolada, 547},
+        {"INSERT INTO c VALUES (1, -1)", CodigoError::IntegridadViolada, 547},
+        {"INSERT INTO p VALUES (NULL, 'x')", CodigoError::IntegridadViolada, 515},
+        {"INSERT INTO p VALUES (2, 'largo')", CodigoAdo::DatosTruncados, 8152},
+        {"SELECT 1 / 0", CodigoError::ErrorEnComando, 8134},
+        {"SELECT * FROM no_existe", CodigoError::TablaNoEncontrada, 208},
+        {"SELECT no_existe FROM p", CodigoError::ErrorEnComando, 207},
+        {"SELECT CAST('x' AS integer)", CodigoAdo::ValorNoConvertible, 245},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        ErrorMotor e = Fallo([&] { m.Ejecutar(c.sql); });
+        EXPECT_EQ(e.Registro.Numero, c.numero);
+        EXPECT_EQ(e.Errores[0].NativeError, c.nativo) << e.Registro.Descripcion;
+        EXPECT_EQ(e.Registro.Descripcion.find(cadena), std::string::npos);
+    }
+    // The session goes on after each failure.
+    EXPECT_EQ(m.Ejecutar("SELECT nombre FROM p").Filas->NumFilas(), 1u);
+}
+
+TEST_F(MotorOdbcPostgres, SinPermisoTiempoAgotadoYSesionTerminada) {
+    m.Ejecutar("DO $$ BEGIN CREATE ROLE holdara_lector NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+    m.Ejecutar("SET ROLE holdara_lector");
+    ErrorMotor permiso = Fallo([&] { m.Ejecutar("INSERT INTO p VALUES (5, 'x')"); });
+    EXPECT_EQ(permiso.Registro.Numero, CodigoAdo::PermisoDenegado);
+    m.Ejecutar("RESET ROLE");
+
+    m.TiempoEsperaComando(1);
+    ErrorMotor espera = Fallo([&] { m.Ejecutar("SELECT pg_sleep(5)"); });
+    EXPECT_EQ(espera.Registro.Numero, CodigoAdo::TiempoAgotado);
+    EXPECT_EQ(m.Ejecutar("SELECT 1").Filas->NumFilas(), 1u);  // the session is still good
+
+    // Another session ends this one, as an administrator or a restart would.
+    ResultadoEjecucion pid = m.Ejecutar("SELECT pg_backend_pid()");
+    MotorOdbc otra;
+    otra.Abrir(Descripcion(cadena.c_str()));
+    Valor v = pid.Filas->En(0, 0);
+    otra.Ejecutar("SELECT pg_terminate_backend(CAST(? AS integer))", std::span<const Valor>(&v, 1));
+    ErrorMotor perdida = Fallo([&] { m.Ejecutar("SELECT 1"); });
+    EXPECT_EQ(perdida.Registro.Numero, CodigoError::FalloNoEspecificado);
+    EXPECT_EQ(perdida.Errores[0].SQLState, "08S01");
 }
 
 TEST(MotorOdbcOracle, AbreYConsulta) {

@@ -21,6 +21,7 @@ class OperadoresSimultaneos : public ::testing::TestWithParam<FormaDeConexion> {
 protected:
     void SetUp() override {
         if (std::string falta = GetParam().Falta(); !falta.empty()) GTEST_SKIP() << falta;
+        if (!GetParam().Sqlite) GTEST_SKIP() << "the helper programs reach the company through an SQLite file of their data folder";
     }
     // Helper programs started on the group, each held at the start line.
     std::vector<std::unique_ptr<ProgramaHijoPrueba>> Iniciar(const std::vector<std::vector<std::string>>& operaciones,

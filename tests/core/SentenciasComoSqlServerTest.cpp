@@ -1,8 +1,9 @@
 // The table of statements (apoyo/TablaSentencias) run with one body on every
-// backend: the native engine, the SQLite ODBC driver, and SQL Server when
-// HOLDARA_PRUEBA_SQLSERVER holds an ODBC connection string. Each backend
-// answers as SQL Server does, or, where a row names a construct, the embedded
-// engine refuses it visibly.
+// backend: the native engine, the SQLite ODBC driver, the test run's
+// PostgreSQL server, and SQL Server when HOLDARA_PRUEBA_SQLSERVER holds an
+// ODBC connection string. Each backend answers as SQL Server does, or, where a
+// row names a construct, the embedded engine refuses it visibly; PostgreSQL
+// may refuse any row it cannot answer as SQL Server, never answer otherwise.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ namespace {
 struct Backend {
     FormaDeConexion Forma;
     bool Incrustado = true;  // the embedded engine: refuses what it cannot run, reads #m/d/yyyy#
+    bool RechazaLoQueNoSabe = false;  // may refuse any row, naming what it does not run
 };
 
 std::ostream& operator<<(std::ostream& os, const Backend& b) { return os << b.Forma.Nombre; }
@@ -39,7 +41,9 @@ const char* SqlServer() {
 
 std::vector<Backend> Backends() {
     std::vector<Backend> r;
-    for (const auto& f : pruebas::FormasDeConexion()) r.push_back({f, true});
+    // The file backends are the embedded engine; the test server (whose row
+    // copies the row's file) may refuse what it cannot answer as SQL Server.
+    for (const auto& f : pruebas::FormasDeConexion()) r.push_back({f, f.Sqlite, !f.Sqlite});
     FormaDeConexion servidor{"SqlServer", [](const std::string&, const std::string&) {
                                  return std::string(SqlServer() ? SqlServer() : "");
                              }};
@@ -116,7 +120,8 @@ protected:
         o.CarpetaDatos = carpeta.Ruta("datos");
         auto cn = std::make_unique<Connection>(o);
         std::string base = "fila" + std::to_string(fila);
-        if (GetParam().Incrustado) pruebas::CrearBaseSqlite(carpeta.Ruta("datos/" + base + ".db"), "");
+        if (GetParam().Incrustado || GetParam().RechazaLoQueNoSabe)
+            pruebas::CrearBaseSqlite(carpeta.Ruta("datos/" + base + ".db"), "");
         cn->Open(GetParam().Forma.Cadena(carpeta.Ruta("datos"), base));
         cn->Execute("SET LANGUAGE Spanish");
         if (!GetParam().Incrustado) {
@@ -131,8 +136,7 @@ protected:
     }
 
     static void Limpiar(Connection& cn) {
-        for (const auto& t : pruebas::TablasDeLaTabla())
-            cn.Execute("IF OBJECT_ID('" + t + "') IS NOT NULL DROP TABLE " + t);
+        for (const auto& t : pruebas::TablasDeLaTabla()) cn.Execute("DROP TABLE IF EXISTS " + t);
     }
 
     pruebas::CarpetaPrueba carpeta;
@@ -141,6 +145,7 @@ protected:
 TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
     const bool incrustado = GetParam().Incrustado;
     const auto& casos = pruebas::TablaSentencias();
+    std::vector<std::string> rechazadas;
     for (size_t i = 0; i < casos.size(); ++i) {
         const CasoSentencia& c = casos[i];
         SCOPED_TRACE(c.Nombre + ": " + c.Sentencia);
@@ -148,6 +153,13 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
         bool preparada = true;
         for (const auto& p : c.Preparar) {
             Respuesta r = Ejecutar(*cn, p);
+            if (r.fallo && GetParam().RechazaLoQueNoSabe && r.nativo == 102 &&
+                r.descripcion.find("is not supported") != std::string::npos) {
+                rechazadas.push_back(c.Nombre + " (preparing): " + r.descripcion);
+                preparada = false;
+                Limpiar(*cn);
+                break;
+            }
             if (r.fallo) {
                 ADD_FAILURE() << "preparing: " << p << ": " << r.descripcion;
                 preparada = false;
@@ -156,6 +168,13 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
         }
         if (!preparada) continue;
         Respuesta r = Ejecutar(*cn, c.Sentencia);
+        if (GetParam().RechazaLoQueNoSabe && r.fallo && r.nativo == 102 &&
+            r.descripcion.find("is not supported") != std::string::npos) {
+            EXPECT_EQ(r.numero, CodigoError::ErrorEnComando);
+            rechazadas.push_back(c.Nombre + ": " + r.descripcion);
+            Limpiar(*cn);
+            continue;
+        }
         if (incrustado && !c.Construccion.empty()) {
             // Refused visibly, naming the construct, as a syntax error.
             EXPECT_TRUE(r.fallo);
@@ -179,6 +198,8 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
         }
         if (!incrustado) Limpiar(*cn);
     }
+    // What a server refused instead of answering, for whoever reads the log.
+    for (const auto& x : rechazadas) std::printf("refused on %s: %s\n", GetParam().Forma.Nombre.c_str(), x.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SentenciasComoSqlServer, ::testing::ValuesIn(Backends()),

@@ -35,6 +35,7 @@ void DB_Dll::PrepararOpciones() {
     opciones.CarpetaDatos = ajustes.CarpetaDatos();
     opciones.Odbc.DriverSqlServer = ajustes.ControladorSqlServer();
     opciones.Odbc.DriverOracle = ajustes.ControladorOracle();
+    opciones.Odbc.ServidoresPostgres = ajustes.ServidoresPostgres();
     cnn_->Opciones(opciones);
 }
 

@@ -81,6 +81,14 @@ void Ajustes::Leer() {
         }
         valores_[Utilidades::Mayusculas(d.Nombre)] = std::move(valor);
     }
+    servidoresPostgres_.clear();
+    for (const auto& [nombre, valor] : ArchivoIni::ClavesDeSeccion(texto, "Servidores")) {
+        std::string v = Utilidades::Recortar(valor);
+        std::string motor = v.substr(0, v.find(','));
+        if (Utilidades::Mayusculas(Utilidades::Recortar(motor)) != "POSTGRESQL") continue;
+        std::string puerto = v.find(',') == std::string::npos ? "" : Utilidades::Recortar(v.substr(v.find(',') + 1));
+        servidoresPostgres_[Utilidades::Mayusculas(Utilidades::Recortar(nombre))] = puerto;
+    }
 }
 
 std::string Ajustes::Valor(std::string_view nombre) const {

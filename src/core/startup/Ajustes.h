@@ -51,6 +51,11 @@ public:
     std::vector<std::string> ProgramasExentosDeposito() const { return Lista("ProgramasExentosDeposito"); }
     std::vector<std::string> ProgramasExentosFamilias() const { return Lista("ProgramasExentosFamilias"); }
 
+    // [Servidores]: servers that are PostgreSQL, as "NAME=PostgreSQL" or
+    // "NAME=PostgreSQL,port" (upper-case name -> port, "" for the default).
+    // A server not listed is SQL Server.
+    const std::map<std::string, std::string>& ServidoresPostgres() const { return servidoresPostgres_; }
+
     // A setting holding names separated by ",", blanks trimmed, empty names left out.
     std::vector<std::string> Lista(std::string_view nombre) const;
 
@@ -60,6 +65,7 @@ private:
     std::string carpeta_;
     std::string archivo_;
     std::map<std::string, std::string> valores_;  // by upper-case name
+    std::map<std::string, std::string> servidoresPostgres_;
 };
 
 }  // namespace holdara

@@ -32,11 +32,11 @@ std::string ArchivoIni::DecodificarArchivo(std::string_view bytes) {
     return Cp1252::AUtf8(bytes);
 }
 
-std::optional<std::string> ArchivoIni::BuscarEnTexto(std::string_view texto, std::string_view seccion,
-                                                     std::string_view clave) {
+std::vector<std::pair<std::string, std::string>> ArchivoIni::ClavesDeSeccion(std::string_view texto,
+                                                                            std::string_view seccion) {
+    std::vector<std::pair<std::string, std::string>> r;
     seccion = SinBlancos(seccion);
-    clave = SinBlancos(clave);
-    if (seccion.empty() || clave.empty()) return std::nullopt;
+    if (seccion.empty()) return r;
     bool enSeccion = false;
     size_t pos = 0;
     while (pos < texto.size()) {
@@ -55,12 +55,20 @@ std::optional<std::string> ArchivoIni::BuscarEnTexto(std::string_view texto, std
         if (!enSeccion) continue;
         size_t igual = linea.find('=');
         if (igual == std::string_view::npos) continue;
-        if (!Utilidades::IgualesSinMayusculas(SinBlancos(linea.substr(0, igual)), clave)) continue;
         std::string_view valor = SinBlancos(linea.substr(igual + 1));
         if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
             valor = valor.substr(1, valor.size() - 2);
-        return std::string(valor);
+        r.emplace_back(std::string(SinBlancos(linea.substr(0, igual))), std::string(valor));
     }
+    return r;
+}
+
+std::optional<std::string> ArchivoIni::BuscarEnTexto(std::string_view texto, std::string_view seccion,
+                                                     std::string_view clave) {
+    clave = SinBlancos(clave);
+    if (clave.empty()) return std::nullopt;
+    for (auto& [k, v] : ClavesDeSeccion(texto, seccion))
+        if (Utilidades::IgualesSinMayusculas(k, clave)) return std::move(v);
     return std::nullopt;
 }
 

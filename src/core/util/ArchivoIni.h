@@ -9,6 +9,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 namespace holdara {
@@ -32,6 +34,10 @@ public:
     // The lookup on a file's text already in memory (UTF-8).
     static std::optional<std::string> BuscarEnTexto(std::string_view texto, std::string_view seccion,
                                                     std::string_view clave);
+
+    // Every key of a section with its value, in the file's order.
+    static std::vector<std::pair<std::string, std::string>> ClavesDeSeccion(std::string_view texto,
+                                                                           std::string_view seccion);
 
     // Raw file bytes as text: Windows-1252, or UTF-8 after a byte-order mark.
     static std::string DecodificarArchivo(std::string_view bytes);

@@ -1,6 +1,8 @@
 #pragma once
 // The ways a database test can reach the same SQLite file: the database suites
-// are parameterised over these, so one test body runs on every backend.
+// are parameterised over these, so one test body runs on every backend. The
+// PostgreSQL row (the test run's server, ServidorPostgres.h) reaches a server
+// database made from the file on first use, so the file must exist first.
 //
 // To add a backend, add a row in FormasDeConexion() (FormaDeConexion.cpp): a
 // name, how to build the connection string for <carpetaDatos>/<base>.db, and
@@ -10,6 +12,10 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace holdara {
+class Connection;
+}
 
 namespace holdara::pruebas {
 
@@ -23,6 +29,19 @@ struct FormaDeConexion {
     // statements (the native engine's length triggers); Recordset.Update checks
     // lengths on every backend.
     bool LongitudEnSentencias = true;
+    // Run on a session so that its writes fail as permission denied.
+    std::string SoloLectura = "PRAGMA query_only = 1";
+    // The string carries the backend's own login, so a test cannot give another.
+    bool LoginPropio = false;
+    // How long the engine waits for a lock, in milliseconds ("" when it has no such setting).
+    std::string EsperaDeBloqueo = "PRAGMA busy_timeout";
+    // An SQLite file: it keeps loose values (text in a number column), reads
+    // the suite's #m/d/yyyy# dates (a server refuses them, as SQL Server does)
+    // and has SQLite's own catalogue tables.
+    bool Sqlite = true;
+    // Ends the connection's server session from another one, as an
+    // administrator or a server restart does; empty for a file.
+    std::function<void(Connection& conexion)> TerminarSesion;
 };
 
 // The native engine first, then every other backend that is set up.

@@ -139,6 +139,13 @@ DescripcionConexion CadenaConexion::Interpretar(std::string_view cadena, const s
             return d;
         }
         d.Tipo = DescripcionConexion::TipoMotor::Odbc;
+        // A server the settings name as PostgreSQL; any other is SQL Server.
+        if (auto pg = opciones.Odbc.ServidoresPostgres.find(Mayusculas(servidor));
+            pg != opciones.Odbc.ServidoresPostgres.end()) {
+            d.DialectoEsperado = Dialecto::Postgres;
+            d.CadenaOdbc = CadenaOdbc::ParaPostgres(servidor, pg->second, base, u, p, opciones.Odbc);
+            return d;
+        }
         d.DialectoEsperado = Dialecto::SqlServer;
         d.CadenaOdbc = CadenaOdbc::ParaSqlServer(servidor, base, u, p, opciones.Odbc);
         return d;

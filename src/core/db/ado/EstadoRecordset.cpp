@@ -302,6 +302,9 @@ std::string EstadoRecordset::Criterio(std::vector<Valor>& parametros) const {
     if (conexion->DialectoSql() == Dialecto::Sqlite)
         // Without a key, identical rows are told apart by rowid: one row changes.
         return "rowid=(SELECT rowid FROM " + Citar(tabla_) + " WHERE " + w + " LIMIT 1)";
+    if (conexion->DialectoSql() == Dialecto::Postgres)
+        // PostgreSQL's row address does the same.
+        return "ctid=(SELECT ctid FROM " + Citar(tabla_) + " WHERE " + w + " LIMIT 1)";
     return w;
 }
 

@@ -26,8 +26,9 @@
 
 namespace holdara {
 
-// Which SQL the engine speaks: the layer rewrites Transact-SQL only for SQLite.
-enum class Dialecto { SqlServer, Oracle, Sqlite };
+// Which SQL the engine speaks: the layer rewrites Transact-SQL for SQLite and
+// PostgreSQL; SQL Server and Oracle get the statements as written.
+enum class Dialecto { SqlServer, Oracle, Sqlite, Postgres };
 
 // One entry of the provider error list (ADO's Error object).
 struct ErrorProveedor {

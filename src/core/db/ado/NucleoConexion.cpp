@@ -56,7 +56,8 @@ ResultadoEjecucion NucleoConexion::EjecutarPropio(const std::string& sql, std::s
 }
 
 ResultadoEjecucion NucleoConexion::EjecutarLote(const std::string& texto) {
-    if (motor->DialectoSql() != Dialecto::Sqlite) return motor->Ejecutar(texto);
+    const Dialecto d = motor->DialectoSql();
+    if (d != Dialecto::Sqlite && d != Dialecto::Postgres) return motor->Ejecutar(texto);
     if (!lote_) lote_ = std::make_unique<LoteSqlite>();
     return lote_->Ejecutar(*motor, texto, nivelTransaccion, [this] { ComenzarEnMotor(); });
 }

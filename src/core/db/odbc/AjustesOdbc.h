@@ -1,6 +1,7 @@
 #pragma once
 // Settings of the ODBC connections: which registered driver serves each server kind.
 
+#include <map>
 #include <string>
 
 namespace holdara {
@@ -10,6 +11,10 @@ struct AjustesOdbc {
     std::string DriverOracle = "Oracle";
     int PuertoSqlServer = 1433;               // not sent for a named instance (host\instance)
     std::string VersionTds = "7.4";           // FreeTDS only
+    std::string DriverPostgres = "PostgreSQL Unicode";
+    // Servers that are PostgreSQL ([Servidores] of holdara.ini): upper-case
+    // name -> port ("" for PostgreSQL's own). Any other server is SQL Server.
+    std::map<std::string, std::string> ServidoresPostgres;
 };
 
 }  // namespace holdara

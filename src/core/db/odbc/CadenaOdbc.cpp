@@ -168,6 +168,18 @@ std::string CadenaOdbc::ParaSqlServer(std::string_view servidor, std::string_vie
     return c.Texto();
 }
 
+std::string CadenaOdbc::ParaPostgres(std::string_view servidor, std::string_view puerto, std::string_view baseDatos,
+                                     std::string_view usuario, std::string_view clave, const AjustesOdbc& ajustes) {
+    CadenaOdbc c;
+    c.Agregar("Driver", ajustes.DriverPostgres).Agregar("Servername", Recortar(servidor));
+    std::string_view p = Recortar(puerto);
+    c.AgregarLiteral("Port", !p.empty() && std::all_of(p.begin(), p.end(), [](char ch) { return ch >= '0' && ch <= '9'; })
+                                 ? p
+                                 : std::string_view("5432"));
+    c.Agregar("Database", baseDatos).Agregar("UID", usuario).Agregar("PWD", clave);
+    return c.Texto();
+}
+
 std::string CadenaOdbc::ParaOracle(std::string_view origenDatos, std::string_view usuario, std::string_view clave,
                                    const AjustesOdbc& ajustes) {
     CadenaOdbc c;

@@ -48,6 +48,9 @@ public:
     static std::string ParaSqlServer(std::string_view servidor, std::string_view baseDatos,
                                      std::string_view usuario, std::string_view clave,
                                      const AjustesOdbc& ajustes = {});
+    // PostgreSQL through psqlODBC: Driver={...};Servername={host};Port=p;Database={db};UID={u};PWD={p};
+    static std::string ParaPostgres(std::string_view servidor, std::string_view puerto, std::string_view baseDatos,
+                                    std::string_view usuario, std::string_view clave, const AjustesOdbc& ajustes = {});
     // Oracle through the driver of the settings: data source as DBQ.
     static std::string ParaOracle(std::string_view origenDatos, std::string_view usuario, std::string_view clave,
                                   const AjustesOdbc& ajustes = {});

@@ -81,6 +81,88 @@ ErrorProveedor ClasificarSqlite(const DiagnosticoOdbc& d, std::string_view fuent
     return e(CodigoError::ErrorEnComando, "42000", 0, m);
 }
 
+int32_t NumeroPorSqlState(std::string_view estado, int32_t nativo);
+
+// The object a PostgreSQL message names in double quotes ("relation \"x\" does not exist").
+std::string Citado(std::string_view m) {
+    size_t a = m.find('"');
+    if (a == std::string_view::npos) return std::string(m);
+    size_t b = m.find('"', a + 1);
+    return std::string(m.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1));
+}
+
+// PostgreSQL's own SQLSTATEs (psqlODBC hands them on) as SQL Server reports
+// the same failure: its native number, ADO number and wording, so that the
+// suite's handlers (duplicate key 2627, conflict 547, too long 8152, the
+// lost-connection loop, time-outs, permission denied) work unchanged.
+// Whether a state is one the server raised for a statement (not the driver's or
+// the link's, whose later lines say what happened to the connection).
+bool EsDelServidor(const std::string& estado) { return !Empieza(estado, "08") && !Empieza(estado, "HY"); }
+
+ErrorProveedor ClasificarPostgres(const DiagnosticoOdbc& d, std::string_view fuente) {
+    const std::string& s = d.EstadoSql;
+    std::string m = ClasificadorErroresOdbc::LimpiarMensaje(d.Mensaje);
+    if (Empieza(m, "ERROR: ")) m.erase(0, 7);
+    if (Empieza(m, "FATAL: ")) m.erase(0, 7);
+    while (!m.empty() && m.front() == ' ') m.erase(0, 1);
+    // The server's primary message only: its DETAIL lines and the driver's
+    // "Error while executing the query" follow it.
+    if (size_t fin = m.find('\n'); fin != std::string::npos && EsDelServidor(d.EstadoSql)) m.resize(fin);
+    while (!m.empty() && (m.back() == ';' || m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    auto e = [&](int32_t numero, const char* estado, int32_t nativo, std::string texto) {
+        return ErrorProveedor{numero, estado, nativo, std::move(texto), std::string(fuente)};
+    };
+    if (s == "23505") {
+        bool primaria = Contiene(m, "_pkey\"");
+        return e(CodigoError::IntegridadViolada, "23000", 2627,
+                 std::string("Violation of ") + (primaria ? "PRIMARY KEY" : "UNIQUE KEY") +
+                     " constraint. Cannot insert duplicate key (" + m + ").");
+    }
+    if (s == "23503")
+        return e(CodigoError::IntegridadViolada, "23000", 547,
+                 "The statement conflicted with a FOREIGN KEY constraint (" + m + ").");
+    if (s == "23514")
+        return e(CodigoError::IntegridadViolada, "23000", 547,
+                 "The statement conflicted with a CHECK constraint (" + m + ").");
+    if (s == "23502")
+        return e(CodigoError::IntegridadViolada, "23000", 515,
+                 "Cannot insert the value NULL into column '" + Citado(m) + "'; column does not allow nulls.");
+    if (Empieza(s, "23")) return e(CodigoError::IntegridadViolada, "23000", 547, m);
+    if (s == "22001") return e(CodigoAdo::DatosTruncados, "22001", 8152, "String or binary data would be truncated.");
+    if (s == "22012") return e(CodigoError::ErrorEnComando, "22012", 8134, "Divide by zero error encountered.");
+    if (s == "22003") return e(CodigoAdo::ValorNoConvertible, "22003", 8115, "Arithmetic overflow error (" + m + ").");
+    if ((s == "22P02" || s == "22018") && Contiene(m, "type numeric"))
+        return e(CodigoAdo::ValorNoConvertible, "22018", 8114, "Error converting data type varchar to numeric.");
+    if (s == "22P02" || s == "22018")
+        return e(CodigoAdo::ValorNoConvertible, "22018", 245, "Conversion failed (" + m + ").");
+    if (s == "22007" || s == "22008")
+        return e(CodigoAdo::ValorNoConvertible, "22007", 241,
+                 "Conversion failed when converting date and/or time from character string (" + m + ").");
+    if (s == "42501") return e(CodigoAdo::PermisoDenegado, "42000", 229, "Permission denied: " + m);
+    if (s == "57014") return e(CodigoAdo::TiempoAgotado, "HYT00", 0, "Query timeout expired");
+    if (s == "55P03") return e(CodigoAdo::TiempoAgotado, "HYT00", 1222, "Lock request time out period exceeded (" + m + ").");
+    if (s == "40P01")
+        return e(CodigoError::FalloNoEspecificado, "40001", 1205,
+                 "Transaction was deadlocked on lock resources with another process and has been chosen as the "
+                 "deadlock victim (" + m + ").");
+    // An ended session (administrator, shutdown, crash) or a broken link: the
+    // lost-connection path, as SQL Server's dropped link.
+    if (Empieza(s, "08") || Empieza(s, "57P") || s == "HYT01")
+        return e(CodigoError::FalloNoEspecificado, "08S01", 0, "Communication link failure (" + m + ").");
+    if (s == "42P01") return e(CodigoError::TablaNoEncontrada, "42S02", 208, "Invalid object name '" + Citado(m) + "'.");
+    if (s == "42703") return e(CodigoError::ErrorEnComando, "42S22", 207, "Invalid column name '" + Citado(m) + "'.");
+    if (s == "42P07") return e(CodigoError::ErrorEnComando, "42S01", 2714,
+                               "There is already an object named '" + Citado(m) + "' in the database.");
+    if (s == "42601") return e(CodigoError::ErrorEnComando, "42000", 102, "Incorrect syntax (" + m + ").");
+    if (s == "42702") return e(CodigoError::ErrorEnComando, "42000", 209, "Ambiguous column name '" + Citado(m) + "'.");
+    if (s == "42803")
+        return e(CodigoError::ErrorEnComando, "42000", 8120,
+                 "Column is invalid in the select list because it is not contained in either an aggregate function "
+                 "or the GROUP BY clause (" + m + ").");
+    ErrorProveedor r = e(NumeroPorSqlState(s, d.ErrorNativo), s.c_str(), 0, m);
+    return r;
+}
+
 // A permission denied, which SQL Server reports with SQLSTATE 42000 as it does
 // syntax errors: its native number tells them apart. Oracle says so with
 // ORA-01031; the ISO state 42501 says so on any server.
@@ -157,6 +239,7 @@ ErrorProveedor ClasificadorErroresOdbc::Clasificar(const DiagnosticoOdbc& d, Dia
     }
     if (dialecto == Dialecto::Sqlite && (d.EstadoSql == "HY000" || d.EstadoSql == "S1000"))
         return ClasificarSqlite(d, fuente);
+    if (dialecto == Dialecto::Postgres) return ClasificarPostgres(d, fuente);
     e.Number = EsPermisoDenegado(d.EstadoSql, d.ErrorNativo, dialecto) ? CodigoAdo::PermisoDenegado
                                                                          : NumeroPorSqlState(d.EstadoSql, d.ErrorNativo);
     return e;

@@ -439,6 +439,10 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
         cadena += "Timeout=" + std::to_string(kTurnoEsperaMs) + ";";
     }
 
+    // Oracle's client converts text to the character set NLS_LANG names;
+    // UTF-8 keeps accented text as the layer holds it.
+    if (descripcion.DialectoEsperado == Dialecto::Oracle && !std::getenv("NLS_LANG")) ::setenv("NLS_LANG", ".AL32UTF8", 0);
+
     ManejadorOdbc entorno(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     Comprobar(SQLSetEnvAttr(entorno.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, entorno.Get(), true);
@@ -468,6 +472,7 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     if (ContieneSinCaso(dbms_, "SQLite")) dialecto_ = Dialecto::Sqlite;
     else if (ContieneSinCaso(dbms_, "SQL Server")) dialecto_ = Dialecto::SqlServer;
     else if (ContieneSinCaso(dbms_, "Oracle")) dialecto_ = Dialecto::Oracle;
+    else if (ContieneSinCaso(dbms_, "PostgreSQL")) dialecto_ = Dialecto::Postgres;
     if (!dbms_.empty()) fuente_ = "ODBC " + dbms_;
 
     texto[0] = 0;
@@ -476,6 +481,18 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     else
         DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
 
+    esquemaPostgres_.clear();
+    if (dialecto_ == Dialecto::Postgres) {
+        try {
+            ResultadoEjecucion r = EjecutarDirecto("SELECT current_schema()", {});
+            if (r.Filas && r.Filas->NumFilas() == 1) esquemaPostgres_ = TextoDe(r.Filas->En(0, 0));
+        } catch (const ErrorMotor& e) {
+            Cerrar();
+            std::vector<ErrorProveedor> lista = e.Errores;
+            for (auto& x : lista) x.Number = CodigoError::FalloNoEspecificado;
+            throw ErrorMotor(std::move(lista));
+        }
+    }
     if (dialecto_ == Dialecto::Sqlite) {
         try {
             // As the native engine: foreign keys enforced, busy wait as long as the
@@ -697,6 +714,63 @@ std::string MotorOdbc::DeclaradoSqlite(const std::string& tabla, const std::stri
     return c == it->second.end() ? std::string() : c->second;
 }
 
+std::string MotorOdbc::Minusculas(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string MotorOdbc::DeclaradoPostgres(const std::string& tabla, const std::string& columna) {
+    if (tabla.empty() || columna.empty()) return {};
+    std::string clave = "PG:" + Minusculas(tabla);
+    if (clave.rfind("PG:pg_", 0) == 0) return {};  // the system catalogue (and this lookup's own rows)
+    auto it = declarados_.find(clave);
+    if (it == declarados_.end()) {
+        std::map<std::string, std::string> columnas;
+        try {
+            Valor nombre = Minusculas(tabla);
+            ResultadoEjecucion r = EjecutarDirecto(
+                "SELECT a.attname, col_description(a.attrelid, a.attnum) FROM pg_attribute a "
+                "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE n.nspname = current_schema() AND c.relname = ? AND a.attnum > 0 AND NOT a.attisdropped",
+                std::span<const Valor>(&nombre, 1));
+            for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i)
+                columnas[Minusculas(TextoDe(r.Filas->En(i, 0)))] = TextoDe(r.Filas->En(i, 1));
+        } catch (const ErrorMotor&) {
+            // Unknown: the driver's own description is used.
+        }
+        it = declarados_.emplace(clave, std::move(columnas)).first;
+    }
+    auto c = it->second.find(Minusculas(columna));
+    return c == it->second.end() ? std::string() : c->second;
+}
+
+void MotorOdbc::AjustarPostgres(ResultadoConsulta& r) {
+    for (size_t c = 0; c < r.Columnas.size(); ++c) {
+        auto& col = r.Columnas[c];
+        std::string declarado = DeclaradoPostgres(col.Tabla, col.ColumnaBase);
+        std::string tipo = declarado.substr(0, declarado.find('|'));
+        if (tipo.empty()) continue;
+        TipoDeclarado td = TiposSqlite::Interpretar(tipo);
+        if (!td.Conocido) continue;
+        col.Tipo = td.TipoAdo;
+        col.TamanoDefinido = td.TamanoDefinido;
+        if (col.Tipo != adBoolean && col.Tipo != adCurrency) continue;
+        for (size_t f = 0; f < r.NumFilas(); ++f) {
+            const Valor v = r.En(f, c);
+            if (col.Tipo == adBoolean) {
+                if (auto n = std::get_if<int64_t>(&v)) r.Fijar(f, c, Valor(*n != 0));
+            } else if (auto d = std::get_if<double>(&v)) {
+                r.Fijar(f, c, Valor(Moneda::DesdeDiezmilesimos(static_cast<int64_t>(std::llround(*d * 10000.0)))));
+            } else if (auto n = std::get_if<int64_t>(&v)) {
+                r.Fijar(f, c, Valor(Moneda::DesdeEntero(*n)));
+            } else if (auto t = std::get_if<std::string>(&v)) {
+                r.Fijar(f, c, Valor(Moneda::DesdeDiezmilesimos(static_cast<int64_t>(std::llround(std::strtod(t->c_str(), nullptr) * 10000.0)))));
+            }
+        }
+    }
+}
+
 ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st, const std::string* releer) {
     ResultadoConsulta res;
     SQLSMALLINT n = 0;
@@ -776,6 +850,7 @@ ResultadoConsulta MotorOdbc::LeerFilas(SQLHSTMT st, const std::string* releer) {
             }
         }
     }
+    if (dialecto_ == Dialecto::Postgres) AjustarPostgres(res);
     if (sqlite) {
         // An expression: its first value decides the field's type, as the
         // native engine decides it.
@@ -1439,10 +1514,29 @@ std::string MotorOdbc::EscaparPatron(const std::string& nombre) const {
 std::vector<TablaCatalogo> MotorOdbc::Tablas() {
     ExigirAbierto();
     ManejadorOdbc st = NuevaSentencia();
-    Comprobar(SQLTables(st.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, st.Get());
+    // PostgreSQL: the session's own schema, as its statements see the tables.
+    std::string esquema = EscaparPatron(esquemaPostgres_);
+    Comprobar(SQLTables(st.Get(), nullptr, 0, esquema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(esquema.data()),
+                        static_cast<SQLSMALLINT>(esquema.size()), nullptr, 0, nullptr, 0),
+              SQL_HANDLE_STMT, st.Get());
     ResultadoConsulta f = LeerFilas(st.Get());
     std::vector<TablaCatalogo> tablas;
     for (size_t i = 0; i < f.NumFilas(); ++i) tablas.push_back({TextoDe(f.En(i, 2)), TextoDe(f.En(i, 3))});
+    if (dialecto_ == Dialecto::Postgres) {
+        // The names as declared, which the layer keeps as the tables' comments.
+        std::map<std::string, std::string> declarados;
+        ResultadoEjecucion r = EjecutarDirecto(
+            "SELECT c.relname, obj_description(c.oid, 'pg_class') FROM pg_class c "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+            "AND c.relkind IN ('r', 'v', 'p')",
+            {});
+        for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i) {
+            std::string d = TextoDe(r.Filas->En(i, 1));
+            if (!d.empty() && Minusculas(d) == TextoDe(r.Filas->En(i, 0))) declarados[Minusculas(d)] = d;
+        }
+        for (auto& t : tablas)
+            if (auto it = declarados.find(t.Nombre); it != declarados.end()) t.Nombre = it->second;
+    }
     if (dialecto_ == Dialecto::Sqlite) {
         // As the native engine lists them: SQLite's own tables as system tables,
         // then by type and name, letter case aside.
@@ -1463,13 +1557,16 @@ std::vector<TablaCatalogo> MotorOdbc::Tablas() {
 std::vector<ColumnaCatalogo> MotorOdbc::Columnas(const std::string& tabla) {
     ExigirAbierto();
     ManejadorOdbc st = NuevaSentencia();
-    std::string patron = EscaparPatron(tabla);
+    // PostgreSQL keeps the layer's names in lower case.
+    std::string patron = EscaparPatron(dialecto_ == Dialecto::Postgres ? Minusculas(tabla) : tabla);
     if (escapePatron_.empty()) {
         // No escape character: ask for identifiers instead of patterns.
         SQLRETURN r = SQLSetStmtAttr(st.Get(), SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0);
         if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st.Get());
     }
-    Comprobar(SQLColumns(st.Get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(patron.data()),
+    std::string esquema = EscaparPatron(esquemaPostgres_);
+    Comprobar(SQLColumns(st.Get(), nullptr, 0, esquema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(esquema.data()),
+                         static_cast<SQLSMALLINT>(esquema.size()), reinterpret_cast<SQLCHAR*>(patron.data()),
                          static_cast<SQLSMALLINT>(patron.size()), nullptr, 0),
               SQL_HANDLE_STMT, st.Get());
     ResultadoConsulta f = LeerFilas(st.Get());
@@ -1492,6 +1589,16 @@ std::vector<ColumnaCatalogo> MotorOdbc::Columnas(const std::string& tabla) {
         if (dialecto_ == Dialecto::Sqlite) {
             // The driver's TYPE_NAME is the declared type, length included.
             TipoDeclarado t = TiposSqlite::Interpretar(nombreTipo);
+            c.Tabla = tabla;
+            c.Tipo = t.TipoEsquema;
+            c.LongitudMaxima = t.Longitud;
+            c.Precision = t.Precision;
+            c.Escala = t.Escala;
+        } else if (std::string d = dialecto_ == Dialecto::Postgres ? DeclaradoPostgres(c.Tabla, c.Nombre) : "";
+                   !d.empty() && TiposSqlite::Interpretar(d.substr(0, d.find('|'))).Conocido) {
+            // The Transact-SQL declaration the layer kept, and the name as declared.
+            TipoDeclarado t = TiposSqlite::Interpretar(d.substr(0, d.find('|')));
+            if (d.find('|') != std::string::npos) c.Nombre = d.substr(d.find('|') + 1);
             c.Tabla = tabla;
             c.Tipo = t.TipoEsquema;
             c.LongitudMaxima = t.Longitud;
@@ -1535,9 +1642,11 @@ std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
         return claves;
     }
     ManejadorOdbc st = NuevaSentencia();
-    // Not a pattern argument: the name goes as it is.
-    std::string nombre = tabla;
-    Comprobar(SQLPrimaryKeys(st.Get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(nombre.data()),
+    // Not a pattern argument: the name goes as it is (PostgreSQL: as the layer stored it).
+    std::string nombre = dialecto_ == Dialecto::Postgres ? Minusculas(tabla) : tabla;
+    std::string esquema = esquemaPostgres_;
+    Comprobar(SQLPrimaryKeys(st.Get(), nullptr, 0, esquema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(esquema.data()),
+                             static_cast<SQLSMALLINT>(esquema.size()), reinterpret_cast<SQLCHAR*>(nombre.data()),
                              static_cast<SQLSMALLINT>(nombre.size())),
               SQL_HANDLE_STMT, st.Get());
     ResultadoConsulta f = LeerFilas(st.Get());
@@ -1547,7 +1656,12 @@ std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
         const Valor posicion = f.En(i, 4);
         if (auto n = std::get_if<int64_t>(&posicion)) orden = *n;
         else if (auto s = std::get_if<std::string>(&posicion)) orden = AEntero(*s).value_or(0);
-        partes.emplace_back(orden, TextoDe(f.En(i, 3)));
+        std::string columna = TextoDe(f.En(i, 3));
+        if (dialecto_ == Dialecto::Postgres) {
+            std::string d = DeclaradoPostgres(nombre, columna);
+            if (d.find('|') != std::string::npos) columna = d.substr(d.find('|') + 1);
+        }
+        partes.emplace_back(orden, columna);
     }
     std::stable_sort(partes.begin(), partes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> claves;
@@ -1559,9 +1673,17 @@ Valor MotorOdbc::UltimaIdentidad() {
     if (!conexion_) return Vacio{};
     const char* consulta = dialecto_ == Dialecto::SqlServer ? "SELECT @@IDENTITY"
                            : dialecto_ == Dialecto::Sqlite  ? "SELECT last_insert_rowid()"
+                           : dialecto_ == Dialecto::Postgres ? "SELECT holdara.identidad()"
                                                             : nullptr;
     if (!consulta) return Vacio{};
-    ResultadoEjecucion r = EjecutarDirecto(consulta, {});
+    ResultadoEjecucion r;
+    try {
+        r = EjecutarDirecto(consulta, {});
+    } catch (const ErrorMotor&) {
+        // PostgreSQL: the company's compatibility schema is missing.
+        if (dialecto_ != Dialecto::Postgres) throw;
+        return Vacio{};
+    }
     if (!r.Filas || r.Filas->NumFilas() == 0) return Vacio{};
     const Valor v = r.Filas->En(0, 0);
     if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);

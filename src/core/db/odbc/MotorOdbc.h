@@ -89,6 +89,14 @@ private:
     void SeguirTransaccionDeTexto(const std::string& sentencia);
     std::string Ocultar(std::string texto) const;
 
+    // PostgreSQL: each column's Transact-SQL declaration "type|Name", kept as
+    // its comment by the layer's writer; "" for a column without one.
+    std::string DeclaradoPostgres(const std::string& tabla, const std::string& columna);
+    // Result columns of tables made by the layer read with their declared types
+    // (bit as Boolean, money as Currency, lengths as declared) and names.
+    void AjustarPostgres(ResultadoConsulta& r);
+    static std::string Minusculas(std::string s);
+
     // SQLite behind its driver, made to behave as the native engine.
     std::string DeclaradoSqlite(const std::string& tabla, const std::string& columna);
     void AplicarEsperaSqlite();
@@ -100,6 +108,7 @@ private:
     ManejadorOdbc conexion_;
     Dialecto dialecto_ = Dialecto::SqlServer;
     std::string dbms_;
+    std::string esquemaPostgres_;  // PostgreSQL: the session's schema, where the catalogue looks
     std::string fuente_ = "ODBC";
     std::string baseDatos_;
     std::string escapePatron_;

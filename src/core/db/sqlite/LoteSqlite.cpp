@@ -4,8 +4,7 @@
 
 #include "db/ado/Ado.h"
 #include "db/sql/TextoSinCaso.h"
-#include "db/sqlite/EscritorSqlite.h"
-#include "db/sqlite/FuncionesSqlite.h"
+#include "db/sqlite/DialectoLote.h"
 #include "db/tsql/Analizador.h"
 #include "db/tsql/ErrorTsql.h"
 
@@ -16,15 +15,13 @@ using tsql::ErrorTsql;
 
 namespace {
 
-constexpr const char* kFuente = "Holdara SQLite";
-
 // SQL Server's answer to an error this layer raises itself: the ADO number
 // and SQLSTATE that go with the native number.
-ErrorProveedor Entrada(int32_t nativo, std::string descripcion) {
+ErrorProveedor Entrada(int32_t nativo, std::string descripcion, const char* fuente) {
     ErrorProveedor e;
     e.NativeError = nativo;
     e.Description = std::move(descripcion);
-    e.Source = kFuente;
+    e.Source = fuente;
     switch (nativo) {
         case tsql::NativoTsql::ConversionFallida:
         case tsql::NativoTsql::ConversionNumerica:
@@ -50,6 +47,10 @@ ErrorProveedor Entrada(int32_t nativo, std::string descripcion) {
         case CodigoNativo::Truncado:
             e.Number = CodigoAdo::DatosTruncados;
             e.SQLState = "22001";
+            break;
+        case CodigoNativo::ObjetoInvalido:
+            e.Number = CodigoError::TablaNoEncontrada;
+            e.SQLState = "42S02";
             break;
         case 3902:
         case 3903:
@@ -111,8 +112,11 @@ void Juntar(std::optional<ResultadoConsulta>& primero, std::vector<ResultadoCons
     r.MasFilas.clear();
 }
 
-ErrorMotor Rechazo(const ErrorTsql& e) {
-    return ErrorMotor(CodigoError::ErrorEnComando, e.Descripcion, kFuente, "42000", e.Nativo);
+ErrorMotor Rechazo(const ErrorTsql& e, const char* fuente) {
+    // An unknown object found while the batch is read reports as when it runs.
+    if (e.Nativo == CodigoNativo::ObjetoInvalido)
+        return ErrorMotor(CodigoError::TablaNoEncontrada, e.Descripcion, fuente, "42S02", e.Nativo);
+    return ErrorMotor(CodigoError::ErrorEnComando, e.Descripcion, fuente, "42000", e.Nativo);
 }
 
 }  // namespace
@@ -127,7 +131,7 @@ struct LoteSqlite::Ejecucion {
 
     ContextoSqlite Contexto(const LoteSqlite& l) const {
         ContextoSqlite c;
-        c.Esquema = l.esquema_.get();
+        c.Esquema = &l.dialecto_->Esquema();
         c.Orden = l.orden_;
         c.PrimerDia = l.primerDia_;
         c.Identidad = l.identidad_;
@@ -139,9 +143,11 @@ struct LoteSqlite::Ejecucion {
 };
 
 void LoteSqlite::Preparar(Motor& motor) {
-    if (motor_ == &motor && esquema_) return;
+    if (motor_ == &motor && dialecto_) return;
+    dialecto_ = DialectoLote::Para(motor);
+    if (!dialecto_) throw std::logic_error("LoteSqlite: an engine without a Transact-SQL writer");
+    dialecto_->Preparar(motor);
     motor_ = &motor;
-    esquema_ = std::make_unique<EsquemaSqlite>(motor);
     orden_ = tsql::OrdenFecha::DiaMesAnio;
     primerDia_ = 1;
     identidad_.reset();
@@ -157,14 +163,14 @@ ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, in
     try {
         lote = tsql::Analizador::Analizar(texto);
     } catch (const ErrorTsql& e) {
-        throw Rechazo(e);
+        throw Rechazo(e, dialecto_->Fuente());
     }
-    esquema_->Comprobar();
+    dialecto_->Comprobar();
     Ejecucion e{motor, nivelTransaccion, comenzar, {}, {}, false};
     try {
         Validar(lote.Sentencias, e);
     } catch (const ErrorTsql& x) {
-        throw Rechazo(x);
+        throw Rechazo(x, dialecto_->Fuente());
     }
     for (const auto& s : lote.Sentencias) {
         if (e.detenido) break;
@@ -188,12 +194,20 @@ void LoteSqlite::Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejec
             case ClaseSentencia::Deshacer: break;
             case ClaseSentencia::Opcion: Opcion(s, false); break;
             case ClaseSentencia::Si:
-                EscritorSqlite::Condicion(*s.Condicion, e.Contexto(*this));
+                dialecto_->Condicion(*s.Condicion, e.Contexto(*this));
                 Validar(s.Entonces, e);
                 Validar(s.SiNo, e);
                 break;
             case ClaseSentencia::Bloque: Validar(s.Entonces, e); break;
-            default: EscritorSqlite::Escribir(s, e.Contexto(*this)); break;
+            default:
+                try {
+                    dialecto_->Escribir(s, e.Contexto(*this));
+                } catch (const ErrorTsql& x) {
+                    // Names resolve when the statement runs (a table the batch
+                    // creates first is unknown until then), as on SQL Server.
+                    if (x.Nativo != CodigoNativo::ObjetoInvalido) throw;
+                }
+                break;
         }
     }
 }
@@ -268,38 +282,23 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
     Motor& motor = e.motor;
     auto fallo = [&](std::vector<ErrorProveedor> entradas) {
         for (auto& x : entradas) {
-            // A function's error carries SQL Server's number; SQLite's words
+            // A function's error carries SQL Server's number; the engine's words
             // stand for what SQL Server reports with numbers of its own.
-            int32_t n = 0;
-            std::string d;
             const std::string& m = x.Description;
-            auto tras = [&](std::string_view prefijo) { return m.substr(prefijo.size()); };
-            if (FuncionesSqlite::LeerError(m, n, d)) {
-                ErrorProveedor y = Entrada(n, d);
-                y.Source = x.Source.empty() ? y.Source : x.Source;
-                x = y;
+            if (auto t = dialecto_->Traducir(x)) {
+                std::string fuente = x.Source;
+                x = Entrada(t->Nativo, t->Texto, dialecto_->Fuente());
+                if (t->FuenteDelMotor && !fuente.empty()) x.Source = fuente;
             } else if (x.Number == 0) {
                 continue;
-            } else if (m.find("do not have the same number of result columns") != std::string::npos) {
-                x = Entrada(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an "
-                                 "equal number of expressions in their target lists.");
-            } else if (m.find("Cannot add a NOT NULL column with default value NULL") != std::string::npos) {
-                x = Entrada(4901, "ALTER TABLE only allows columns to be added that can contain nulls, or have a "
-                                  "DEFAULT definition specified.");
-            } else if (m.rfind("ambiguous column name: ", 0) == 0) {
-                x = Entrada(209, "Ambiguous column name '" + tras("ambiguous column name: ") + "'.");
-            } else if ((m.rfind("table ", 0) == 0 || m.rfind("view ", 0) == 0) && m.size() > 15 &&
-                       m.compare(m.size() - 15, 15, " already exists") == 0) {
-                size_t ini = m.find(' ') + 1;
-                std::string nombre = m.substr(ini, m.size() - 15 - ini);
-                x = Entrada(2714, "There is already an object named '" + nombre + "' in the database.");
             } else if (x.NativeError == CodigoNativo::ObjetoInvalido &&
                        (s.Clase == ClaseSentencia::QuitarTabla || s.Clase == ClaseSentencia::QuitarVista)) {
                 size_t ini = m.find('\'');
                 std::string nombre = ini == std::string::npos ? std::string() : m.substr(ini + 1, m.rfind('\'') - ini - 1);
                 x = Entrada(3701, std::string("Cannot drop the ") +
                                       (s.Clase == ClaseSentencia::QuitarVista ? "view '" : "table '") + nombre +
-                                      "', because it does not exist or you do not have permission.");
+                                      "', because it does not exist or you do not have permission.",
+                              dialecto_->Fuente());
             }
         }
         int32_t nativo = 0;
@@ -312,7 +311,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
         bool deshace = abortarTodo_ || DeshaceElLote(nativo);
         for (auto& x : entradas) e.errores.push_back(std::move(x));
         if (EsRestriccion(nativo)) {
-            ErrorProveedor fin = Entrada(tsql::NativoTsql::SentenciaTerminada, "The statement has been terminated.");
+            ErrorProveedor fin = Entrada(tsql::NativoTsql::SentenciaTerminada, "The statement has been terminated.", dialecto_->Fuente());
             fin.SQLState = "01000";
             e.errores.push_back(fin);
         }
@@ -353,7 +352,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 break;
             case ClaseSentencia::Opcion: Opcion(s, true); break;
             case ClaseSentencia::Si: {
-                ResultadoEjecucion r = motor.Ejecutar(EscritorSqlite::Condicion(*s.Condicion, e.Contexto(*this)));
+                ResultadoEjecucion r = motor.Ejecutar(dialecto_->Condicion(*s.Condicion, e.Contexto(*this)));
                 bool cierto = false;
                 if (r.Filas && r.Filas->NumFilas() > 0) {
                     const Valor& v = r.Filas->En(0, 0);
@@ -373,10 +372,15 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 }
                 return;
             default: {
-                std::vector<std::string> sqls = EscritorSqlite::Escribir(s, e.Contexto(*this));
+                std::vector<std::string> sqls = dialecto_->Escribir(s, e.Contexto(*this));
                 // Several SQLite statements for one of SQL Server: all or none.
-                const bool unidad = sqls.size() > 1;
-                if (unidad) motor.Ejecutar("SAVEPOINT holdara_sentencia");
+                const bool enTransaccion = motor.EnTransaccion();
+                const bool unidad = sqls.size() > 1 || (dialecto_->PuntoPorSentencia() && enTransaccion);
+                // SQLite's SAVEPOINT begins a transaction of its own; PostgreSQL's
+                // needs one open, so the unit gets a transaction instead.
+                const bool propia = unidad && !enTransaccion && dialecto_->PuntoPorSentencia();
+                if (propia) motor.ComenzarTransaccion();
+                else if (unidad) motor.Ejecutar("SAVEPOINT holdara_sentencia");
                 ResultadoEjecucion total;
                 try {
                     for (const auto& sql : sqls) {
@@ -387,24 +391,30 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                         total.Avisos.insert(total.Avisos.end(), r.Avisos.begin(), r.Avisos.end());
                     }
                 } catch (...) {
-                    if (unidad && motor.Abierto()) {
+                    if (propia && motor.Abierto() && motor.EnTransaccion()) {
+                        try {
+                            motor.DeshacerTransaccion();
+                        } catch (const ErrorMotor&) {
+                        }
+                    } else if (unidad && motor.Abierto()) {
                         try {
                             motor.Ejecutar("ROLLBACK TO holdara_sentencia");
                             motor.Ejecutar("RELEASE holdara_sentencia");
                         } catch (const ErrorMotor&) {
                         }
                     }
-                    if (CambiaEsquema(s)) esquema_->Olvidar();
+                    if (CambiaEsquema(s)) dialecto_->Olvidar();
                     throw;
                 }
-                if (unidad) motor.Ejecutar("RELEASE holdara_sentencia");
-                if (CambiaEsquema(s)) esquema_->Olvidar();
+                if (propia) motor.ConfirmarTransaccion();
+                else if (unidad) motor.Ejecutar("RELEASE holdara_sentencia");
+                if (CambiaEsquema(s)) dialecto_->Olvidar();
                 if (s.Clase == ClaseSentencia::Consulta && s.Consulta->Primera().Into.empty())
                     filas_ = total.Filas ? static_cast<int64_t>(total.Filas->NumFilas()) : 0;
                 else
                     filas_ = std::max<int64_t>(total.FilasAfectadas, 0);
                 if (s.Clase == ClaseSentencia::Insertar && filas_ > 0) {
-                    const tsql::TablaEsquema* t = esquema_->Tabla(s.Tabla);
+                    const tsql::TablaEsquema* t = dialecto_->Esquema().Tabla(s.Tabla);
                     if (t && t->Identidad()) {
                         Valor id = motor.UltimaIdentidad();
                         if (auto n = std::get_if<int64_t>(&id)) identidad_ = *n;
@@ -419,7 +429,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
         }
         ultimoError_ = 0;
     } catch (const ErrorTsql& x) {
-        fallo({Entrada(x.Nativo, x.Descripcion)});
+        fallo({Entrada(x.Nativo, x.Descripcion, dialecto_->Fuente())});
     } catch (const ErrorMotor& x) {
         fallo(x.Errores);
     }

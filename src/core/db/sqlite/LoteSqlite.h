@@ -1,6 +1,6 @@
 #pragma once
-// Runs a Transact-SQL batch on a SQLite engine (the native one or SQLite
-// behind its ODBC driver) the way SQL Server runs a batch without XACT_ABORT:
+// Runs a Transact-SQL batch on an engine with a writer of its own (SQLite,
+// native or behind its ODBC driver; PostgreSQL: DialectoLote) the way SQL Server runs a batch without XACT_ABORT:
 // - the whole batch is read and written first: a syntax error or a construct
 //   that is refused runs nothing of it;
 // - a statement that breaks a key or a constraint (2627, 547, 515, 8152) or
@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "db/ado/Motor.h"
-#include "db/sqlite/EsquemaSqlite.h"
+#include "db/sqlite/DialectoLote.h"
 #include "db/tsql/Arbol.h"
 #include "db/tsql/FechasTsql.h"
 
@@ -47,7 +47,7 @@ private:
     void Opcion(const tsql::Sentencia& s, bool aplicar);
 
     Motor* motor_ = nullptr;
-    std::unique_ptr<EsquemaSqlite> esquema_;
+    std::unique_ptr<DialectoLote> dialecto_;
     tsql::OrdenFecha orden_ = tsql::OrdenFecha::DiaMesAnio;
     int primerDia_ = 1;
     std::optional<int64_t> identidad_;

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL server for the tests. Sourced by test.sh, or run as
+#   scripts/servidor-pruebas.sh COMMAND [ARGS...]
+# to run one command (a test binary, ctest) with the server up.
+#
+# The cluster lives in a temporary folder and listens only on a Unix socket in
+# that folder (no TCP port, so runs never collide). When run as root the server
+# runs as "nobody", owner of the folder. The login "holdara" has a random
+# password for this run only. HOLDARA_PRUEBA_POSTGRESQL receives the ODBC
+# connection string the tests read; HOLDARA_PRUEBA_POSTGRESQL_CARPETA the
+# folder. DetenerServidorPruebas stops the server and removes the folder.
+
+# The PostgreSQL binaries: pg_ctl's own folder, whichever version is installed.
+BinariosPostgres() {
+  local d
+  for d in /usr/lib/postgresql/*/bin; do
+    [ -x "$d/pg_ctl" ] && { echo "$d"; return 0; }
+  done
+  command -v pg_ctl >/dev/null && { dirname "$(command -v pg_ctl)"; return 0; }
+  return 1
+}
+
+# Runs a command as the server's user.
+ComoServidor() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u nobody -- "$@"
+  else
+    "$@"
+  fi
+}
+
+IniciarServidorPruebas() {
+  local bin
+  bin=$(BinariosPostgres) || { echo "servidor-pruebas: PostgreSQL is not installed" >&2; return 1; }
+  SERVIDOR_PRUEBAS_CARPETA=$(mktemp -d /tmp/holdara-pg.XXXXXX)
+  local carpeta=$SERVIDOR_PRUEBAS_CARPETA
+  local clave
+  clave=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  umask 077
+  printf '%s\n' "$clave" > "$carpeta/clave"
+  [ "$(id -u)" -eq 0 ] && chown -R nobody "$carpeta"
+  # nobody must reach the folder; /tmp itself is world-traversable.
+  chmod 700 "$carpeta"
+  if ! ComoServidor "$bin/initdb" -D "$carpeta/datos" -U holdara --pwfile="$carpeta/clave" \
+        --auth=scram-sha-256 -E UTF8 --locale=C.UTF-8 --no-sync >"$carpeta/initdb.log" 2>&1; then
+    cat "$carpeta/initdb.log" >&2
+    DetenerServidorPruebas
+    return 1
+  fi
+  rm -f "$carpeta/clave"
+  cat >> "$carpeta/datos/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$carpeta'
+port = 5432
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 200
+shared_buffers = 32MB
+log_min_messages = warning
+CONF
+  if ! ComoServidor "$bin/pg_ctl" -D "$carpeta/datos" -l "$carpeta/servidor.log" -w -t 60 start >/dev/null; then
+    cat "$carpeta/servidor.log" >&2
+    DetenerServidorPruebas
+    return 1
+  fi
+  export HOLDARA_PRUEBA_POSTGRESQL_CARPETA=$carpeta
+  export HOLDARA_PRUEBA_POSTGRESQL="DRIVER={PostgreSQL Unicode};Servername=$carpeta;Port=5432;Database=postgres;UID=holdara;PWD=$clave;"
+}
+
+DetenerServidorPruebas() {
+  local carpeta=${SERVIDOR_PRUEBAS_CARPETA:-}
+  [ -n "$carpeta" ] || return 0
+  local bin
+  if bin=$(BinariosPostgres) && [ -f "$carpeta/datos/postmaster.pid" ]; then
+    ComoServidor "$bin/pg_ctl" -D "$carpeta/datos" -m immediate -w -t 60 stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$carpeta"
+  SERVIDOR_PRUEBAS_CARPETA=
+  unset HOLDARA_PRUEBA_POSTGRESQL HOLDARA_PRUEBA_POSTGRESQL_CARPETA
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  [ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+  trap DetenerServidorPruebas EXIT
+  trap 'exit 130' INT TERM
+  IniciarServidorPruebas
+  set +e
+  "$@"
+  exit $?
+fi

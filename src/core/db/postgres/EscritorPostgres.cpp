@@ -1,0 +1,1130 @@
+#include "db/postgres/EscritorPostgres.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "db/sql/TextoSinCaso.h"
+#include "db/tsql/Ambito.h"
+#include "db/tsql/ErrorTsql.h"
+#include "db/tsql/FechasTsql.h"
+#include "db/tsql/ReglasTipo.h"
+
+namespace holdara {
+
+using tsql::Ambito;
+using tsql::ClaseExpr;
+using tsql::ClaseFuente;
+using tsql::ClaseSentencia;
+using tsql::ClaseTipo;
+using tsql::ClaseUnion;
+using tsql::ColumnaEsquema;
+using tsql::ErrorTsql;
+using tsql::Expresion;
+using tsql::FuenteAmbito;
+using tsql::ReglasTipo;
+using tsql::TablaEsquema;
+using tsql::TipoSql;
+
+namespace {
+
+constexpr const char* kColacion = " COLLATE holdara.ci";
+
+// ASCII letters folded: names and SQL Server's function names are ASCII.
+std::string Minusculas(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+[[noreturn]] void Rechazar(const std::string& construccion) {
+    throw ErrorTsql(tsql::NativoTsql::Sintaxis,
+                    construccion + " is not supported on the PostgreSQL server; the statement was not run.");
+}
+
+std::string Id(std::string_view n) { return EscritorPostgres::Identificador(n); }
+
+std::string Cadena(std::string_view s) {
+    std::string r = "'";
+    for (char c : s) {
+        if (c == '\'') r += '\'';
+        if (c == '\0') Rechazar("A text with a NUL character");
+        r += c;
+    }
+    return r + "'";
+}
+
+// The output name of a result column, quoted as written.
+std::string Alias(std::string_view n) {
+    std::string r = "\"";
+    for (char c : n) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return r + "\"";
+}
+
+// The PostgreSQL type of a Transact-SQL type.
+std::string TipoPostgres(const TipoSql& t) {
+    const std::string& n = t.Nombre;
+    switch (t.Clase) {
+        case ClaseTipo::Texto:
+            if (n == "text" || n == "ntext" || t.Longitud < 0) return "text";
+            if (n == "char" || n == "nchar") return "char(" + std::to_string(t.Longitud > 0 ? t.Longitud : 1) + ")";
+            return "varchar(" + std::to_string(t.Longitud > 0 ? t.Longitud : 1) + ")";
+        case ClaseTipo::Entero:
+            if (n == "bigint") return "bigint";
+            if (n == "smallint" || n == "tinyint") return "smallint";
+            return "integer";
+        case ClaseTipo::Bit: return "smallint";
+        case ClaseTipo::Moneda: return n == "smallmoney" ? "numeric(10,4)" : "numeric(19,4)";
+        case ClaseTipo::Decimal: return "numeric(" + std::to_string(t.Precision) + "," + std::to_string(t.Escala) + ")";
+        case ClaseTipo::Flotante: return t.Precision > 0 && t.Precision <= 24 ? "real" : "double precision";
+        case ClaseTipo::Fecha:
+            if (n == "date") return "date";
+            if (n == "smalldatetime") return "timestamp(0)";
+            if (n == "datetime") return "timestamp(3)";
+            if (n == "datetime2") return "timestamp";
+            break;
+        case ClaseTipo::Binario: return "bytea";
+        default: break;
+    }
+    if (n == "uniqueidentifier") return "uuid";
+    Rechazar("The type " + t.Sql());
+}
+
+struct Escrito {
+    std::string sql;
+    TipoSql tipo;
+    const Expresion* nodo = nullptr;
+};
+
+bool Textual(const TipoSql& t) { return t.EsTexto(); }
+
+std::string Instante(const tsql::Instante& i) {
+    char b[64];
+    std::snprintf(b, sizeof b, "TIMESTAMP '%04d-%02d-%02d %02d:%02d:%02d.%03d'", i.Anio, i.Mes, i.Dia, i.Hora, i.Minuto,
+                  i.Segundo, i.Milisegundo);
+    return b;
+}
+
+class Escritor {
+public:
+    explicit Escritor(const ContextoSqlite& c) : c_(c) {}
+
+    std::vector<std::string> Sentencia(const tsql::Sentencia& s) {
+        switch (s.Clase) {
+            case ClaseSentencia::Consulta: {
+                if (!s.Consulta->Primera().Into.empty()) Rechazar("SELECT ... INTO");
+                std::vector<ColumnaEsquema> salida;
+                return {Consulta(*s.Consulta, nullptr, salida)};
+            }
+            case ClaseSentencia::Insertar: return {Insertar(s)};
+            case ClaseSentencia::Actualizar: return {Actualizar(s)};
+            case ClaseSentencia::Borrar: return {Borrar(s)};
+            case ClaseSentencia::CrearTabla: return CrearTabla(s);
+            case ClaseSentencia::AgregarColumnas: return AgregarColumnas(s);
+            case ClaseSentencia::QuitarColumnas: {
+                std::vector<std::string> r;
+                for (const auto& c : s.Columnas) r.push_back("ALTER TABLE " + Tabla(s.Tabla) + " DROP COLUMN " + Id(c));
+                return r;
+            }
+            case ClaseSentencia::QuitarTabla:
+            case ClaseSentencia::QuitarVista: {
+                std::vector<std::string> r;
+                const char* que = s.Clase == ClaseSentencia::QuitarVista ? "DROP VIEW " : "DROP TABLE ";
+                for (const auto& n : s.Columnas) r.push_back(std::string(que) + (s.SiExiste ? "IF EXISTS " : "") + Tabla(n));
+                return r;
+            }
+            case ClaseSentencia::CrearVista: {
+                // A view's columns are names of the schema: folded like every other.
+                vista_ = true;
+                std::vector<ColumnaEsquema> salida;
+                std::string cuerpo = Consulta(*s.Consulta, nullptr, salida);
+                for (size_t i = 0; i < salida.size(); ++i)
+                    if (salida[i].Nombre.empty())
+                        throw ErrorTsql(4511, "Create View or Function failed because no column name was specified "
+                                              "for column " + std::to_string(i + 1) + ".");
+                return {"CREATE VIEW " + Tabla(s.Tabla) + " AS " + cuerpo,
+                        "COMMENT ON VIEW " + Tabla(s.Tabla) + " IS " + Cadena(s.Tabla)};
+            }
+            case ClaseSentencia::CrearIndice: {
+                std::string r = std::string("CREATE ") + (s.Unico ? "UNIQUE " : "") + "INDEX " +
+                                EscritorPostgres::NombreIndice(s.Tabla, s.Indice) + " ON " + Tabla(s.Tabla) + " (";
+                for (size_t i = 0; i < s.ColumnasIndice.size(); ++i) {
+                    const auto& o = s.ColumnasIndice[i];
+                    if (o.Expr->Clase != ClaseExpr::Columna) Rechazar("An index on an expression");
+                    r += (i ? ", " : "") + Id(o.Expr->Partes.back()) + (o.Descendente ? " DESC" : "");
+                }
+                r += ")";
+                if (s.Unico) r += " NULLS NOT DISTINCT";
+                return {r};
+            }
+            case ClaseSentencia::QuitarIndice:
+                if (s.Tabla.empty()) Rechazar("DROP INDEX without its table");
+                return {std::string("DROP INDEX ") + (s.SiExiste ? "IF EXISTS " : "") +
+                        EscritorPostgres::NombreIndice(s.Tabla, s.Indice)};
+            case ClaseSentencia::Vaciar: return {"TRUNCATE TABLE " + Tabla(s.Tabla) + " RESTART IDENTITY"};
+            default: throw std::logic_error("EscritorPostgres: a statement for the runner");
+        }
+    }
+
+    std::string CondicionIf(const Expresion& e) {
+        Ambito a;
+        return "SELECT CASE WHEN " + Cond(e, a) + " THEN 1 ELSE 0 END";
+    }
+
+private:
+    const ContextoSqlite& c_;
+    bool vista_ = false;
+
+    // The name of a result column: as written, or folded for a view.
+    std::string Salida(const std::string& n) const { return vista_ ? Id(n) : Alias(n); }
+
+    const TablaEsquema* Esquema(const std::string& nombre) const {
+        return c_.Esquema ? c_.Esquema->Tabla(nombre) : nullptr;
+    }
+
+    static std::string Tabla(const std::string& nombre) {
+        if (!nombre.empty() && nombre[0] == '#') Rechazar("A temporary table (" + nombre + ")");
+        return Id(nombre);
+    }
+
+    // ---- bringing operands to one type ----
+
+    // A value of type `de` as type `a`: literals are converted while writing, as
+    // SQL Server converts them; a column is left to the server's cast, whose
+    // failures map to SQL Server's conversion errors.
+    std::string Convertir(const Escrito& v, const TipoSql& a) {
+        if (v.tipo.Clase == ClaseTipo::Nulo) return "NULL";
+        if (a.EsFecha()) {
+            if (v.tipo.EsFecha()) return v.sql;
+            if (v.nodo && v.nodo->Clase == ClaseExpr::Cadena) {
+                tsql::FechasTsql::TipoFecha tf = a.Nombre == "date"            ? tsql::FechasTsql::TipoFecha::Date
+                                                 : a.Nombre == "smalldatetime" ? tsql::FechasTsql::TipoFecha::SmallDateTime
+                                                 : a.Nombre == "datetime2"     ? tsql::FechasTsql::TipoFecha::DateTime2
+                                                                               : tsql::FechasTsql::TipoFecha::DateTime;
+                try {
+                    return Instante(tsql::FechasTsql::Leer(v.nodo->Texto, c_.Orden, tf));
+                } catch (const ErrorTsql& e) {
+                    // Raised when the statement runs, as SQL Server raises it.
+                    if (e.Nativo == tsql::NativoTsql::Sintaxis) throw;
+                    return "holdara.error(" + std::to_string(e.Nativo) + ", " + Cadena(e.Descripcion) + ", NULL::" +
+                           TipoPostgres(a) + ")";
+                }
+            }
+            Rechazar("A conversion of a non-literal value to a date");
+        }
+        if (a.EsNumero()) {
+            if (v.tipo.EsNumero()) return v.sql;
+            if (v.tipo.EsTexto()) return "CAST(btrim(" + v.sql + ") AS " + TipoPostgres(a) + ")";
+            Rechazar("A conversion from " + v.tipo.Sql() + " to a number");
+        }
+        if (a.EsTexto()) {
+            if (v.tipo.EsTexto()) return v.sql;
+            if (v.tipo.Clase == ClaseTipo::Entero || v.tipo.Clase == ClaseTipo::Bit) return "CAST(" + v.sql + " AS text)";
+            Rechazar("A conversion from " + v.tipo.Sql() + " to text");
+        }
+        Rechazar("A conversion to " + a.Sql());
+    }
+
+    struct Comparables {
+        std::vector<std::string> sql;
+        bool texto = false;
+    };
+
+    // The operands of one comparison (=, IN, BETWEEN, CASE) as SQL Server
+    // brings them to one type: a date if any is a date, else a number if any
+    // is a number, else text under the collation.
+    Comparables Preparar(const std::vector<Escrito>& ops) {
+        Comparables r;
+        const TipoSql* fecha = nullptr;
+        const TipoSql* numero = nullptr;
+        bool todosConocidos = true;
+        for (const auto& o : ops) {
+            if (o.tipo.EsFecha() && !fecha) fecha = &o.tipo;
+            if (o.tipo.EsNumero() && !numero) numero = &o.tipo;
+            if (!o.tipo.Conocido() && o.tipo.Clase != ClaseTipo::Nulo) todosConocidos = false;
+        }
+        if (!todosConocidos) Rechazar("A comparison with a value of unknown type");
+        if (fecha || numero) {
+            TipoSql destino = fecha ? *fecha : *numero;
+            for (const auto& o : ops) r.sql.push_back(Convertir(o, destino));
+            return r;
+        }
+        r.texto = true;
+        for (const auto& o : ops) r.sql.push_back(o.tipo.Clase == ClaseTipo::Nulo ? "NULL" : "rtrim(" + o.sql + ")");
+        return r;
+    }
+
+    std::string Cond(const Expresion& e, const Ambito& a) {
+        switch (e.Clase) {
+            case ClaseExpr::Comparacion: {
+                Comparables p = Preparar({Expr(*e.Hijos[0], a), Expr(*e.Hijos[1], a)});
+                return "(" + p.sql[0] + (p.texto ? kColacion : "") + " " + e.Texto + " " + p.sql[1] + ")";
+            }
+            case ClaseExpr::Y: return "(" + Cond(*e.Hijos[0], a) + " AND " + Cond(*e.Hijos[1], a) + ")";
+            case ClaseExpr::O: return "(" + Cond(*e.Hijos[0], a) + " OR " + Cond(*e.Hijos[1], a) + ")";
+            case ClaseExpr::No: return "(NOT " + Cond(*e.Hijos[0], a) + ")";
+            case ClaseExpr::Like: {
+                std::string s = "holdara.like(" + ComoTexto(Expr(*e.Hijos[0], a)) + ", " + ComoTexto(Expr(*e.Hijos[1], a));
+                if (e.Hijos.size() > 2) s += ", " + ComoTexto(Expr(*e.Hijos[2], a));
+                s += ")";
+                return e.Negado ? "(NOT " + s + ")" : s;
+            }
+            case ClaseExpr::Entre: {
+                Comparables p = Preparar({Expr(*e.Hijos[0], a), Expr(*e.Hijos[1], a), Expr(*e.Hijos[2], a)});
+                return "(" + p.sql[0] + (p.texto ? kColacion : "") + (e.Negado ? " NOT" : "") + " BETWEEN " + p.sql[1] +
+                       " AND " + p.sql[2] + ")";
+            }
+            case ClaseExpr::EnLista: {
+                std::vector<Escrito> ops;
+                for (const auto& h : e.Hijos) ops.push_back(Expr(*h, a));
+                Comparables p = Preparar(ops);
+                std::string s = "(" + p.sql[0] + (p.texto ? kColacion : "") + (e.Negado ? " NOT IN (" : " IN (");
+                for (size_t i = 1; i < p.sql.size(); ++i) s += (i > 1 ? ", " : "") + p.sql[i];
+                return s + "))";
+            }
+            case ClaseExpr::EnConsulta: {
+                Escrito x = Expr(*e.Hijos[0], a);
+                std::vector<ColumnaEsquema> salida;
+                std::string sub = Consulta(*e.Sub, &a, salida);
+                if (salida.size() != 1) Rechazar("IN with a subquery of several columns");
+                const TipoSql& t = salida[0].Tipo;
+                if (!x.tipo.Conocido() || !t.Conocido()) Rechazar("IN with a value of unknown type");
+                if (x.tipo.EsTexto() && t.EsTexto())
+                    return "(rtrim(" + x.sql + ")" + kColacion + (e.Negado ? " NOT IN " : " IN ") +
+                           "(SELECT rtrim(s.v) FROM (" + sub + ") AS s (v)))";
+                if (x.tipo.EsTexto() != t.EsTexto() || x.tipo.EsFecha() != t.EsFecha())
+                    Rechazar("IN comparing values of different types");
+                return "(" + x.sql + (e.Negado ? " NOT IN (" : " IN (") + sub + "))";
+            }
+            case ClaseExpr::EsNulo:
+                return "(" + Expr(*e.Hijos[0], a).sql + (e.Negado ? " IS NOT NULL)" : " IS NULL)");
+            case ClaseExpr::Existe: {
+                std::vector<ColumnaEsquema> salida;
+                return "(EXISTS (" + Consulta(*e.Sub, &a, salida) + "))";
+            }
+            default:
+                throw ErrorTsql(4145, "An expression of non-boolean type specified in a context where a condition is "
+                                      "expected.");
+        }
+    }
+
+    std::string ComoTexto(const Escrito& v) {
+        if (v.tipo.Clase == ClaseTipo::Nulo) return "CAST(NULL AS text)";
+        if (v.tipo.EsTexto()) return v.sql;
+        return Convertir(v, TipoSql::Texto(-1));
+    }
+
+    // ---- expressions ----
+
+    Escrito Expr(const Expresion& e, const Ambito& a) {
+        Escrito r;
+        r.nodo = &e;
+        switch (e.Clase) {
+            case ClaseExpr::Nulo:
+                r.sql = "NULL";
+                r.tipo = TipoSql::Nulo();
+                return r;
+            case ClaseExpr::Cadena:
+                r.sql = "CAST(" + Cadena(e.Texto) + " AS varchar)";
+                r.tipo = ReglasTipo::DeCadena(e.Texto, e.Unicode);
+                return r;
+            case ClaseExpr::Numero: {
+                r.tipo = ReglasTipo::DeNumero(e.Texto);
+                r.sql = e.Texto;
+                if (r.tipo.Clase == ClaseTipo::Flotante) r.sql = "CAST(" + e.Texto + " AS double precision)";
+                else if (r.tipo.Clase == ClaseTipo::Decimal) r.sql = e.Texto;
+                else if (r.tipo.Clase == ClaseTipo::Entero && r.tipo.Nombre == "int") r.sql = "CAST(" + e.Texto + " AS integer)";
+                return r;
+            }
+            case ClaseExpr::FechaVB: Rechazar("A date between # signs");
+            case ClaseExpr::Columna: {
+                const ColumnaEsquema* c = a.Buscar(e.Partes);
+                if (e.Partes.size() == 1) {
+                    int fuentes = 0;
+                    for (const auto& f : a.Fuentes())
+                        for (const auto& col : f.Columnas)
+                            if (textosql::IgualesSinCaso(col.Nombre, e.Partes[0])) ++fuentes;
+                    if (fuentes > 1) throw ErrorTsql(209, "Ambiguous column name '" + e.Partes[0] + "'.");
+                }
+                if (!c) {
+                    // Not in the catalogue: the server reports it as SQL Server would (207).
+                    std::string n = e.Partes.back();
+                    throw ErrorTsql(207, "Invalid column name '" + n + "'.");
+                }
+                for (size_t i = 0; i < e.Partes.size(); ++i) r.sql += (i ? "." : "") + Id(e.Partes[i]);
+                r.tipo = c->Tipo;
+                return r;
+            }
+            case ClaseExpr::Estrella: Rechazar("* outside a select list");
+            case ClaseExpr::Sistema: {
+                if (e.Texto == "@@IDENTITY") {
+                    r.sql = c_.Identidad ? "CAST(" + std::to_string(*c_.Identidad) + " AS numeric(38,0))"
+                                         : "CAST(NULL AS numeric(38,0))";
+                    r.tipo = TipoSql::Decimal(38, 0);
+                } else if (e.Texto == "@@ROWCOUNT") {
+                    r.sql = "CAST(" + std::to_string(c_.FilasUltima) + " AS integer)";
+                    r.tipo = TipoSql::Entero();
+                } else if (e.Texto == "@@TRANCOUNT") {
+                    r.sql = "CAST(" + std::to_string(c_.Transacciones) + " AS integer)";
+                    r.tipo = TipoSql::Entero();
+                } else if (e.Texto == "@@ERROR") {
+                    r.sql = "CAST(" + std::to_string(c_.UltimoError) + " AS integer)";
+                    r.tipo = TipoSql::Entero();
+                } else {
+                    Rechazar(e.Texto);
+                }
+                return r;
+            }
+            case ClaseExpr::Unario: {
+                Escrito x = Expr(*e.Hijos[0], a);
+                if (e.Texto == "~" || !x.tipo.EsNumero()) Rechazar("The operator " + e.Texto + " on " + x.tipo.Sql());
+                r.sql = "(" + e.Texto + x.sql + ")";
+                r.tipo = x.tipo;
+                return r;
+            }
+            case ClaseExpr::Binario: return Aritmetica(e, a);
+            case ClaseExpr::Caso: return Caso(e, a);
+            case ClaseExpr::Funcion: return Funcion(e, a);
+            case ClaseExpr::Conversion: return Conversion(e, a);
+            case ClaseExpr::Subconsulta: {
+                std::vector<ColumnaEsquema> salida;
+                r.sql = "(" + Consulta(*e.Sub, &a, salida) + ")";
+                if (salida.size() != 1) Rechazar("A subquery of several columns as a value");
+                r.tipo = salida[0].Tipo;
+                return r;
+            }
+            default: {
+                // A condition used as a value: SQL Server refuses it too.
+                throw ErrorTsql(tsql::NativoTsql::Sintaxis, "Incorrect syntax near a condition used as a value.");
+            }
+        }
+    }
+
+    Escrito Aritmetica(const Expresion& e, const Ambito& a) {
+        Escrito l = Expr(*e.Hijos[0], a), d = Expr(*e.Hijos[1], a);
+        Escrito r;
+        r.nodo = &e;
+        const std::string& op = e.Texto;
+        if (!l.tipo.Conocido() && l.tipo.Clase != ClaseTipo::Nulo) Rechazar("Arithmetic on a value of unknown type");
+        if (!d.tipo.Conocido() && d.tipo.Clase != ClaseTipo::Nulo) Rechazar("Arithmetic on a value of unknown type");
+        if (op == "+" && (Textual(l.tipo) || l.tipo.Clase == ClaseTipo::Nulo) &&
+            (Textual(d.tipo) || d.tipo.Clase == ClaseTipo::Nulo) && (Textual(l.tipo) || Textual(d.tipo))) {
+            r.sql = "(" + ComoTexto(l) + " || " + ComoTexto(d) + ")";
+            r.tipo = ReglasTipo::Aritmetica('+', l.tipo, d.tipo);
+            return r;
+        }
+        if (op.size() != 1 || std::string("+-*/%").find(op[0]) == std::string::npos) Rechazar("The operator " + op);
+        if (l.tipo.EsFecha() || d.tipo.EsFecha()) Rechazar("Arithmetic on dates");
+        TipoSql t = ReglasTipo::Aritmetica(op[0], l.tipo.Clase == ClaseTipo::Nulo ? d.tipo : l.tipo,
+                                           d.tipo.Clase == ClaseTipo::Nulo ? l.tipo : d.tipo);
+        if (!t.EsNumero()) Rechazar("Arithmetic on " + t.Sql());
+        std::string x = l.tipo.EsTexto() ? Convertir(l, t) : l.sql;
+        std::string y = d.tipo.EsTexto() ? Convertir(d, t) : d.sql;
+        if (op == "%" && t.Clase != ClaseTipo::Entero && t.Clase != ClaseTipo::Bit) Rechazar("% on a non-integer");
+        if (op == "/" && (t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda)) {
+            // SQL Server's scale for a quotient, which PostgreSQL's division does not follow.
+            r.sql = "round(CAST(" + x + " AS numeric) / " + y + ", " + std::to_string(t.Escala) + ")";
+            if (t.Clase == ClaseTipo::Decimal) r.sql = "trunc(CAST(" + x + " AS numeric) / " + y + ", " + std::to_string(t.Escala) + ")";
+        } else {
+            r.sql = "(" + x + " " + op + " " + y + ")";
+        }
+        r.tipo = t;
+        return r;
+    }
+
+    Escrito Caso(const Expresion& e, const Ambito& a) {
+        Escrito r;
+        r.nodo = &e;
+        size_t i = 0;
+        Escrito operando;
+        if (e.TieneOperando) operando = Expr(*e.Hijos[i++], a);
+        size_t fin = e.Hijos.size() - (e.TieneOtro ? 1 : 0);
+        std::vector<Escrito> resultados;
+        std::vector<std::string> condiciones;
+        for (; i + 1 < fin + 1 && i < fin; i += 2) {
+            if (e.TieneOperando) {
+                Comparables p = Preparar({operando, Expr(*e.Hijos[i], a)});
+                condiciones.push_back("(" + p.sql[0] + (p.texto ? kColacion : "") + " = " + p.sql[1] + ")");
+            } else {
+                condiciones.push_back(Cond(*e.Hijos[i], a));
+            }
+            resultados.push_back(Expr(*e.Hijos[i + 1], a));
+        }
+        if (e.TieneOtro) resultados.push_back(Expr(*e.Hijos.back(), a));
+        std::vector<TipoSql> tipos;
+        for (const auto& x : resultados) tipos.push_back(x.tipo);
+        TipoSql t = ReglasTipo::Comun(tipos);
+        if (!t.Conocido()) Rechazar("CASE whose results have no common type");
+        r.sql = "CASE";
+        for (size_t k = 0; k < condiciones.size(); ++k)
+            r.sql += " WHEN " + condiciones[k] + " THEN " + Convertir(resultados[k], t);
+        if (e.TieneOtro) r.sql += " ELSE " + Convertir(resultados.back(), t);
+        r.sql += " END";
+        r.tipo = t;
+        return r;
+    }
+
+    Escrito Funcion(const Expresion& e, const Ambito& a) {
+        const std::string& n = e.Texto;
+        Escrito r;
+        r.nodo = &e;
+        std::vector<Escrito> args;
+        if (!(n == "COUNT" && e.Todo) && n != "DATEADD" && n != "DATEDIFF" && n != "DATEPART")
+            for (const auto& h : e.Hijos) args.push_back(Expr(*h, a));
+        std::vector<TipoSql> tipos;
+        for (const auto& x : args) tipos.push_back(x.tipo);
+        auto exigir = [&](size_t minimo, size_t maximo) {
+            if (args.size() < minimo || args.size() > maximo)
+                throw ErrorTsql(174, "The " + Minusculas(n) + " function requires " + std::to_string(minimo) +
+                                         " argument(s).");
+        };
+        auto texto = [&](size_t i) { return ComoTexto(args[i]); };
+        auto entero = [&](size_t i) {
+            if (args[i].tipo.EsTexto()) return Convertir(args[i], TipoSql::Entero());
+            if (!args[i].tipo.EsNumero() && args[i].tipo.Clase != ClaseTipo::Nulo) Rechazar(n + " with a non-number");
+            return args[i].sql;
+        };
+        auto fecha = [&](size_t i) { return Convertir(args[i], TipoSql::FechaHora()); };
+        auto tipoDe = [&] { return ReglasTipo::Funcion(n, tipos); };
+        if (n == "COUNT") {
+            r.tipo = TipoSql::Entero();
+            if (e.Todo) {
+                r.sql = "CAST(count(*) AS integer)";
+                return r;
+            }
+            exigir(1, 1);
+            if (e.Distinto && args[0].tipo.EsTexto()) Rechazar("COUNT(DISTINCT) over text");
+            r.sql = std::string("CAST(count(") + (e.Distinto ? "DISTINCT " : "") + args[0].sql + ") AS integer)";
+            return r;
+        }
+        if (n == "MIN" || n == "MAX") {
+            exigir(1, 1);
+            r.tipo = args[0].tipo;
+            if (e.Distinto) Rechazar(n + "(DISTINCT)");
+            // The stored value of the least or greatest under the collation.
+            r.sql = Minusculas(n) + "(" + args[0].sql + (args[0].tipo.EsTexto() ? kColacion : "") + ")";
+            return r;
+        }
+        if (n == "SUM" || n == "AVG") {
+            exigir(1, 1);
+            if (!args[0].tipo.EsNumero()) Rechazar(n + " of " + args[0].tipo.Sql());
+            r.tipo = tipoDe();
+            std::string dentro = std::string(e.Distinto ? "DISTINCT " : "") + args[0].sql;
+            if (r.tipo.Clase == ClaseTipo::Entero)
+                r.sql = n == "AVG" ? "CAST(trunc(avg(" + dentro + ")) AS " + TipoPostgres(r.tipo) + ")"
+                                   : "CAST(sum(" + dentro + ") AS " + TipoPostgres(r.tipo) + ")";
+            else if (r.tipo.Clase == ClaseTipo::Flotante)
+                r.sql = Minusculas(n) + "(" + dentro + ")";
+            else
+                r.sql = "CAST(" + Minusculas(n) + "(" + dentro + ") AS " + TipoPostgres(r.tipo) + ")";
+            return r;
+        }
+        if (n == "UPPER" || n == "LOWER" || n == "LTRIM" || n == "RTRIM") {
+            exigir(1, 1);
+            r.sql = Minusculas(n) + "(" + texto(0) + ")";
+            r.tipo = tipoDe();
+            return r;
+        }
+        if (n == "LEN") {
+            exigir(1, 1);
+            r.sql = "CAST(length(rtrim(" + texto(0) + ")) AS integer)";
+            r.tipo = TipoSql::Entero();
+            return r;
+        }
+        if (n == "SUBSTRING") {
+            exigir(3, 3);
+            r.sql = "holdara.substring(" + texto(0) + ", " + entero(1) + ", " + entero(2) + ")";
+            r.tipo = tipoDe();
+            return r;
+        }
+        if (n == "LEFT" || n == "RIGHT") {
+            exigir(2, 2);
+            r.sql = "holdara." + Minusculas(n) + "(" + texto(0) + ", " + entero(1) + ")";
+            r.tipo = tipoDe();
+            return r;
+        }
+        if (n == "CHARINDEX") {
+            exigir(2, 3);
+            r.sql = "holdara.charindex(" + texto(0) + ", " + texto(1) + (args.size() > 2 ? ", " + entero(2) : "") + ")";
+            r.tipo = TipoSql::Entero();
+            return r;
+        }
+        if (n == "REPLACE") {
+            exigir(3, 3);
+            r.sql = "holdara.replace(" + texto(0) + ", " + texto(1) + ", " + texto(2) + ")";
+            r.tipo = tipoDe();
+            return r;
+        }
+        if (n == "REPLICATE" || n == "SPACE") {
+            exigir(n == "SPACE" ? 1 : 2, n == "SPACE" ? 1 : 2);
+            r.sql = n == "SPACE" ? "repeat(' ', " + entero(0) + ")" : "repeat(" + texto(0) + ", " + entero(1) + ")";
+            r.tipo = tipoDe();
+            return r;
+        }
+        if (n == "ISNULL" || n == "COALESCE") {
+            exigir(n == "ISNULL" ? 2 : 1, n == "ISNULL" ? 2 : 64);
+            // ISNULL takes its first argument's type; COALESCE the common one.
+            TipoSql t = n == "ISNULL" && args[0].tipo.Conocido() ? args[0].tipo : ReglasTipo::Comun(tipos);
+            if (!t.Conocido()) Rechazar(n + " of values of unknown type");
+            if (n == "ISNULL" && t.EsTexto() && t.Longitud > 0 && args[1].tipo.EsTexto() &&
+                (args[1].tipo.Longitud <= 0 || args[1].tipo.Longitud > t.Longitud))
+                Rechazar("ISNULL with a replacement longer than the checked value");
+            r.sql = "COALESCE(";
+            for (size_t i = 0; i < args.size(); ++i) r.sql += (i ? ", " : "") + Convertir(args[i], t);
+            r.sql += ")";
+            r.tipo = t;
+            return r;
+        }
+        if (n == "NULLIF") {
+            exigir(2, 2);
+            Comparables p = Preparar({args[0], args[1]});
+            r.sql = "CASE WHEN (" + p.sql[0] + (p.texto ? kColacion : "") + " = " + p.sql[1] + ") THEN NULL ELSE " +
+                    args[0].sql + " END";
+            r.tipo = args[0].tipo;
+            return r;
+        }
+        if (n == "ABS" || n == "FLOOR" || n == "CEILING" || n == "SIGN") {
+            exigir(1, 1);
+            if (!args[0].tipo.EsNumero()) Rechazar(n + " of " + args[0].tipo.Sql());
+            r.tipo = tipoDe();
+            std::string f = n == "CEILING" ? "ceil" : Minusculas(n);
+            r.sql = "CAST(" + f + "(" + args[0].sql + ") AS " + TipoPostgres(r.tipo) + ")";
+            return r;
+        }
+        if (n == "ROUND") {
+            exigir(2, 3);
+            if (!args[0].tipo.EsNumero() || args[0].tipo.Clase == ClaseTipo::Flotante) Rechazar("ROUND of " + args[0].tipo.Sql());
+            r.tipo = tipoDe();
+            std::string x = "CAST(" + args[0].sql + " AS numeric)", d = entero(1);
+            // A third argument other than 0 truncates instead of rounding.
+            std::string v = args.size() > 2 ? "CASE WHEN " + entero(2) + " <> 0 THEN trunc(" + x + ", " + d + ") ELSE round(" +
+                                                  x + ", " + d + ") END"
+                                            : "round(" + x + ", " + d + ")";
+            r.sql = "CAST(" + v + " AS " + TipoPostgres(r.tipo) + ")";
+            return r;
+        }
+        if (n == "GETDATE" || n == "CURRENT_TIMESTAMP") {
+            exigir(0, 0);
+            r.sql = "CAST(LOCALTIMESTAMP AS timestamp(3))";
+            r.tipo = TipoSql::FechaHora();
+            return r;
+        }
+        if (n == "YEAR" || n == "MONTH" || n == "DAY") {
+            exigir(1, 1);
+            r.sql = "CAST(EXTRACT(" + Minusculas(n) + " FROM " + fecha(0) + ") AS integer)";
+            r.tipo = TipoSql::Entero();
+            return r;
+        }
+        if (n == "DATEADD" || n == "DATEDIFF") {
+            if (e.Hijos.size() != 2) Rechazar(n + " with these arguments");
+            std::string parte = e.Parte;
+            static const char* partes[] = {"year", "month", "day", "hour", "minute", "second"};
+            bool admitida = false;
+            for (const char* p : partes) admitida = admitida || parte == p;
+            if (!admitida) Rechazar(n + " by " + parte);
+            Escrito x = Expr(*e.Hijos[0], a), y = Expr(*e.Hijos[1], a);
+            if (n == "DATEADD") {
+                std::string cantidad = x.tipo.EsTexto() ? Convertir(x, TipoSql::Entero()) : x.sql;
+                r.tipo = y.tipo.EsFecha() ? y.tipo : TipoSql::FechaHora();
+                r.sql = "CAST(holdara.dateadd(" + Cadena(parte) + ", " + cantidad + ", " + Convertir(y, r.tipo) +
+                        ") AS " + TipoPostgres(r.tipo) + ")";
+            } else {
+                r.tipo = TipoSql::Entero();
+                r.sql = "holdara.datediff(" + Cadena(parte) + ", " + Convertir(x, TipoSql::FechaHora()) + ", " +
+                        Convertir(y, TipoSql::FechaHora()) + ")";
+            }
+            return r;
+        }
+        Rechazar("The function " + n);
+    }
+
+    Escrito Conversion(const Expresion& e, const Ambito& a) {
+        Escrito x = Expr(*e.Hijos[0], a);
+        Escrito r;
+        r.nodo = &e;
+        r.tipo = e.Tipo;
+        if (e.Hijos.size() > 1) Rechazar("CONVERT with a style");
+        const TipoSql& t = e.Tipo;
+        if (x.tipo.Clase == ClaseTipo::Nulo) {
+            r.sql = "CAST(NULL AS " + TipoPostgres(t) + ")";
+            return r;
+        }
+        if (t.EsTexto()) {
+            if (x.tipo.EsTexto() || x.tipo.Clase == ClaseTipo::Entero) {
+                int largo = t.Longitud == 0 ? 30 : t.Longitud;
+                std::string v = x.tipo.EsTexto() ? x.sql : "CAST(" + x.sql + " AS text)";
+                if (x.tipo.Clase == ClaseTipo::Entero && largo > 0)
+                    // SQL Server answers '*' when a number does not fit the text.
+                    r.sql = "CASE WHEN length(" + v + ") > " + std::to_string(largo) + " THEN CAST('*' AS text) ELSE " + v + " END";
+                else if (largo > 0)
+                    r.sql = "CAST(" + v + " AS " + (t.Nombre == "char" || t.Nombre == "nchar" ? "char(" : "varchar(") +
+                            std::to_string(largo) + "))";
+                else
+                    r.sql = "CAST(" + v + " AS text)";
+                return r;
+            }
+            Rechazar("CAST from " + x.tipo.Sql() + " to text");
+        }
+        if (t.Clase == ClaseTipo::Entero || t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda) {
+            if (x.tipo.EsTexto()) {
+                r.sql = "CAST(btrim(" + x.sql + ") AS " + TipoPostgres(t) + ")";
+                return r;
+            }
+            if (x.tipo.Clase == ClaseTipo::Entero || x.tipo.Clase == ClaseTipo::Bit ||
+                (x.tipo.Clase == ClaseTipo::Decimal && t.Clase != ClaseTipo::Entero)) {
+                r.sql = "CAST(" + x.sql + " AS " + TipoPostgres(t) + ")";
+                return r;
+            }
+            if (t.Clase == ClaseTipo::Entero && (x.tipo.Clase == ClaseTipo::Decimal || x.tipo.Clase == ClaseTipo::Moneda)) {
+                // SQL Server truncates towards zero; PostgreSQL would round.
+                r.sql = "CAST(trunc(" + x.sql + ") AS " + TipoPostgres(t) + ")";
+                return r;
+            }
+            Rechazar("CAST from " + x.tipo.Sql() + " to " + t.Sql());
+        }
+        if (t.EsFecha()) {
+            r.sql = "CAST(" + Convertir(x, t) + " AS " + TipoPostgres(t) + ")";
+            return r;
+        }
+        if (t.Clase == ClaseTipo::Flotante && x.tipo.EsNumero()) {
+            r.sql = "CAST(" + x.sql + " AS " + TipoPostgres(t) + ")";
+            return r;
+        }
+        Rechazar("CAST from " + x.tipo.Sql() + " to " + t.Sql());
+    }
+
+    // ---- queries ----
+
+    void AgregarFuente(const tsql::Fuente& f, Ambito& a, const Ambito* exterior, std::string& sql) {
+        switch (f.Clase) {
+            case ClaseFuente::Tabla: {
+                const TablaEsquema* t = Esquema(f.Nombre);
+                if (!t) throw ErrorTsql(208, "Invalid object name '" + f.Nombre + "'.");
+                FuenteAmbito fa;
+                fa.Referencia = f.Referencia();
+                fa.Columnas = t->Columnas;
+                fa.Conocida = true;
+                a.Agregar(std::move(fa));
+                sql += Tabla(f.Nombre) + (f.Alias.empty() ? "" : " AS " + Id(f.Alias));
+                return;
+            }
+            case ClaseFuente::Derivada: {
+                std::vector<ColumnaEsquema> salida;
+                std::string sub = Consulta(*f.Sub, exterior, salida);
+                FuenteAmbito fa;
+                fa.Referencia = f.Alias;
+                fa.Columnas = salida;
+                fa.Conocida = true;
+                a.Agregar(std::move(fa));
+                sql += "(" + sub + ") AS " + Id(f.Alias);
+                return;
+            }
+            case ClaseFuente::Union: {
+                std::string izq, der;
+                AgregarFuente(*f.Izquierda, a, exterior, izq);
+                AgregarFuente(*f.Derecha, a, exterior, der);
+                const char* clase = f.Union == ClaseUnion::Interna     ? " INNER JOIN "
+                                    : f.Union == ClaseUnion::Izquierda ? " LEFT JOIN "
+                                    : f.Union == ClaseUnion::Derecha   ? " RIGHT JOIN "
+                                    : f.Union == ClaseUnion::Completa  ? " FULL JOIN "
+                                                                       : " CROSS JOIN ";
+                sql += "(" + izq + clase + der;
+                if (f.Condicion) sql += " ON " + Cond(*f.Condicion, a);
+                sql += ")";
+                return;
+            }
+        }
+    }
+
+    std::string Seleccion(const tsql::Seleccion& s, const Ambito* exterior, std::vector<ColumnaEsquema>& salida,
+                          Ambito& a) {
+        std::string desde;
+        for (size_t i = 0; i < s.Desde.size(); ++i) {
+            if (i) desde += ", ";
+            AgregarFuente(*s.Desde[i], a, exterior, desde);
+        }
+        std::string sql = "SELECT ";
+        if (s.Distinto) sql += "DISTINCT ";
+        std::string columnas;
+        for (const auto& c : s.Columnas) {
+            if (!columnas.empty()) columnas += ", ";
+            if (c.Expr->Clase == ClaseExpr::Estrella) {
+                bool alguna = false;
+                for (const auto& f : a.Fuentes()) {
+                    if (!c.Expr->Partes.empty() && !textosql::IgualesSinCaso(f.Referencia, c.Expr->Partes.back())) continue;
+                    for (const auto& col : f.Columnas) {
+                        if (alguna) columnas += ", ";
+                        columnas += Id(f.Referencia) + "." + Id(col.Nombre) + " AS " + Salida(col.Nombre);
+                        salida.push_back(col);
+                        alguna = true;
+                    }
+                }
+                if (!alguna) Rechazar("* without a known source");
+                continue;
+            }
+            Escrito x = Expr(*c.Expr, a);
+            std::string nombre = c.ConAlias ? c.Alias : c.Expr->Clase == ClaseExpr::Columna ? c.Expr->Partes.back() : "";
+            columnas += x.sql;
+            if (!nombre.empty()) columnas += " AS " + Salida(nombre);
+            else columnas += " AS " + Salida("?column?" + std::to_string(salida.size()));
+            ColumnaEsquema col;
+            col.Nombre = nombre;
+            col.Tipo = x.tipo;
+            if (s.Distinto && (x.tipo.EsTexto() || !x.tipo.Conocido())) Rechazar("DISTINCT over text");
+            salida.push_back(col);
+        }
+        sql += columnas;
+        if (!desde.empty()) sql += " FROM " + desde;
+        if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
+        if (!s.Agrupar.empty()) {
+            sql += " GROUP BY ";
+            for (size_t i = 0; i < s.Agrupar.size(); ++i) {
+                Escrito g = Expr(*s.Agrupar[i], a);
+                if (g.tipo.EsTexto() || !g.tipo.Conocido()) Rechazar("GROUP BY over text");
+                sql += (i ? ", " : "") + g.sql;
+            }
+        }
+        if (s.Teniendo) sql += " HAVING " + Cond(*s.Teniendo, a);
+        return sql;
+    }
+
+    std::string Consulta(const tsql::Consulta& q, const Ambito* exterior, std::vector<ColumnaEsquema>& salida) {
+        if (!q.Ctes.empty()) Rechazar("WITH (a common table expression)");
+        std::string sql;
+        const tsql::Seleccion* unica = q.Partes.size() == 1 && q.Partes[0].Sel ? q.Partes[0].Sel.get() : nullptr;
+        Ambito ambitoUnico(exterior);
+        for (size_t i = 0; i < q.Partes.size(); ++i) {
+            if (i) {
+                const std::string& op = q.Operadores[i - 1];
+                if (op != "UNION ALL" && op != "UNION") Rechazar(op);
+                sql += " " + op + " ";
+            }
+            std::vector<ColumnaEsquema> cols;
+            const auto& p = q.Partes[i];
+            if (p.Sel) {
+                Ambito local(exterior);
+                Ambito& a = unica ? ambitoUnico : local;
+                std::string sel = Seleccion(*p.Sel, exterior, cols, a);
+                if (p.Sel->Top) {
+                    if (!unica) Rechazar("TOP inside a UNION");
+                }
+                sql += q.Partes.size() > 1 ? "(" + sel + ")" : sel;
+            } else {
+                sql += "(" + Consulta(*p.Parentesis, exterior, cols) + ")";
+            }
+            if (i == 0) salida = cols;
+            else {
+                if (cols.size() != salida.size())
+                    throw ErrorTsql(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an "
+                                         "equal number of expressions in their target lists.");
+                for (size_t k = 0; k < cols.size(); ++k) {
+                    TipoSql t = ReglasTipo::Comun({salida[k].Tipo, cols[k].Tipo});
+                    if (!t.Conocido() || (t.EsTexto() && q.Operadores[i - 1] == "UNION")) Rechazar("UNION over text");
+                    if (salida[k].Tipo.Clase != cols[k].Tipo.Clase) Rechazar("UNION of columns of different types");
+                    salida[k].Tipo = t;
+                }
+            }
+        }
+        if (!q.Ordenar.empty()) {
+            sql += " ORDER BY ";
+            Ambito& a = ambitoUnico;
+            a.Salida = salida;
+            for (size_t i = 0; i < q.Ordenar.size(); ++i) {
+                const auto& o = q.Ordenar[i];
+                std::string x;
+                TipoSql t;
+                if (o.Expr->Clase == ClaseExpr::Numero) {
+                    size_t k = std::strtoul(o.Expr->Texto.c_str(), nullptr, 10);
+                    if (k < 1 || k > salida.size())
+                        throw ErrorTsql(108, "The ORDER BY position number " + o.Expr->Texto +
+                                                 " is out of range of the number of items in the select list.");
+                    if (salida[k - 1].Tipo.EsTexto()) Rechazar("ORDER BY a text column's position");
+                    x = o.Expr->Texto;
+                } else {
+                    // An output alias: ordered by its position, when it is not text.
+                    size_t k = 0;
+                    if (o.Expr->Clase == ClaseExpr::Columna && o.Expr->Partes.size() == 1)
+                        for (size_t j = 0; j < salida.size(); ++j)
+                            if (textosql::IgualesSinCaso(salida[j].Nombre, o.Expr->Partes[0])) k = j + 1;
+                    bool local = unica && (o.Expr->Clase != ClaseExpr::Columna || a.Buscar(o.Expr->Partes));
+                    if (local && !(k && unica->Distinto)) {
+                        Escrito e = Expr(*o.Expr, a);
+                        x = e.tipo.EsTexto() ? "rtrim(" + e.sql + ")" + kColacion : e.sql;
+                    } else if (k) {
+                        if (salida[k - 1].Tipo.EsTexto()) Rechazar("ORDER BY a text alias");
+                        x = std::to_string(k);
+                    } else {
+                        Rechazar("This ORDER BY");
+                    }
+                }
+                sql += (i ? ", " : "") + x + (o.Descendente ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+            }
+        }
+        if (unica && unica->Top) {
+            // TOP 100 PERCENT (the suite's views and lookups write it) limits nothing.
+            const bool todo = unica->TopPorcentaje && unica->Top->Clase == ClaseExpr::Numero &&
+                              std::strtod(unica->Top->Texto.c_str(), nullptr) == 100.0;
+            if (unica->TopPorcentaje && !todo) Rechazar("TOP ... PERCENT");
+            Escrito n = Expr(*unica->Top, ambitoUnico);
+            if (!n.tipo.EsNumero()) Rechazar("TOP of a non-number");
+            if (!todo) sql += " LIMIT " + n.sql;
+        }
+        if (q.Desplazar) {
+            sql += " OFFSET " + Expr(*q.Desplazar, ambitoUnico).sql + " ROWS";
+            if (q.Tomar) sql += " FETCH NEXT " + Expr(*q.Tomar, ambitoUnico).sql + " ROWS ONLY";
+        }
+        return sql;
+    }
+
+    // ---- changes ----
+
+    const TablaEsquema& Destino(const std::string& nombre) {
+        const TablaEsquema* t = Esquema(nombre);
+        if (!t) throw ErrorTsql(208, "Invalid object name '" + nombre + "'.");
+        return *t;
+    }
+
+    std::string Insertar(const tsql::Sentencia& s) {
+        const TablaEsquema& t = Destino(s.Tabla);
+        std::vector<const ColumnaEsquema*> cols;
+        if (s.Columnas.empty()) {
+            for (const auto& c : t.Columnas)
+                if (!c.Identidad) cols.push_back(&c);
+        } else {
+            for (const auto& n : s.Columnas) {
+                const ColumnaEsquema* c = t.Columna(n);
+                if (!c) throw ErrorTsql(207, "Invalid column name '" + n + "'.");
+                if (c->Identidad)
+                    throw ErrorTsql(544, "Cannot insert explicit value for identity column in table '" + t.Nombre +
+                                             "' when IDENTITY_INSERT is set to OFF.");
+                cols.push_back(c);
+            }
+        }
+        std::string sql = "INSERT INTO " + Tabla(s.Tabla);
+        if (s.PorDefecto) return sql + " DEFAULT VALUES";
+        sql += " (";
+        for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + Id(cols[i]->Nombre);
+        sql += ")";
+        if (s.Consulta) {
+            std::vector<ColumnaEsquema> salida;
+            std::string q = Consulta(*s.Consulta, nullptr, salida);
+            if (salida.size() != cols.size())
+                throw ErrorTsql(120, "The select list for the INSERT statement contains fewer items than the insert list.");
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (salida[i].Tipo.Clase != cols[i]->Tipo.Clase && salida[i].Tipo.Clase != ClaseTipo::Nulo)
+                    Rechazar("INSERT ... SELECT of values of another type");
+            return sql + " " + q;
+        }
+        sql += " VALUES ";
+        Ambito a;
+        for (size_t f = 0; f < s.Filas.size(); ++f) {
+            const auto& fila = s.Filas[f];
+            if (fila.size() != cols.size())
+                throw ErrorTsql(fila.size() > cols.size() ? 110 : 109,
+                                "There are fewer columns in the INSERT statement than values specified in the VALUES "
+                                "clause.");
+            sql += f ? ", (" : "(";
+            for (size_t i = 0; i < fila.size(); ++i) sql += (i ? ", " : "") + Valor(*fila[i], *cols[i], a);
+            sql += ")";
+        }
+        return sql;
+    }
+
+    // A value assigned to a column, converted to its type as SQL Server converts.
+    std::string Valor(const Expresion& e, const ColumnaEsquema& c, const Ambito& a) {
+        if (e.Clase == ClaseExpr::Funcion && e.Texto == "DEFAULT") return "DEFAULT";
+        Escrito x = Expr(e, a);
+        if (x.tipo.Clase == ClaseTipo::Nulo) return "NULL";
+        if (c.Tipo.EsTexto() && !x.tipo.EsTexto() && x.tipo.Clase != ClaseTipo::Entero) Rechazar("Assigning a non-text value to text");
+        return Convertir(x, c.Tipo);
+    }
+
+    std::string Actualizar(const tsql::Sentencia& s) {
+        if (!s.Desde.empty()) Rechazar("UPDATE ... FROM");
+        const TablaEsquema& t = Destino(s.Tabla);
+        Ambito a;
+        FuenteAmbito fa;
+        fa.Referencia = t.Nombre;
+        fa.Columnas = t.Columnas;
+        fa.Conocida = true;
+        a.Agregar(std::move(fa));
+        std::string sql = "UPDATE " + Tabla(s.Tabla) + " SET ";
+        for (size_t i = 0; i < s.Asignaciones.size(); ++i) {
+            const auto& as = s.Asignaciones[i];
+            const ColumnaEsquema* c = t.Columna(as.Columna);
+            if (!c) throw ErrorTsql(207, "Invalid column name '" + as.Columna + "'.");
+            if (c->Identidad) throw ErrorTsql(8102, "Cannot update identity column '" + c->Nombre + "'.");
+            sql += (i ? ", " : "") + Id(c->Nombre) + " = " + Valor(*as.Valor, *c, a);
+        }
+        if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
+        return sql;
+    }
+
+    std::string Borrar(const tsql::Sentencia& s) {
+        if (!s.Desde.empty()) Rechazar("DELETE ... FROM");
+        const TablaEsquema& t = Destino(s.Tabla);
+        Ambito a;
+        FuenteAmbito fa;
+        fa.Referencia = t.Nombre;
+        fa.Columnas = t.Columnas;
+        fa.Conocida = true;
+        a.Agregar(std::move(fa));
+        std::string sql = "DELETE FROM " + Tabla(s.Tabla);
+        if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
+        return sql;
+    }
+
+    std::string Columna(const tsql::DefColumna& d, const std::string& tabla, std::vector<std::string>& despues) {
+        std::string sql = Id(d.Nombre) + " " + TipoPostgres(d.Tipo);
+        if (d.Tipo.EsTexto()) sql += kColacion;
+        if (d.Identidad) {
+            if (d.Tipo.Clase != ClaseTipo::Entero && !(d.Tipo.Clase == ClaseTipo::Decimal && d.Tipo.Escala == 0))
+                throw ErrorTsql(2749, "Identity column '" + d.Nombre + "' must be of data type int, bigint, smallint, "
+                                      "tinyint, or decimal or numeric with a scale of 0, and constrained to be nonnullable.");
+            sql += " GENERATED ALWAYS AS IDENTITY (START WITH " + std::to_string(d.Semilla) + " INCREMENT BY " +
+                   std::to_string(d.Incremento) + ")";
+        }
+        if (d.AdmiteNulos == tsql::DefColumna::Nulos::No || d.Identidad) sql += " NOT NULL";
+        if (d.ClavePrimaria) sql += " PRIMARY KEY";
+        if (d.Unica) sql += " UNIQUE NULLS NOT DISTINCT";
+        if ((d.ClavePrimaria || d.Unica) && d.Tipo.EsTexto()) despues.push_back(ClaveSinBlancos(tabla, {d.Nombre}, {true}));
+        if (d.Predeterminado) {
+            ColumnaEsquema c;
+            c.Nombre = d.Nombre;
+            c.Tipo = d.Tipo;
+            Ambito a;
+            sql += " DEFAULT " + Valor(*d.Predeterminado, c, a);
+        }
+        for (const auto& ch : d.Comprobaciones) {
+            Ambito a;
+            FuenteAmbito fa;
+            ColumnaEsquema c;
+            c.Nombre = d.Nombre;
+            c.Tipo = d.Tipo;
+            fa.Referencia = tabla;
+            fa.Columnas = {c};
+            fa.Conocida = true;
+            a.Agregar(std::move(fa));
+            // SQL Server passes a check that is unknown (NULL), as PostgreSQL does.
+            sql += " CHECK " + Cond(*ch, a);
+        }
+        if (!d.TablaReferida.empty())
+            sql += " REFERENCES " + Tabla(d.TablaReferida) +
+                   (d.ColumnaReferida.empty() ? std::string() : " (" + Id(d.ColumnaReferida) + ")");
+        despues.push_back("COMMENT ON COLUMN " + Id(tabla) + "." + Id(d.Nombre) + " IS " + Cadena(d.Tipo.Sql() + "|" + d.Nombre));
+        return sql;
+    }
+
+    // A key over text also refuses values that differ only in trailing blanks,
+    // which SQL Server takes for the same key.
+    std::string ClaveSinBlancos(const std::string& tabla, const std::vector<std::string>& columnas,
+                                const std::vector<bool>& textos) {
+        std::string nombre = tabla;
+        for (const auto& c : columnas) nombre += "$" + c;
+        std::string sql = "CREATE UNIQUE INDEX " + EscritorPostgres::NombreIndice(nombre, "k") + " ON " + Id(tabla) + " (";
+        for (size_t i = 0; i < columnas.size(); ++i) {
+            sql += (i ? ", " : "") + (textos[i] ? "(rtrim(" + Id(columnas[i]) + "))" : Id(columnas[i]));
+        }
+        return sql + ") NULLS NOT DISTINCT";
+    }
+
+    std::vector<std::string> CrearTabla(const tsql::Sentencia& s) {
+        std::string sql = "CREATE TABLE " + Tabla(s.Tabla) + " (";
+        std::vector<std::string> despues;
+        std::vector<ColumnaEsquema> propias;
+        for (size_t i = 0; i < s.Definiciones.size(); ++i) {
+            sql += (i ? ", " : "") + Columna(s.Definiciones[i], s.Tabla, despues);
+            ColumnaEsquema c;
+            c.Nombre = s.Definiciones[i].Nombre;
+            c.Tipo = s.Definiciones[i].Tipo;
+            propias.push_back(c);
+        }
+        for (const auto& r : s.Restricciones) {
+            sql += ", ";
+            if (!r.Nombre.empty()) sql += "CONSTRAINT " + Id(r.Nombre) + " ";
+            auto lista = [&](const std::vector<std::string>& cols) {
+                std::string l = "(";
+                for (size_t i = 0; i < cols.size(); ++i) l += (i ? ", " : "") + Id(cols[i]);
+                return l + ")";
+            };
+            switch (r.Tipo) {
+                case tsql::RestriccionTabla::Clase::ClavePrimaria:
+                case tsql::RestriccionTabla::Clase::Unica: {
+                    bool primaria = r.Tipo == tsql::RestriccionTabla::Clase::ClavePrimaria;
+                    sql += primaria ? "PRIMARY KEY " + lista(r.Columnas) : "UNIQUE NULLS NOT DISTINCT " + lista(r.Columnas);
+                    std::vector<bool> textos;
+                    for (const auto& c : r.Columnas) {
+                        bool t = false;
+                        for (const auto& d : s.Definiciones)
+                            if (textosql::IgualesSinCaso(d.Nombre, c) && d.Tipo.EsTexto()) t = true;
+                        textos.push_back(t);
+                    }
+                    if (std::find(textos.begin(), textos.end(), true) != textos.end())
+                        despues.push_back(ClaveSinBlancos(s.Tabla, r.Columnas, textos));
+                    break;
+                }
+                case tsql::RestriccionTabla::Clase::Comprobacion: {
+                    Ambito a;
+                    FuenteAmbito fa;
+                    fa.Referencia = s.Tabla;
+                    fa.Columnas = propias;
+                    fa.Conocida = true;
+                    a.Agregar(std::move(fa));
+                    sql += "CHECK " + Cond(*r.Condicion, a);
+                    break;
+                }
+                case tsql::RestriccionTabla::Clase::Foranea:
+                    sql += "FOREIGN KEY " + lista(r.Columnas) + " REFERENCES " + Tabla(r.TablaReferida) +
+                           (r.ColumnasReferidas.empty() ? std::string() : " " + lista(r.ColumnasReferidas));
+                    break;
+            }
+        }
+        sql += ")";
+        std::vector<std::string> todo{sql};
+        todo.insert(todo.end(), despues.begin(), despues.end());
+        // The name as declared, for the catalogue.
+        todo.push_back("COMMENT ON TABLE " + Tabla(s.Tabla) + " IS " + Cadena(s.Tabla));
+        return todo;
+    }
+
+    std::vector<std::string> AgregarColumnas(const tsql::Sentencia& s) {
+        std::vector<std::string> r, despues;
+        const TablaEsquema& t = Destino(s.Tabla);
+        for (const auto& d : s.Definiciones) {
+            if (d.AdmiteNulos == tsql::DefColumna::Nulos::No && !d.Predeterminado && !d.Identidad)
+                throw ErrorTsql(4901, "ALTER TABLE only allows columns to be added that can contain nulls, or have a "
+                                      "DEFAULT definition specified.");
+            r.push_back("ALTER TABLE " + Tabla(s.Tabla) + " ADD COLUMN " + Columna(d, t.Nombre, despues));
+        }
+        r.insert(r.end(), despues.begin(), despues.end());
+        return r;
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> EscritorPostgres::Escribir(const tsql::Sentencia& s, const ContextoSqlite& c) {
+    Escritor e(c);
+    return e.Sentencia(s);
+}
+
+std::string EscritorPostgres::Condicion(const tsql::Expresion& e, const ContextoSqlite& c) {
+    Escritor w(c);
+    return w.CondicionIf(e);
+}
+
+std::string EscritorPostgres::Identificador(std::string_view nombre) {
+    std::string r = "\"";
+    for (char c : Minusculas(std::string(nombre))) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + "\"";
+}
+
+std::string EscritorPostgres::NombreIndice(std::string_view tabla, std::string_view indice) {
+    return Identificador(std::string(tabla) + "$" + std::string(indice));
+}
+
+}  // namespace holdara
