@@ -36,8 +36,9 @@ IniciarServidorPruebas() {
   local carpeta=$SERVIDOR_PRUEBAS_CARPETA
   local clave
   clave=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-  umask 077
-  printf '%s\n' "$clave" > "$carpeta/clave"
+  # Only the password file is private: a umask set here would reach the shell
+  # that sources this script and every file the build writes afterwards.
+  (umask 077 && printf '%s\n' "$clave" > "$carpeta/clave")
   [ "$(id -u)" -eq 0 ] && chown -R nobody "$carpeta"
   # nobody must reach the folder; /tmp itself is world-traversable.
   chmod 700 "$carpeta"

@@ -22,6 +22,7 @@
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
+#include "db/sqlite/ExtensionSqlite.h"
 #include "db/sqlite/MotorSqlite.h"
 #include "lookup/DefinicionConsulta.h"
 #include "lookup/Lib_ClsCons3.h"
@@ -161,6 +162,18 @@ TEST_P(FallosAlmacenamiento, UnArchivoQueNoEsUnaBaseSeInformaYQuedaComoEstaba) {
     EXPECT_EQ(grupo.carpeta.Leer("datos/DEMO_NORTE.db"), basura);
 }
 
+// Whether a user who is neither owner nor group can read the file: every
+// folder on its path open to others, and the file readable by them.
+bool AlcanzablePorOtros(const std::filesystem::path& archivo) {
+    struct stat st {};
+    if (::stat(archivo.c_str(), &st) != 0 || !(st.st_mode & S_IROTH)) return false;
+    for (auto carpeta = archivo.parent_path(); !carpeta.empty(); carpeta = carpeta.parent_path()) {
+        if (::stat(carpeta.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+        if (carpeta == carpeta.root_path()) break;
+    }
+    return true;
+}
+
 TEST_P(FallosAlmacenamiento, ProgramaEnCarpetaYBaseDeSoloLectura) {
     // The program run by a user the files refuse: when the tests run as root
     // (which file modes do not stop) the helper runs as nobody.
@@ -172,6 +185,10 @@ TEST_P(FallosAlmacenamiento, ProgramaEnCarpetaYBaseDeSoloLectura) {
     const std::string bases = grupo.carpeta.Leer("BASES.TXT");
     if (::geteuid() == 0 && ::chown(grupo.carpeta.Ruta("holdara.key").c_str(), 65534, 65534) != 0)
         GTEST_SKIP() << "cannot hand the key file to nobody";
+    // The ODBC driver loads the collations' extension after the helper has
+    // become nobody: a build in a folder closed to other users cannot serve.
+    if (::geteuid() == 0 && GetParam().Nombre != "Nativa" && !AlcanzablePorOtros(ExtensionSqlite::Ruta()))
+        GTEST_SKIP() << ExtensionSqlite::Ruta() << " cannot be read by nobody (a folder on its path is closed)";
     for (const char* ruta : {"", "datos"}) ::chmod(grupo.carpeta.Ruta(ruta).c_str(), 0555);
     for (const char* ruta : {"datos/DEMO_NORTE.db", "datos/DEMO_NUEVA.db", "datos/QL_ESTADISTICAS.db", "BASES.TXT"})
         ::chmod(grupo.carpeta.Ruta(ruta).c_str(), 0444);
