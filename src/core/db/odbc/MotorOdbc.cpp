@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include "comun/Numeros.h"
 #include "db/ado/Ado.h"
 #include "db/ado/ConversionValor.h"
 #include "db/odbc/CadenaOdbc.h"
@@ -333,7 +334,8 @@ void AgregarSqlite(ResultadoConsulta& r, std::string_view t, int tipo, bool cono
     case adUnsignedTinyInt:
     case adBigInt:
         if (auto n = AEntero(t)) return r.AgregarEntero(*n);
-        if (auto d = AReal(t)) return r.AgregarEntero(static_cast<int64_t>(std::nearbyint(*d)));
+        if (auto d = AReal(t))
+            if (auto n = EnteroRedondeadoPar(*d)) return r.AgregarEntero(*n);
         break;
     case adBoolean:
         if (auto n = AEntero(t)) return r.AgregarBooleano(*n != 0);
@@ -1572,7 +1574,7 @@ std::vector<ColumnaCatalogo> MotorOdbc::Columnas(const std::string& tabla) {
     ResultadoConsulta f = LeerFilas(st.Get());
     auto entero = [](const Valor& v) -> std::optional<int64_t> {
         if (auto n = std::get_if<int64_t>(&v)) return *n;
-        if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
+        if (auto d = std::get_if<double>(&v)) return EnteroTruncado(*d);
         if (auto s = std::get_if<std::string>(&v)) return AEntero(*s);
         return std::nullopt;
     };
@@ -1686,7 +1688,8 @@ Valor MotorOdbc::UltimaIdentidad() {
     }
     if (!r.Filas || r.Filas->NumFilas() == 0) return Vacio{};
     const Valor v = r.Filas->En(0, 0);
-    if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
+    if (auto d = std::get_if<double>(&v))
+        if (auto n = EnteroTruncado(*d)) return *n;
     return v;
 }
 

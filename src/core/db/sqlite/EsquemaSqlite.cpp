@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "comun/Numeros.h"
 #include "db/ado/Motor.h"
 #include "db/sql/TextoSinCaso.h"
 
@@ -12,7 +13,10 @@ namespace {
 std::string Texto(const Valor& v) {
     if (auto s = std::get_if<std::string>(&v)) return *s;
     if (auto e = std::get_if<int64_t>(&v)) return std::to_string(*e);
-    if (auto d = std::get_if<double>(&v)) return std::to_string(static_cast<int64_t>(*d));
+    if (auto d = std::get_if<double>(&v)) {
+        if (auto n = EnteroTruncado(*d)) return std::to_string(*n);
+        return std::to_string(*d);
+    }
     return {};
 }
 

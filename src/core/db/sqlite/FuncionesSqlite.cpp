@@ -101,7 +101,8 @@ Instante FechaDe(sqlite3_value* v) {
 }
 
 int64_t Entero(sqlite3_value* v) {
-    if (sqlite3_value_type(v) == SQLITE_FLOAT) return static_cast<int64_t>(std::trunc(sqlite3_value_double(v)));
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return ConversionesTsql::AEntero(sqlite3_value_double(v), *TipoSql::DesdeNombre("bigint", {}));
     if (sqlite3_value_type(v) == SQLITE_TEXT)
         return ConversionesTsql::TextoAEntero(Texto(v), *TipoSql::DesdeNombre("bigint", {}));
     return sqlite3_value_int64(v);
@@ -297,7 +298,7 @@ void Redondear(sqlite3_context* c, int, sqlite3_value** a) {
             int64_t v = sqlite3_value_int64(a[0]);
             if (lugares >= 0) return sqlite3_result_int64(c, v);
             double r = ConversionesTsql::Redondear(static_cast<double>(v), lugares, truncar);
-            return sqlite3_result_int64(c, static_cast<int64_t>(r));
+            return sqlite3_result_int64(c, ConversionesTsql::AEntero(r, *TipoSql::DesdeNombre("bigint", {})));
         }
         double v = sqlite3_value_type(a[0]) == SQLITE_TEXT ? ConversionesTsql::TextoAFlotante(Texto(a[0]))
                                                            : sqlite3_value_double(a[0]);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "comun/Numeros.h"
 #include "db/ado/Ado.h"
 #include "db/ado/ConversionValor.h"
 #include "db/sqlite/ColacionHoldara.h"
@@ -204,7 +205,8 @@ void LeerValor(sqlite3_stmt* st, int c, Lectura lectura, ResultadoConsulta& r) {
             return r.AgregarTexto(VistaColumna(st, c));
         case Lectura::Entero:
             if (tipo == SQLITE_INTEGER) return r.AgregarEntero(sqlite3_column_int64(st, c));
-            if (tipo == SQLITE_FLOAT) return r.AgregarEntero(static_cast<int64_t>(std::nearbyint(sqlite3_column_double(st, c))));
+            if (tipo == SQLITE_FLOAT)
+                if (auto n = EnteroRedondeadoPar(sqlite3_column_double(st, c))) return r.AgregarEntero(*n);
             break;
         case Lectura::Booleano:
             if (tipo == SQLITE_INTEGER) return r.AgregarBooleano(sqlite3_column_int64(st, c) != 0);

@@ -549,6 +549,10 @@ double FechasTsql::ADias(const Instante& i) {
 }
 
 Instante FechasTsql::DesdeDias(double dias) {
+    // datetime spans 1753-01-01 (-53690) to 9999-12-31 (2958463); anything far
+    // beyond must fail here, before it reaches whole-number arithmetic.
+    if (!(dias > -60000.0 && dias < 3000000.0))
+        throw ErrorTsql(NativoTsql::Desbordamiento, "Arithmetic overflow error converting expression to data type datetime.");
     double entero = std::floor(dias);
     auto ms = static_cast<int64_t>(std::llround((dias - entero) * 86400000.0));
     Instante r = DesdeDiasYMs(DiasCiviles(1900, 1, 1) + static_cast<int64_t>(entero), ms);
