@@ -3,11 +3,14 @@
 // separators splits into statements.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "db/postgres/EscritorPostgres.h"
 #include "db/sqlite/EscritorSqlite.h"
 #include "db/sqlite/FuncionesSqlite.h"
 #include "db/tsql/Analizador.h"
@@ -168,6 +171,53 @@ TEST(AnalizadorTsql, UnTextoAnidadoSinFinSeRechazaSinAgotarLaPila) {
     EXPECT_EQ(sqlite3_column_int(st, 0), 13);
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+// The limits of the reader hold on the program's threads; a thread with a
+// smaller stack (or a build with larger frames) must refuse, not crash, when a
+// statement inside those limits is read or written.
+TEST(AnalizadorTsql, UnaPilaPequenaRechazaEnLugarDeCaer) {
+    std::string cadena = "SELECT 1";
+    for (int i = 0; i < 990; ++i) cadena += " | 1";
+    std::string condicion = "SELECT 1 WHERE 1 = 1";
+    for (int i = 0; i < 990; ++i) condicion += " OR 1 = 1";
+    using Escribir = std::function<void(const holdara::tsql::Sentencia&)>;
+    const Escribir escritores[] = {
+        [](const holdara::tsql::Sentencia& s) { holdara::EscritorSqlite::Escribir(s, holdara::ContextoSqlite{}); },
+        [](const holdara::tsql::Sentencia& s) { holdara::EscritorPostgres::Escribir(s, holdara::ContextoSqlite{}); },
+    };
+    struct Trabajo {
+        const std::string* texto;
+        const Escribir* escribir;
+        int nativo = 0;
+        bool otroError = false;
+    };
+    for (const std::string* texto : {&cadena, &condicion}) {
+        for (const Escribir& escribir : escritores) {
+            Trabajo t{texto, &escribir};
+            pthread_attr_t atributos;
+            pthread_attr_init(&atributos);
+            pthread_attr_setstacksize(&atributos, 640 * 1024);
+            pthread_t hilo;
+            auto cuerpo = [](void* p) -> void* {
+                auto& t = *static_cast<Trabajo*>(p);
+                try {
+                    holdara::tsql::Lote l = Analizador::Analizar(*t.texto);
+                    (*t.escribir)(*l.Sentencias[0]);
+                } catch (const ErrorTsql& e) {
+                    t.nativo = e.Nativo;
+                } catch (...) {
+                    t.otroError = true;
+                }
+                return nullptr;
+            };
+            ASSERT_EQ(pthread_create(&hilo, &atributos, cuerpo, &t), 0);
+            pthread_join(hilo, nullptr);
+            pthread_attr_destroy(&atributos);
+            EXPECT_FALSE(t.otroError);
+            EXPECT_EQ(t.nativo, 191) << texto->substr(0, 30);
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "db/sql/TextoSinCaso.h"
 #include "db/tsql/Ambito.h"
 #include "db/tsql/ErrorTsql.h"
+#include "db/tsql/PilaTsql.h"
 #include "db/tsql/FechasTsql.h"
 #include "db/tsql/ReglasTipo.h"
 
@@ -19,6 +20,7 @@ using tsql::ClaseSentencia;
 using tsql::ClaseTipo;
 using tsql::ClaseUnion;
 using tsql::ColumnaEsquema;
+using tsql::ComprobarPila;
 using tsql::ErrorTsql;
 using tsql::Expresion;
 using tsql::FuenteAmbito;
@@ -256,6 +258,7 @@ private:
     }
 
     std::string Cond(const Expresion& e, const Ambito& a) {
+        ComprobarPila();
         switch (e.Clase) {
             case ClaseExpr::Comparacion: {
                 Comparables p = Preparar({Expr(*e.Hijos[0], a), Expr(*e.Hijos[1], a)});
@@ -318,6 +321,7 @@ private:
     // ---- expressions ----
 
     Escrito Expr(const Expresion& e, const Ambito& a) {
+        ComprobarPila();
         Escrito r;
         r.nodo = &e;
         switch (e.Clase) {

@@ -9,6 +9,7 @@
 #include "db/tsql/Ambito.h"
 #include "db/tsql/ConversionesTsql.h"
 #include "db/tsql/ErrorTsql.h"
+#include "db/tsql/PilaTsql.h"
 #include "db/tsql/ReglasTipo.h"
 
 namespace holdara {
@@ -20,6 +21,7 @@ using tsql::ClaseSentencia;
 using tsql::ClaseTipo;
 using tsql::ClaseUnion;
 using tsql::ColumnaEsquema;
+using tsql::ComprobarPila;
 using tsql::ErrorTsql;
 using tsql::Expresion;
 using tsql::FuenteAmbito;
@@ -302,6 +304,7 @@ private:
     }
 
     std::string Cond(const Expresion& e, const Ambito& a) {
+        ComprobarPila();
         switch (e.Clase) {
             case ClaseExpr::Comparacion: {
                 std::vector<Escrito> ops{Expr(*e.Hijos[0], a), Expr(*e.Hijos[1], a)};
@@ -359,6 +362,7 @@ private:
     // ---- expressions ----
 
     Escrito Expr(const Expresion& e, const Ambito& a) {
+        ComprobarPila();
         Escrito r;
         r.nodo = &e;
         switch (e.Clase) {

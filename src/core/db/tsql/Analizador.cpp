@@ -8,6 +8,7 @@
 
 #include "db/sql/TextoSinCaso.h"
 #include "db/tsql/ErrorTsql.h"
+#include "db/tsql/PilaTsql.h"
 #include "db/tsql/Lexico.h"
 
 namespace holdara::tsql {
@@ -78,14 +79,11 @@ private:
     // the links of a chain (a + b + ..., a AND b AND ...) for kMaxProfundidad.
     static constexpr int kMaxAnidado = 128;
     static constexpr int kMaxProfundidad = 1000;
-    [[noreturn]] static void DemasiadoAnidado() {
-        throw ErrorTsql(NativoTsql::AnidadoEnExceso,
-                        "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
-                        "into smaller queries.");
-    }
+    [[noreturn]] static void DemasiadoAnidado() { throw ErrorTsql::DemasiadoAnidado(); }
     class Nivel {
     public:
         explicit Nivel(Lector& l) : l_(l) {
+            ComprobarPila();
             ++l_.anidado_;
             ++l_.profundidad_;
             if (l_.anidado_ > kMaxAnidado || l_.profundidad_ > kMaxProfundidad) {
@@ -110,6 +108,7 @@ private:
         explicit Cadena(Lector& l) : l_(l) {}
         ~Cadena() { l_.profundidad_ -= eslabones_; }
         void Eslabon() {
+            ComprobarPila();
             ++eslabones_;
             if (++l_.profundidad_ > kMaxProfundidad) DemasiadoAnidado();
         }

@@ -13,4 +13,10 @@ ErrorTsql ErrorTsql::NoAdmitido(const std::string& construccion) {
                      construccion + " is not supported by the embedded database engine; the statement was not run.");
 }
 
+ErrorTsql ErrorTsql::DemasiadoAnidado() {
+    return ErrorTsql(NativoTsql::AnidadoEnExceso,
+                     "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+                     "smaller queries.");
+}
+
 }  // namespace holdara::tsql

@@ -22,6 +22,8 @@ public:
     static ErrorTsql Sintaxis(const std::string& cerca, bool palabraReservada = false);
     // A construct this system does not run on the embedded engine (102).
     static ErrorTsql NoAdmitido(const std::string& construccion);
+    // A statement nested deeper than can be read or written (191).
+    static ErrorTsql DemasiadoAnidado();
 };
 
 // SQL Server's native numbers this layer raises itself.
