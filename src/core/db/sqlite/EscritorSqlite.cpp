@@ -1030,6 +1030,9 @@ private:
             case ClaseFuente::Union: {
                 std::string izq = Fuente(*f.Izquierda, a, exterior);
                 std::string der = Fuente(*f.Derecha, a, exterior);
+                // "A JOIN B JOIN C ON ... ON ..." nests the second join; SQLite
+                // reads the nesting only in parentheses.
+                if (f.Derecha->Clase == ClaseFuente::Union) der = "(" + der + ")";
                 const char* union_ = f.Union == ClaseUnion::Interna     ? " JOIN "
                                      : f.Union == ClaseUnion::Izquierda ? " LEFT JOIN "
                                      : f.Union == ClaseUnion::Derecha   ? " RIGHT JOIN "
