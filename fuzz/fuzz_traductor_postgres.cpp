@@ -4,47 +4,14 @@
 // statements' meaning is proved by the table of statements on the test server.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "RecorrerLote.h"
 #include "db/postgres/EscritorPostgres.h"
-#include "db/tsql/Analizador.h"
-#include "db/tsql/ErrorTsql.h"
-
-namespace {
-
-void Escribir(const std::vector<holdara::tsql::PtrSentencia>& sentencias, const holdara::ContextoSqlite& c) {
-    using holdara::tsql::ClaseSentencia;
-    for (const auto& s : sentencias) {
-        try {
-            switch (s->Clase) {
-                case ClaseSentencia::Comenzar:
-                case ClaseSentencia::Confirmar:
-                case ClaseSentencia::Deshacer:
-                case ClaseSentencia::Opcion: break;
-                case ClaseSentencia::Si:
-                    holdara::EscritorPostgres::Condicion(*s->Condicion, c);
-                    Escribir(s->Entonces, c);
-                    Escribir(s->SiNo, c);
-                    break;
-                case ClaseSentencia::Bloque: Escribir(s->Entonces, c); break;
-                default: holdara::EscritorPostgres::Escribir(*s, c);
-            }
-        } catch (const holdara::tsql::ErrorTsql&) {
-        }
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
-    const std::string texto(reinterpret_cast<const char*>(datos), tamano);
-    try {
-        holdara::tsql::Lote lote = holdara::tsql::Analizador::Analizar(texto);
-        holdara::ContextoSqlite c;
-        c.Identidad = 7;
-        Escribir(lote.Sentencias, c);
-    } catch (const holdara::tsql::ErrorTsql&) {
-    }
+    holdara::fuzz::RecorrerLote(
+        datos, tamano,
+        [](const holdara::tsql::Sentencia& s, const holdara::ContextoSqlite& c) { holdara::EscritorPostgres::Escribir(s, c); },
+        [](const holdara::tsql::Expresion& e, const holdara::ContextoSqlite& c) { holdara::EscritorPostgres::Condicion(e, c); });
     return 0;
 }
