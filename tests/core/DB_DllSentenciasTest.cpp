@@ -178,8 +178,8 @@ TEST_P(Sentencias, CerrarUnaFilaEnEdicionLaDescarta) {
 
 // --- the lost connection ---
 
-std::string TextoAviso() {
-    return "\r\n\r\n\r\nSe perdio la conexion con la base de datos EMPRESA\r\n Servidor (local)\r\n\r\n"
+std::string TextoAviso(const std::string& base = "EMPRESA") {
+    return "\r\n\r\n\r\nSe perdio la conexion con la base de datos " + base + "\r\n Servidor (local)\r\n\r\n"
            "Elija SI para reintentar conectarse\r\nElija NO para cerrar la aplicacion\r\n\r\n\r\n";
 }
 
@@ -263,6 +263,48 @@ TEST_P(Sentencias, SesionTerminadaPorElServidor) {
     ASSERT_EQ(mensajes.size(), 1u);
     EXPECT_EQ(mensajes[0].Texto.rfind("Ha ocurrido el Siguiente Error (-2147467259) ", 0), 0u) << mensajes[0].Texto;
     EXPECT_EQ(mensajes[0].Texto.find("PWD"), std::string::npos);
+}
+
+// The server ends the session while a recordset is open and takes no new
+// one: the operator is told the connection is lost, and "No" ends the
+// program. No text shown or logged holds a password.
+TEST_P(Sentencias, SesionTerminadaSinVueltaYNoTerminaElPrograma) {
+    if (!GetParam().CerrarBase) GTEST_SKIP() << "no server database to close";
+    // A database of the test's own: closing it refuses nobody else's sessions.
+    s.CrearBase("SINVUELTA", "CREATE TABLE T (A INT); INSERT INTO T VALUES (7);");
+    const std::string cadena = GetParam().Cadena(s.CarpetaDatos(), "SINVUELTA");
+    db.gDBName = "SINVUELTA";
+    db.OpenServerADODB(false, adUseClient, cadena, false, true);
+    ASSERT_TRUE(db.gOpenFlag);
+    Recordset abierto;
+    std::string sql = "SELECT A FROM T";
+    db.AbrirRecordset(sql, abierto);
+    ASSERT_EQ(abierto.State(), adStateOpen);
+    {
+        auto cerrada = GetParam().CerrarBase(db.gCnn());
+        s.ui.RespuestasMsgBox = {Respuesta::Si, Respuesta::No};
+        Recordset rs;
+        try {
+            db.AbrirRecordset(sql, rs);
+            FAIL() << "the program did not end";
+        } catch (const ProgramaTerminado& e) {
+            EXPECT_EQ(e.Codigo, 0);
+        }
+    }
+    // "Si" tried once more, in vain; "No" ended the program.
+    auto mensajes = s.ui.Mensajes();
+    ASSERT_EQ(mensajes.size(), 2u);
+    for (const auto& m : mensajes) {
+        EXPECT_EQ(m.Texto, TextoAviso("SINVUELTA"));
+        EXPECT_EQ(m.Titulo, "AVISO AL OPERADOR");
+    }
+    EXPECT_TRUE(s.ui.RespuestasMsgBox.empty());
+    std::smatch clave;
+    ASSERT_TRUE(std::regex_search(cadena, clave, std::regex("PWD=([^;]+)", std::regex::icase)));
+    std::vector<std::string> textos = s.LineasRegistro();
+    for (const auto& m : s.ui.Historial) textos.insert(textos.end(), {m.Texto, m.Titulo});
+    for (const auto& t : textos) EXPECT_EQ(t.find(clave[1].str()), std::string::npos) << t;
+    EXPECT_EQ(Utilidades::NuloATexto(abierto.Fields(0L).Value()), "7");  // the client copy stays
 }
 
 // --- EjecutaConsultaSQL and EjecutaConsultaRSQL ---

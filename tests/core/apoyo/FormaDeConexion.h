@@ -9,6 +9,7 @@
 // what that path can do differently.
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ struct FormaDeConexion {
     // Ends the connection's server session from another one, as an
     // administrator or a server restart does; empty for a file.
     std::function<void(Connection& conexion)> TerminarSesion;
+    // Ends the connection's server session and refuses every new session to
+    // its database while the returned object lives (an administrator taking
+    // the database offline); empty for a file. The database must be the
+    // test's own: other tests' sessions there would be refused too.
+    std::function<std::shared_ptr<void>(Connection& conexion)> CerrarBase;
 };
 
 // The native engine first, then every other backend that is set up.
