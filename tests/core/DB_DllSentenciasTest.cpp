@@ -307,6 +307,43 @@ TEST_P(Sentencias, SesionTerminadaSinVueltaYNoTerminaElPrograma) {
     EXPECT_EQ(Utilidades::NuloATexto(abierto.Fields(0L).Value()), "7");  // the client copy stays
 }
 
+// The server restarts between two statements: the next one meets the lost
+// session, the engine reconnects, "Reintentar" runs it and finds what the
+// first one wrote.
+TEST_P(Sentencias, ServidorReiniciadoEntreDosSentencias) {
+    if (!GetParam().ServidorPropio) GTEST_SKIP() << "no server to restart";
+    // A server of the test's own: a restart ends the sessions of every test running beside it.
+    auto servidor = GetParam().ServidorPropio();
+    s.CrearBase("REINICIO", "CREATE TABLE T (A INT NOT NULL PRIMARY KEY, B VARCHAR(10) NULL);");
+    db.gDBName = "REINICIO";
+    db.OpenServerADODB(false, adUseClient, GetParam().Cadena(s.CarpetaDatos(), "REINICIO"), false, true);
+    ASSERT_TRUE(db.gOpenFlag);
+    std::string sql = "INSERT INTO T (A, B) VALUES (1, 'uno')";
+    int64_t afectadas = 0;
+    db.EjecutaConsultaSQL(sql, afectadas);
+    ASSERT_EQ(afectadas, 1);
+
+    servidor->Reiniciar();
+    s.ui.RespuestasMsgBox = {Respuesta::Reintentar};
+    Recordset rs;
+    sql = "SELECT A, B FROM T";
+    db.AbrirRecordset(sql, rs);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(rs.Fields("B").Value()), "uno");
+    EXPECT_EQ(rs.RecordCount(), 1);
+    EXPECT_TRUE(db.gOpenFlag);
+    auto mensajes = s.ui.Mensajes();
+    ASSERT_EQ(mensajes.size(), 1u);  // the statement's error dialog, no lost-connection notice
+    EXPECT_EQ(mensajes[0].Texto.rfind("Ha ocurrido el Siguiente Error (-2147467259) ", 0), 0u) << mensajes[0].Texto;
+    EXPECT_TRUE(TerminaCon(mensajes[0].Titulo, kSufijoAbrir)) << mensajes[0].Titulo;
+
+    // The new session writes as the old one did.
+    sql = "INSERT INTO T (A, B) VALUES (2, 'dos')";
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(afectadas, 1);
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT COUNT(*) FROM T"), "2");
+}
+
 // --- EjecutaConsultaSQL and EjecutaConsultaRSQL ---
 
 TEST_P(Sentencias, ElTextoPreparadoSeDevuelve) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "apoyo/ServidorPostgres.h"
+#include "apoyo/ServidorPostgresPropio.h"
 #include "db/ado/Connection.h"
 #include "db/odbc/MotorOdbc.h"
 #include "db/postgres/InstalacionPostgres.h"
@@ -270,7 +271,8 @@ const std::vector<FormaDeConexion>& FormasDeConexion() {
          FaltaOdbcSqlite},
         // The test run's PostgreSQL server, on a database copied from the file.
         {"Postgres", CadenaServidorPostgres, FaltaPostgres, true, "SET ROLE holdara_lector", true, "", false,
-         TerminarSesionPostgres, CerrarBasePostgres},
+         TerminarSesionPostgres, CerrarBasePostgres,
+         [] { return std::unique_ptr<ServidorReiniciable>(std::make_unique<ServidorPostgresPropio>()); }},
     };
     return formas;
 }

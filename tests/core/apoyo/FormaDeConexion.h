@@ -20,6 +20,14 @@ class Connection;
 
 namespace holdara::pruebas {
 
+// A server of one test's own (FormaDeConexion::ServidorPropio).
+class ServidorReiniciable {
+public:
+    virtual ~ServidorReiniciable() = default;
+    // Restarts the server: every session ends, the data stays.
+    virtual void Reiniciar() = 0;
+};
+
 struct FormaDeConexion {
     std::string Nombre;
     // Connection string for the database file `<carpetaDatos>/<base>.db`.
@@ -48,6 +56,9 @@ struct FormaDeConexion {
     // the database offline); empty for a file. The database must be the
     // test's own: other tests' sessions there would be refused too.
     std::function<std::shared_ptr<void>(Connection& conexion)> CerrarBase;
+    // A server of the test's own, which the row's connection strings reach
+    // while it lives (databases made before keep their server); empty for a file.
+    std::function<std::unique_ptr<ServidorReiniciable>()> ServidorPropio;
 };
 
 // The native engine first, then every other backend that is set up.
