@@ -222,21 +222,29 @@ TEST_P(Sentencias, ConexionPerdidaSeRecuperaYElDialogoSigue) {
     }
 }
 
-TEST_P(Sentencias, ConexionPerdidaYNoTerminaElPrograma) {
-    s.ui.RespuestasMsgBox = {Respuesta::No};
-    db.gCnn().SimularPerdidaConexion(2);
+// The statement ends the program (status 0) after the operator saw only the
+// lost-connection notice, `avisos` times.
+void TerminaTrasElAviso(SesionPrueba& s, std::string sql, size_t avisos, const std::string& base = "EMPRESA") {
     Recordset rs;
-    std::string sql = "SELECT COUNT(*) FROM ta_usuarios";
     try {
-        db.AbrirRecordset(sql, rs);
-        FAIL() << "the program did not end";
+        s.DB().AbrirRecordset(sql, rs);
+        ADD_FAILURE() << "the program did not end";
     } catch (const ProgramaTerminado& e) {
         EXPECT_EQ(e.Codigo, 0);
     }
     auto mensajes = s.ui.Mensajes();
-    ASSERT_EQ(mensajes.size(), 1u);
-    EXPECT_EQ(mensajes[0].Texto, TextoAviso());
-    EXPECT_EQ(mensajes[0].Titulo, "AVISO AL OPERADOR");
+    ASSERT_EQ(mensajes.size(), avisos);
+    for (const auto& m : mensajes) {
+        EXPECT_EQ(m.Texto, TextoAviso(base));
+        EXPECT_EQ(m.Titulo, "AVISO AL OPERADOR");
+    }
+    EXPECT_TRUE(s.ui.RespuestasMsgBox.empty());
+}
+
+TEST_P(Sentencias, ConexionPerdidaYNoTerminaElPrograma) {
+    s.ui.RespuestasMsgBox = {Respuesta::No};
+    db.gCnn().SimularPerdidaConexion(2);
+    TerminaTrasElAviso(s, "SELECT COUNT(*) FROM ta_usuarios", 1);
 }
 
 // The server really ends the session while a recordset is open: the engine
@@ -282,23 +290,10 @@ TEST_P(Sentencias, SesionTerminadaSinVueltaYNoTerminaElPrograma) {
     ASSERT_EQ(abierto.State(), adStateOpen);
     {
         auto cerrada = GetParam().CerrarBase(db.gCnn());
+        // "Si" tries once more, in vain; "No" ends the program.
         s.ui.RespuestasMsgBox = {Respuesta::Si, Respuesta::No};
-        Recordset rs;
-        try {
-            db.AbrirRecordset(sql, rs);
-            FAIL() << "the program did not end";
-        } catch (const ProgramaTerminado& e) {
-            EXPECT_EQ(e.Codigo, 0);
-        }
+        TerminaTrasElAviso(s, sql, 2, "SINVUELTA");
     }
-    // "Si" tried once more, in vain; "No" ended the program.
-    auto mensajes = s.ui.Mensajes();
-    ASSERT_EQ(mensajes.size(), 2u);
-    for (const auto& m : mensajes) {
-        EXPECT_EQ(m.Texto, TextoAviso("SINVUELTA"));
-        EXPECT_EQ(m.Titulo, "AVISO AL OPERADOR");
-    }
-    EXPECT_TRUE(s.ui.RespuestasMsgBox.empty());
     std::smatch clave;
     ASSERT_TRUE(std::regex_search(cadena, clave, std::regex("PWD=([^;]+)", std::regex::icase)));
     std::vector<std::string> textos = s.LineasRegistro();
