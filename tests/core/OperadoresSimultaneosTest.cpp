@@ -49,16 +49,19 @@ TEST_P(OperadoresSimultaneos, DosAplicarALaVezDejanLaEleccionEnteraDeUno) {
     grupo.Referencias(GetParam(), estadoA, estadoB);
     // Each key takes a while to write, so that the two operators' writes
     // would overlap, not follow one another.
+    const std::string lento = "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                              "WHERE x < 200000) SELECT x FROM c); END;";
     grupo.Ejecutar(GetParam().Sqlite
-                       ? "CREATE TRIGGER PRUEBA_LENTA BEFORE UPDATE ON TA_CONFIGURACION BEGIN "
-                         "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                         "WHERE x < 200000) SELECT x FROM c); END;"
+                       ? "CREATE TRIGGER PRUEBA_LENTA BEFORE UPDATE ON TA_CONFIGURACION BEGIN " + lento +
+                             "CREATE TRIGGER PRUEBA_LENTA_NUEVA BEFORE INSERT ON TA_CONFIGURACION BEGIN " + lento
                        : "CREATE FUNCTION prueba_lenta() RETURNS trigger LANGUAGE plpgsql AS "
                          "$$ BEGIN PERFORM pg_sleep(0.02); RETURN NEW; END $$; "
-                         "CREATE TRIGGER prueba_lenta BEFORE UPDATE ON ta_configuracion "
+                         "CREATE TRIGGER prueba_lenta BEFORE INSERT OR UPDATE ON ta_configuracion "
                          "FOR EACH ROW EXECUTE FUNCTION prueba_lenta()");
     for (int ronda = 0; ronda < 4; ++ronda) {
         SCOPED_TRACE(ronda);
+        // The later rounds on a company that has no group keys yet: both insert them.
+        if (ronda >= 2) grupo.Ejecutar("DELETE FROM TA_CONFIGURACION WHERE substr(Clave, 1, 4) = 'GRP_'");
         LineaDeSalida linea(grupo.Carpeta() + "salida" + std::to_string(ronda));
         auto hijos = Iniciar({{"aplicar", "A"}, {"aplicar", "B"}}, linea);
         linea.Soltar();
