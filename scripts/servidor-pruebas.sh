@@ -11,9 +11,9 @@
 # folder. DetenerServidorPruebas stops the server and removes the folder.
 #
 # IniciarServidorPruebas [MADRE] makes the folder inside MADRE instead of /tmp
-# (a test's own server inside the run's folder: a postmaster whose folder is
-# removed shuts itself down within a minute, so even a test killed before it
-# stops its server leaves nothing running once the run ends).
+# (a test's own server inside the run's folder: DetenerServidorPruebas stops
+# it too, so even a test killed before it stops its server leaves nothing
+# running once the run ends).
 # ReiniciarServidorPruebas [CARPETA] restarts the server of that folder (the
 # running one's by default): every session ends, the data stays.
 
@@ -88,8 +88,13 @@ DetenerServidorPruebas() {
   local carpeta=${SERVIDOR_PRUEBAS_CARPETA:-}
   [ -n "$carpeta" ] || return 0
   local bin
-  if bin=$(BinariosPostgres) && [ -f "$carpeta/datos/postmaster.pid" ]; then
-    ComoServidor "$bin/pg_ctl" -D "$carpeta/datos" -m immediate -w -t 60 stop >/dev/null 2>&1 || true
+  if bin=$(BinariosPostgres); then
+    # A test's own server that its test left running goes first.
+    local datos
+    for datos in "$carpeta"/holdara-pg.*/datos "$carpeta/datos"; do
+      [ -f "$datos/postmaster.pid" ] || continue
+      ComoServidor "$bin/pg_ctl" -D "$datos" -m immediate -w -t 60 stop >/dev/null 2>&1 || true
+    done
   fi
   rm -rf "$carpeta"
   SERVIDOR_PRUEBAS_CARPETA=
