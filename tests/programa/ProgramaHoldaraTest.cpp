@@ -438,7 +438,8 @@ TEST_F(MapaPrograma, MalUsoArchivosQueNoSePuedenEscribirYSinBasesTxt) {
 
 // The throwaway PostgreSQL server of the test run, named in holdara.ini's
 // [Servidores]; the databases the commands make there are dropped before and
-// after.
+// after. One test only: the statistics and demo databases have fixed names on
+// the one server.
 class CrearEnServidor : public Programa {
 protected:
     void SetUp() override {
@@ -471,7 +472,7 @@ protected:
     std::string servidor, clave, empresa;
 };
 
-TEST_F(CrearEnServidor, UnaEmpresaConElUsuarioDadoYLaClaveDeLaEntrada) {
+TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
     struct MalUso {
         const char* nombre;
         std::vector<std::string> argumentos;
@@ -528,24 +529,23 @@ TEST_F(CrearEnServidor, UnaEmpresaConElUsuarioDadoYLaClaveDeLaEntrada) {
     EXPECT_EQ(r.codigo, 1);
     EXPECT_NE(r.errores.find("ya existe"), std::string::npos) << r.errores;
     EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 1u);
-}
 
-TEST_F(CrearEnServidor, ElGrupoDeDemostracionConSusEnlaces) {
-    // The login from the settings, the password enciphered there.
+    // The demo group, with the login from the settings, the password enciphered there.
+    std::filesystem::remove(carpeta.Ruta("BASES.TXT"));
     Resultado cifrada = Correr({"--encriptar"}, clave + "\n");
     ASSERT_EQ(cifrada.codigo, 0) << cifrada.errores;
     carpeta.Escribir("holdara.ini", "[Holdara]\nUsuarioServidor=holdara\nClaveServidor=" + Lineas(cifrada.salida)[0] +
                                         "\n[Servidores]\n" + servidor + "=PostgreSQL\n");
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
-        Resultado r = Correr({"--crear-demo", "--servidor", servidor});
+        r = Correr({"--crear-demo", "--servidor", servidor});
         ASSERT_EQ(r.codigo, 0) << r.errores;
         EXPECT_EQ(Lineas(r.salida), (std::vector<std::string>{"DEMO_NORTE", "DEMO_CENTRO", "DEMO_SUR"}));
         SinClave(r);
         EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 3u);  // what exists is kept
     }
     // The map reads every company's links there: DEMO_CENTRO's target lacks a table.
-    Resultado r = Correr({"--mapa-grupo", "--formato", "csv"});
+    r = Correr({"--mapa-grupo", "--formato", "csv"});
     EXPECT_EQ(r.codigo, 1) << r.errores;
     auto filas = LeerCsv(r.salida);
     ASSERT_EQ(filas.size(), 4u) << r.salida;
