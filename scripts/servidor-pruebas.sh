@@ -3,8 +3,10 @@
 #   scripts/servidor-pruebas.sh COMMAND [ARGS...]
 # to run one command (a test binary, ctest) with the server up.
 #
-# The cluster lives in a temporary folder and listens only on a Unix socket in
-# that folder (no TCP port, so runs never collide). When run as root the server
+# The cluster lives in a temporary folder and listens on a Unix socket in that
+# folder and on 127.0.0.1 at a free port (chosen at random, tried again when
+# taken), so that tests can also name it as a server: 127.0.0.1 with
+# HOLDARA_PRUEBA_POSTGRESQL_PUERTO. When run as root the server
 # runs as "nobody", owner of the folder. The login "holdara" has a random
 # password for this run only. HOLDARA_PRUEBA_POSTGRESQL receives the ODBC
 # connection string the tests read; HOLDARA_PRUEBA_POSTGRESQL_CARPETA the
@@ -36,6 +38,19 @@ ComoServidor() {
   fi
 }
 
+# A TCP port nothing listens on at 127.0.0.1 now.
+PuertoLibre() {
+  local p i
+  for i in $(seq 1 50); do
+    p=$((20000 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+      echo "$p"
+      return 0
+    fi
+  done
+  return 1
+}
+
 IniciarServidorPruebas() {
   local bin
   bin=$(BinariosPostgres) || { echo "servidor-pruebas: PostgreSQL is not installed" >&2; return 1; }
@@ -57,9 +72,8 @@ IniciarServidorPruebas() {
   fi
   rm -f "$carpeta/clave"
   cat >> "$carpeta/datos/postgresql.conf" <<CONF
-listen_addresses = ''
+listen_addresses = '127.0.0.1'
 unix_socket_directories = '$carpeta'
-port = 5432
 fsync = off
 synchronous_commit = off
 full_page_writes = off
@@ -67,13 +81,25 @@ max_connections = 200
 shared_buffers = 32MB
 log_min_messages = warning
 CONF
-  if ! ComoServidor "$bin/pg_ctl" -D "$carpeta/datos" -l "$carpeta/servidor.log" -w -t 60 start >/dev/null; then
+  # The port goes on the command line: another program may take a free port
+  # between the choice and the start, and then the next try picks another.
+  local puerto intento
+  for intento in 1 2 3 4 5; do
+    puerto=$(PuertoLibre) || break
+    if ComoServidor "$bin/pg_ctl" -D "$carpeta/datos" -l "$carpeta/servidor.log" -o "-p $puerto" -w -t 60 \
+        start >/dev/null; then
+      break
+    fi
+    puerto=
+  done
+  if [ -z "$puerto" ]; then
     cat "$carpeta/servidor.log" >&2
     DetenerServidorPruebas
     return 1
   fi
   export HOLDARA_PRUEBA_POSTGRESQL_CARPETA=$carpeta
-  export HOLDARA_PRUEBA_POSTGRESQL="DRIVER={PostgreSQL Unicode};Servername=$carpeta;Port=5432;Database=postgres;UID=holdara;PWD=$clave;"
+  export HOLDARA_PRUEBA_POSTGRESQL_PUERTO=$puerto
+  export HOLDARA_PRUEBA_POSTGRESQL="DRIVER={PostgreSQL Unicode};Servername=$carpeta;Port=$puerto;Database=postgres;UID=holdara;PWD=$clave;"
 }
 
 ReiniciarServidorPruebas() {
@@ -98,7 +124,7 @@ DetenerServidorPruebas() {
   fi
   rm -rf "$carpeta"
   SERVIDOR_PRUEBAS_CARPETA=
-  unset HOLDARA_PRUEBA_POSTGRESQL HOLDARA_PRUEBA_POSTGRESQL_CARPETA
+  unset HOLDARA_PRUEBA_POSTGRESQL HOLDARA_PRUEBA_POSTGRESQL_CARPETA HOLDARA_PRUEBA_POSTGRESQL_PUERTO
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -444,14 +444,16 @@ class CrearEnServidor : public Programa {
 protected:
     void SetUp() override {
         if (std::string falta = holdara::pruebas::FaltaPostgres(); !falta.empty()) GTEST_SKIP() << falta;
-        const char* carpetaServidor = std::getenv("HOLDARA_PRUEBA_POSTGRESQL_CARPETA");
-        if (!carpetaServidor) GTEST_SKIP() << "HOLDARA_PRUEBA_POSTGRESQL_CARPETA not set";
-        servidor = carpetaServidor;
+        const char* puerto = std::getenv("HOLDARA_PRUEBA_POSTGRESQL_PUERTO");
+        if (!puerto) GTEST_SKIP() << "HOLDARA_PRUEBA_POSTGRESQL_PUERTO not set";
+        // Named as an operator names a server: a host, its port in [Servidores].
+        servidor = "127.0.0.1";
+        servidores = "[Servidores]\n" + servidor + "=PostgreSQL," + puerto + "\n";
         for (const auto& [k, v] : holdara::CadenaOdbc::Analizar(holdara::pruebas::CadenaPostgres()))
             if (k == "PWD") clave = v;
         empresa = "EMP_" + std::to_string(::getpid());
         PonerPrograma();
-        carpeta.Escribir("holdara.ini", "[Servidores]\n" + servidor + "=PostgreSQL\n");
+        carpeta.Escribir("holdara.ini", servidores);
         Borrar();
     }
     void TearDown() override {
@@ -469,7 +471,7 @@ protected:
         EXPECT_EQ(carpeta.Leer("BASES.TXT").find(clave), std::string::npos);
     }
 
-    std::string servidor, clave, empresa;
+    std::string servidor, servidores, clave, empresa;
 };
 
 TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
@@ -524,6 +526,18 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
     EXPECT_EQ(holdara::Utilidades::NuloATexto(rs.Fields(0L).Value()), "2");
     cn.Close();
 
+    // A program of the suite starts on it from its parameter line (connection,
+    // configuration, access log) and runs the statement console there.
+    const std::string parametros = "@Server=" + servidor + "; @DbName=" + empresa +
+                                   "; @Usuario=holdara; @Password=" + clave + "; @Caja=1;mido@";
+    r = Correr({"--sql", "--parametros", parametros}, "SELECT Nombre FROM ta_usuarios WHERE Nombre = 'admin  '\nGO\n");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(Lineas(r.salida), (std::vector<std::string>{"Nombre", "ADMIN"}));
+    cn.Open(holdara::pruebas::CadenaPostgres(empresa));
+    rs = cn.Execute("SELECT COUNT(*) FROM Control_Acceso WHERE Usuario = 'HOLDARA'");
+    EXPECT_EQ(holdara::Utilidades::NuloATexto(rs.Fields(0L).Value()), "1");
+    cn.Close();
+
     // Made once: a second run says so and adds no line.
     r = Correr(crear, clave + "\n");
     EXPECT_EQ(r.codigo, 1);
@@ -535,7 +549,7 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
     Resultado cifrada = Correr({"--encriptar"}, clave + "\n");
     ASSERT_EQ(cifrada.codigo, 0) << cifrada.errores;
     carpeta.Escribir("holdara.ini", "[Holdara]\nUsuarioServidor=holdara\nClaveServidor=" + Lineas(cifrada.salida)[0] +
-                                        "\n[Servidores]\n" + servidor + "=PostgreSQL\n");
+                                        "\n" + servidores);
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
         r = Correr({"--crear-demo", "--servidor", servidor});
