@@ -3,19 +3,13 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <climits>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "comun/Numeros.h"
 #include "db/ado/Ado.h"
-#include "db/ado/ConversionValor.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/TiposOdbc.h"
