@@ -153,6 +153,7 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     SQLSMALLINT largo = 0;
     if (SQLGetInfo(conexion_.Get(), SQL_DBMS_NAME, texto, sizeof texto, &largo) == SQL_SUCCESS) dbms_ = texto;
     else DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion_.Get());
+    // What the driver says it is decides from here on.
     dialecto_ = DialectoOdbc::Crear(dialecto_->Tipo(), dbms_);
     if (!dbms_.empty()) fuente_ = "ODBC " + dbms_;
 
