@@ -41,9 +41,9 @@ TEST(CadenaConexion, CadaFormaLlegaASuMotor) {
          Dialecto::SqlServer, "Driver={FreeTDS};Server={srv};Port=1433;Database={EMP};UID={ana};PWD={p;w}}d};TDS_Version=7.4;ClientCharset=UTF-8;"},
         {"a server the settings name PostgreSQL", "PROVIDER=SQLOLEDB;Server=pgsrv;Database =EMP;UId=ana;Pwd=p}1;", "", "",
          T::Odbc, Dialecto::Postgres,
-         "Driver={PostgreSQL Unicode};Servername={pgsrv};Port=5432;Database={EMP};UID={ana};PWD={p}}1};"},
+         "Driver={PostgreSQL Unicode};Servername=pgsrv;Port=5432;Database=EMP;UID=ana;PWD={p}}1};"},
         {"and its own port", "PROVIDER=SQLOLEDB;Server=otro.pg;Database =EMP;", "ana", "x", T::Odbc, Dialecto::Postgres,
-         "Driver={PostgreSQL Unicode};Servername={otro.pg};Port=5433;Database={EMP};UID={ana};PWD={x};"},
+         "Driver={PostgreSQL Unicode};Servername=otro.pg;Port=5433;Database=EMP;UID=ana;PWD={x};"},
         {"Oracle", "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=ana;Password=p;", "", "", T::Odbc, Dialecto::Oracle,
          "Driver={OracleODBC-19};DBQ={ORCL};UID={ana};PWD={p};"},
         {"Jet 4.0 relative file", "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =viejo.mdb;User ID=Admin;Password=;", "",
@@ -92,6 +92,10 @@ TEST(CadenaConexion, CadenasQueNoLleganANingunaParte) {
         {"PROVIDER=SQLOLEDB;Server=(local);Database =;", CodigoError::FalloNoEspecificado},
         // FreeTDS cannot carry "};" inside a value: refused rather than sent.
         {"PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd=\"a};DRIVER={Otro}\";", CodigoError::FalloNoEspecificado},
+        // psqlODBC keeps braces inside every value but the password: a value
+        // that would need them cannot be sent at all.
+        {"PROVIDER=SQLOLEDB;Server=pgsrv;Database =d;UId=\"u;DRIVER={Otro}\";Pwd=a};", CodigoError::FalloNoEspecificado},
+        {"PROVIDER=SQLOLEDB;Server=pgsrv;Database =\"d;Port=1\";UId=u;Pwd=a};", CodigoError::FalloNoEspecificado},
     };
     for (const auto& c : casos) {
         try {

@@ -45,7 +45,7 @@ std::string Convertir(const ValorSqlite& v, const char* destino, const char* ori
     }
 }
 
-ValorSqlite Tx(const char* t) { return ValorSqlite::DeTexto(t); }
+ValorSqlite Tx(const std::string& t) { return ValorSqlite::DeTexto(t); }
 ValorSqlite En(int64_t n) { return ValorSqlite::DeEntero(n); }
 ValorSqlite Re(double d) { return ValorSqlite::DeReal(d); }
 
@@ -63,6 +63,9 @@ TEST(ConversionesTsql, CastYConvertComoSqlServer) {
         {"textoVacioEsCero", Tx(""), "int", "varchar(10)", -1, false, "i:0"},
         {"textoConDecimalesNoEsEntero", Tx("1.5"), "int", "varchar(10)", -1, false, "error 245"},
         {"textoQueDesbordaUnInt", Tx("3000000000"), "int", "varchar(10)", -1, false, "error 248"},
+        {"textoDeCuarentaCifras", Tx(std::string(40, '9')), "bigint", "varchar(50)", -1, false, "error 248"},
+        {"cuarentaCifrasConUnaLetraAlFinal", Tx(std::string(40, '9') + "x"), "bigint", "varchar(50)", -1, false,
+         "error 245"},
         {"realAEnteroTrunca", Re(-12.9), "int", "numeric(5,1)", -1, false, "i:-12"},
         {"enteroFueraDeTinyint", En(300), "tinyint", "int", -1, false, "error 8115"},
         {"textoANumericRedondea", Tx("2.345"), "numeric(10,2)", "varchar(10)", -1, false, "r:2.35"},

@@ -27,7 +27,11 @@
 #include "apoyo/CsvPrueba.h"
 #include "apoyo/FormaDeConexion.h"
 #include "apoyo/GrupoMapaPrueba.h"
+#include "apoyo/ServidorPostgres.h"
 #include "apoyo/XmlPrueba.h"
+#include "db/ado/Connection.h"
+#include "db/odbc/CadenaOdbc.h"
+#include "util/Utilidades.h"
 
 extern char** environ;
 
@@ -65,12 +69,16 @@ std::vector<std::string> Lineas(const std::string& texto) {
 class Programa : public ::testing::Test {
 protected:
     void SetUp() override {
+        PonerPrograma();
+        Resultado demo = Correr({"--crear-demo"});
+        ASSERT_EQ(demo.codigo, 0) << demo.errores;
+    }
+
+    void PonerPrograma() {
         const std::string destino = carpeta.Ruta("holdara");
         // A hard link keeps it cheap; the program finds its files next to itself.
         if (::link(HOLDARA_PROGRAMA, destino.c_str()) != 0)
             std::filesystem::copy_file(HOLDARA_PROGRAMA, destino);
-        Resultado demo = Correr({"--crear-demo"});
-        ASSERT_EQ(demo.codigo, 0) << demo.errores;
     }
 
     // Runs the program with `entrada` on its standard input. The display
@@ -424,6 +432,125 @@ TEST_F(MapaPrograma, MalUsoArchivosQueNoSePuedenEscribirYSinBasesTxt) {
     EXPECT_EQ(r.salida, "");
     ASSERT_EQ(Lineas(r.errores).size(), 1u) << r.errores;
     EXPECT_NE(r.errores.find("BASES.TXT"), std::string::npos) << r.errores;
+}
+
+// ---- company creation on a database server ----
+
+// The throwaway PostgreSQL server of the test run, named in holdara.ini's
+// [Servidores]; the databases the commands make there are dropped before and
+// after. One test only: the statistics and demo databases have fixed names on
+// the one server.
+class CrearEnServidor : public Programa {
+protected:
+    void SetUp() override {
+        if (std::string falta = holdara::pruebas::FaltaPostgres(); !falta.empty()) GTEST_SKIP() << falta;
+        const char* carpetaServidor = std::getenv("HOLDARA_PRUEBA_POSTGRESQL_CARPETA");
+        if (!carpetaServidor) GTEST_SKIP() << "HOLDARA_PRUEBA_POSTGRESQL_CARPETA not set";
+        servidor = carpetaServidor;
+        for (const auto& [k, v] : holdara::CadenaOdbc::Analizar(holdara::pruebas::CadenaPostgres()))
+            if (k == "PWD") clave = v;
+        empresa = "EMP_" + std::to_string(::getpid());
+        PonerPrograma();
+        carpeta.Escribir("holdara.ini", "[Servidores]\n" + servidor + "=PostgreSQL\n");
+        Borrar();
+    }
+    void TearDown() override {
+        if (!servidor.empty()) Borrar();
+    }
+    void Borrar() {
+        for (const std::string& base : {empresa, std::string("DEMO_NORTE"), std::string("DEMO_CENTRO"),
+                                        std::string("DEMO_SUR"), std::string("QL_ESTADISTICAS")})
+            holdara::pruebas::EjecutarEnPostgres("postgres", "DROP DATABASE IF EXISTS \"" + base + "\" WITH (FORCE)");
+    }
+    // Nothing the program printed or wrote holds the password in the clear.
+    void SinClave(const Resultado& r) {
+        EXPECT_EQ(r.salida.find(clave), std::string::npos);
+        EXPECT_EQ(r.errores.find(clave), std::string::npos);
+        EXPECT_EQ(carpeta.Leer("BASES.TXT").find(clave), std::string::npos);
+    }
+
+    std::string servidor, clave, empresa;
+};
+
+TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
+    struct MalUso {
+        const char* nombre;
+        std::vector<std::string> argumentos;
+        const char* dice;
+    } casos[] = {
+        {"sinUsuario", {"--crear-empresa", empresa, "--servidor", servidor}, "UsuarioServidor"},
+        {"claveEnLaLinea", {"--crear-empresa", empresa, "--servidor", servidor, "--usuario", "holdara", "--clave=x"},
+         "entrada estandar"},
+        {"servidorSinNombre", {"--crear-empresa", empresa, "--servidor"}, "--servidor NOMBRE"},
+        {"usuarioSinServidor", {"--crear-empresa", empresa, "--usuario", "holdara"}, "--servidor NOMBRE"},
+        {"sinBase", {"--crear-empresa", "--servidor", servidor}, "--servidor NOMBRE"},
+        {"claveSinEntrada", {"--crear-empresa", empresa, "--servidor", servidor, "--usuario", "holdara", "--clave"},
+         "clave"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Resultado r = Correr(c.argumentos);
+        EXPECT_EQ(r.codigo, 2);
+        EXPECT_EQ(r.salida, "");
+        EXPECT_NE(r.errores.find(c.dice), std::string::npos) << r.errores;
+    }
+
+    const std::vector<std::string> crear = {"--crear-empresa", empresa, "--servidor", servidor,
+                                            "--usuario",       "holdara", "--clave"};
+    Resultado r = Correr(crear, "no-es-la-clave-9\n");
+    EXPECT_EQ(r.codigo, 1);
+    ASSERT_EQ(Lineas(r.errores).size(), 1u) << r.errores;
+    EXPECT_EQ(r.errores.find("no-es-la-clave-9"), std::string::npos) << r.errores;
+    EXPECT_FALSE(std::filesystem::exists(carpeta.Ruta("BASES.TXT")));
+
+    r = Correr(crear, clave + "\n");
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_NE(r.salida.find("creada en el servidor " + servidor), std::string::npos) << r.salida;
+    SinClave(r);
+    auto lineas = Lineas(carpeta.Leer("BASES.TXT"));
+    ASSERT_EQ(lineas.size(), 1u);
+    // "NAME / SERVER", database, login, enciphered password, server.
+    EXPECT_EQ(lineas[0].rfind(empresa + " / ", 0), 0u) << lineas[0];
+    EXPECT_NE(lineas[0].find("," + empresa + ",holdara,"), std::string::npos) << lineas[0];
+    EXPECT_NE(lineas[0].find("," + servidor + "\r"), std::string::npos) << lineas[0];
+
+    // The company's schema and first rows are there, read through the data layer.
+    holdara::Connection cn;
+    cn.Open(holdara::pruebas::CadenaPostgres(empresa));
+    holdara::Recordset rs = cn.Execute("SELECT Nombre, Administrador FROM ta_usuarios WHERE Nombre = 'admin  '");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(holdara::Utilidades::NuloATexto(rs.Fields(0L).Value()), "ADMIN");
+    rs = cn.Execute("SELECT COUNT(*) FROM TA_MENU");
+    EXPECT_EQ(holdara::Utilidades::NuloATexto(rs.Fields(0L).Value()), "2");
+    cn.Close();
+
+    // Made once: a second run says so and adds no line.
+    r = Correr(crear, clave + "\n");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("ya existe"), std::string::npos) << r.errores;
+    EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 1u);
+
+    // The demo group, with the login from the settings, the password enciphered there.
+    std::filesystem::remove(carpeta.Ruta("BASES.TXT"));
+    Resultado cifrada = Correr({"--encriptar"}, clave + "\n");
+    ASSERT_EQ(cifrada.codigo, 0) << cifrada.errores;
+    carpeta.Escribir("holdara.ini", "[Holdara]\nUsuarioServidor=holdara\nClaveServidor=" + Lineas(cifrada.salida)[0] +
+                                        "\n[Servidores]\n" + servidor + "=PostgreSQL\n");
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        r = Correr({"--crear-demo", "--servidor", servidor});
+        ASSERT_EQ(r.codigo, 0) << r.errores;
+        EXPECT_EQ(Lineas(r.salida), (std::vector<std::string>{"DEMO_NORTE", "DEMO_CENTRO", "DEMO_SUR"}));
+        SinClave(r);
+        EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 3u);  // what exists is kept
+    }
+    // The map reads every company's links there: DEMO_CENTRO's target lacks a table.
+    r = Correr({"--mapa-grupo", "--formato", "csv"});
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    auto filas = LeerCsv(r.salida);
+    ASSERT_EQ(filas.size(), 4u) << r.salida;
+    EXPECT_NE(r.salida.find("TA_PERCEPCIONES"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.salida.find("no se puede abrir"), std::string::npos) << r.salida;
 }
 
 // ---- help, version and the display ----

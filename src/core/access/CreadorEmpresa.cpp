@@ -8,6 +8,7 @@
 #include "comun/ErrorRegistro.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Connection.h"
+#include "db/ado/Recordset.h"
 #include "db/esquema/EsquemaEmpresa.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Ajustes.h"
@@ -44,10 +45,6 @@ constexpr const char* kPercepciones =
 constexpr const char* kFilasPercepciones =
     "INSERT INTO TA_PERCEPCIONES (CODIGO, DESCRIPCION, ALICUOTA) VALUES ('IIBB', 'Ingresos Brutos Córdoba', 2.5)";
 
-std::string NombreRegistrado(const std::string& base) {
-    return Utilidades::Mayusculas(base) + " / " + Utilidades::Mayusculas(kServidorLocal);
-}
-
 }  // namespace
 
 bool CreadorEmpresa::NombreValido(const std::string& Base) {
@@ -62,14 +59,85 @@ std::string CreadorEmpresa::ArchivoBase(const std::string& Base) const {
     return g_->Config().CarpetaDatos() + Base + ".db";
 }
 
+std::string CreadorEmpresa::Servidor() const { return servidor_ ? servidor_->Nombre : kServidorLocal; }
+
+std::string CreadorEmpresa::NombreRegistrado(const std::string& Base) const {
+    return Utilidades::Mayusculas(Base) + " / " + Utilidades::Mayusculas(Servidor());
+}
+
+std::unique_ptr<ConexionEmpresa> CreadorEmpresa::Abrir(const std::string& Base) const {
+    auto conexion = std::make_unique<ConexionEmpresa>(g_->App().CarpetaPrograma());
+    bool abierta = servidor_ ? conexion->Abrir(servidor_->Nombre, Base, servidor_->Usuario, servidor_->Clave)
+                             : conexion->Abrir(kServidorLocal, Base, Base, Base);
+    if (!abierta)
+        throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
+                             "No se pudo abrir " + Base + " en " + Servidor() + ": " + conexion->Motivo());
+    return conexion;
+}
+
+namespace {
+
+// The server's own database, where databases are made and listed.
+bool EsPostgres(ModGlobal& g, const std::string& servidor) {
+    return g.Config().ServidoresPostgres().count(Utilidades::Mayusculas(Utilidades::Recortar(servidor))) > 0;
+}
+
+}  // namespace
+
+bool CreadorEmpresa::Existe(const std::string& Base) const {
+    if (!servidor_) return std::filesystem::exists(ArchivoBase(Base));
+    const bool postgres = EsPostgres(*g_, servidor_->Nombre);
+    auto admin = Abrir(postgres ? "postgres" : "master");
+    // Base is letters, digits and "_" only (NombreValido), so it can stand in the text.
+    Recordset rs = admin->Global().DB().gCnn().EjecutarEnMotor(
+        postgres ? "SELECT COUNT(*) FROM pg_database WHERE datname = '" + Base + "'"
+                 : "SELECT COUNT(*) FROM sys.databases WHERE name = N'" + Base + "'");
+    return Utilidades::NuloATexto(rs.Fields(0L).Value()) != "0";
+}
+
+void CreadorEmpresa::Crear(const std::string& Base, std::string_view script) {
+    if (servidor_) return CrearEnServidor(Base, script);
+    EsquemaEmpresa::CrearBase(ArchivoBase(Base), script);
+}
+
+void CreadorEmpresa::CrearEnServidor(const std::string& Base, std::string_view script) {
+    const bool postgres = EsPostgres(*g_, servidor_->Nombre);
+    const std::string admin = postgres ? "postgres" : "master";
+    if (Existe(Base))
+        throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
+                             "La base de datos ya existe: " + Base + " en " + servidor_->Nombre);
+    // The name keeps its letter case on PostgreSQL, as the connection names it.
+    Abrir(admin)->Global().DB().gCnn().EjecutarEnMotor(
+        postgres ? "CREATE DATABASE \"" + Base + "\" TEMPLATE template0 ENCODING 'UTF8'"
+                 : "CREATE DATABASE [" + Base + "]");
+    try {
+        auto conexion = Abrir(Base);
+        Connection& cnn = conexion->Global().DB().gCnn();
+        cnn.BeginTrans();
+        for (const std::string& sentencia : EsquemaEmpresa::SentenciasServidor(script)) cnn.Execute(sentencia);
+        cnn.CommitTrans();
+    } catch (const std::exception& e) {
+        // The database this command made goes, so that the command can be run again.
+        try {
+            Abrir(admin)->Global().DB().gCnn().EjecutarEnMotor(
+                postgres ? "DROP DATABASE IF EXISTS \"" + Base + "\" WITH (FORCE)"
+                         : "IF DB_ID(N'" + Base + "') IS NOT NULL DROP DATABASE [" + Base + "]");
+        } catch (const std::exception&) {
+        }
+        throw ErrorEjecucion(CodigoError::FalloNoEspecificado, "No se pudo crear la base de datos " + Base + " en " +
+                                                                   servidor_->Nombre + ": " +
+                                                                   RegistroDeExcepcion(e).Descripcion);
+    }
+}
+
 bool CreadorEmpresa::Registrada(const std::string& Base) const {
     try {
         LectorBases lector(RutaBases(Utilidades::NormalizarRuta(g_->App().CarpetaPrograma())));
         EntradaBase e;
         while (lector.Siguiente(e)) {
-            std::string servidor = e.Servidor.substr(0, e.Servidor.find(':'));
+            std::string servidor = servidor_ ? e.Servidor : e.Servidor.substr(0, e.Servidor.find(':'));
             if (Utilidades::IgualesSinMayusculas(Utilidades::Recortar(e.Base), Base) &&
-                Utilidades::IgualesSinMayusculas(Utilidades::Recortar(servidor), kServidorLocal))
+                Utilidades::IgualesSinMayusculas(Utilidades::Recortar(servidor), Servidor()))
                 return true;
         }
     } catch (const ErrorEjecucion&) {
@@ -79,14 +147,18 @@ bool CreadorEmpresa::Registrada(const std::string& Base) const {
 
 void CreadorEmpresa::Registrar(const std::string& Base) {
     if (Registrada(Base)) return;
-    AgregarBase(g_->App(), g_->Util(), NombreRegistrado(Base), Base, Base, Base, kServidorLocal);
+    if (servidor_)
+        AgregarBase(g_->App(), g_->Util(), NombreRegistrado(Base), Base, servidor_->Usuario, servidor_->Clave,
+                    servidor_->Nombre);
+    else
+        AgregarBase(g_->App(), g_->Util(), NombreRegistrado(Base), Base, Base, Base, kServidorLocal);
 }
 
 void CreadorEmpresa::CrearEmpresa(const std::string& Base) {
     if (!NombreValido(Base))
         throw ErrorEjecucion(CodigoError::ArgumentoInvalido,
                              "El nombre de la base de datos debe tener solo letras, números y \"_\": " + Base);
-    EsquemaEmpresa::CrearBase(ArchivoBase(Base), EsquemaEmpresa::SqlEmpresa());
+    Crear(Base, EsquemaEmpresa::SqlEmpresa());
     Registrar(Base);
 }
 
@@ -94,10 +166,8 @@ std::vector<std::string> CreadorEmpresa::CrearEnlacesDemo() {
     std::vector<std::string> enlazadas;
     for (const EnlaceDemo& enlace : kEnlacesDemo) {
         const std::string base = enlace.Base;
-        ConexionEmpresa conexion(g_->App().CarpetaPrograma());
-        if (!conexion.Abrir(kServidorLocal, base, base, base))
-            throw ErrorEjecucion(CodigoError::FalloNoEspecificado, "No se pudo abrir " + base + ": " + conexion.Motivo());
-        ModGlobal& g = conexion.Global();
+        auto conexion = Abrir(base);
+        ModGlobal& g = conexion->Global();
         g.gTablaConfiguracion = "TA_CONFIGURACION";
         AlmacenConfiguracion almacen(g);
         // A missing key reads as one blank; any other answer is a key that exists.
@@ -123,7 +193,7 @@ std::vector<std::string> CreadorEmpresa::CrearEnlacesDemo() {
             grabar("GRP_Empresa", apagado ? "" : NombreRegistrado(destino));
             grabar("GRP_Deshabilitado", apagado ? "1" : "0");
             grabar("GRP_Tipos", enlace.Tipos);
-            grabar("GRP_Server", apagado ? "" : kServidorLocal);
+            grabar("GRP_Server", apagado ? "" : Servidor());
             grabar("GRP_Base", destino);
             grabar("GRP_User", apagado ? "" : "dbo");
             grabar("GRP_Checks", enlace.Checks);
@@ -142,8 +212,7 @@ std::vector<std::string> CreadorEmpresa::CrearEnlacesDemo() {
 }
 
 void CreadorEmpresa::CrearEstadisticas() {
-    std::string archivo = ArchivoBase("QL_ESTADISTICAS");
-    if (!std::filesystem::exists(archivo)) EsquemaEmpresa::CrearBase(archivo, EsquemaEmpresa::SqlEstadisticas());
+    if (!Existe("QL_ESTADISTICAS")) Crear("QL_ESTADISTICAS", EsquemaEmpresa::SqlEstadisticas());
 }
 
 std::vector<std::string> CreadorEmpresa::CrearGrupoDemo() {
@@ -152,10 +221,8 @@ std::vector<std::string> CreadorEmpresa::CrearGrupoDemo() {
     for (const char* base : kDemo) {
         ++numero;
         nombres.emplace_back(base);
-        std::string archivo = ArchivoBase(base);
-        if (!std::filesystem::exists(archivo))
-            EsquemaEmpresa::CrearBase(archivo, std::string(EsquemaEmpresa::SqlEmpresa()) +
-                                                   EsquemaEmpresa::SqlDemo(numero, base));
+        if (!Existe(base))
+            Crear(base, std::string(EsquemaEmpresa::SqlEmpresa()) + EsquemaEmpresa::SqlDemo(numero, base));
         Registrar(base);
     }
     CrearEstadisticas();

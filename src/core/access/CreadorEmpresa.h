@@ -1,24 +1,39 @@
 #pragma once
-// Creating company databases on the embedded engine: a new empty company,
-// registered in BASES.TXT the way the registration of the access dialog
-// registers one (login and password named like the database), and the demo
-// company group the program is first started on.
+// Creating company databases, on the embedded engine or on a database server:
+// a new empty company, registered in BASES.TXT the way the registration of the
+// access dialog registers one, and the demo company group the program is first
+// started on. On the embedded engine the login is named like the database; on
+// a server it is the one given.
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace holdara {
 
+class ConexionEmpresa;
 class ModGlobal;
+
+// A database server that new companies go to (PostgreSQL when holdara.ini's
+// [Servidores] names it so, otherwise SQL Server).
+struct ServidorDestino {
+    std::string Nombre;  // as BASES.TXT and the access dialog name it
+    std::string Usuario;
+    std::string Clave;
+};
 
 class CreadorEmpresa {
 public:
-    explicit CreadorEmpresa(ModGlobal& global) : g_(&global) {}
+    explicit CreadorEmpresa(ModGlobal& global, std::optional<ServidorDestino> servidor = {})
+        : g_(&global), servidor_(std::move(servidor)) {}
 
-    // Creates <data folder>/<Base>.db with the company schema and appends its
-    // BASES.TXT line "<BASE> / (LOCAL)". Throws ErrorEjecucion (with a
-    // message for the operator) when the name is not a plain database name or
-    // the database already exists.
+    // Creates the company database <Base> with the company schema (on the
+    // embedded engine <data folder>/<Base>.db) and appends its BASES.TXT line
+    // "<BASE> / <SERVER>". Throws ErrorEjecucion (with a message for the
+    // operator) when the name is not a plain database name, the database
+    // already exists or cannot be made; a database half made is removed.
     void CrearEmpresa(const std::string& Base);
 
     // Creates what is missing of the demo group (three companies with a few
@@ -42,10 +57,21 @@ public:
 
 private:
     std::string ArchivoBase(const std::string& Base) const;
+    std::string Servidor() const;
+    std::string NombreRegistrado(const std::string& Base) const;
     void Registrar(const std::string& Base);
     bool Registrada(const std::string& Base) const;
+    // A connection to the database (the login of BASES.TXT's line); throws
+    // ErrorEjecucion with the reason when it does not open.
+    std::unique_ptr<ConexionEmpresa> Abrir(const std::string& Base) const;
+    // The database exists (a file, or a database of the server).
+    bool Existe(const std::string& Base) const;
+    // Makes the database with the script; nothing is left when it fails.
+    void Crear(const std::string& Base, std::string_view script);
+    void CrearEnServidor(const std::string& Base, std::string_view script);
 
     ModGlobal* g_;
+    std::optional<ServidorDestino> servidor_;
 };
 
 }  // namespace holdara

@@ -28,6 +28,9 @@ constexpr Definicion kAjustes[] = {
     {"ClaveRespaldo", Clase::Texto, "tolmeca"},
     {"UsuarioEstadisticas", Clase::Texto, "QL_ESTADISTICAS"},
     {"ClaveEstadisticas", Clase::Texto, "QL_ESTADISTICAS"},
+    // Login the company-creation commands use on a database server.
+    {"UsuarioServidor", Clase::Texto, ""},
+    {"ClaveServidor", Clase::Texto, ""},
     {"CarpetaDatos", Clase::Carpeta, "{carpeta}datos/"},
     {"ControladorSqlServer", Clase::Nombre, "FreeTDS"},
     {"ControladorOracle", Clase::Nombre, "Oracle"},

@@ -40,6 +40,9 @@ public:
     // Login of the statistics database.
     std::string UsuarioEstadisticas() const { return Valor("UsuarioEstadisticas"); }
     std::string ClaveEstadisticas() const { return Valor("ClaveEstadisticas"); }
+    // Login of holdara --crear-empresa / --crear-demo on a database server.
+    std::string UsuarioServidor() const { return Valor("UsuarioServidor"); }
+    std::string ClaveServidor() const { return Valor("ClaveServidor"); }
     // Folder of the embedded databases, ending in "/".
     std::string CarpetaDatos() const { return Valor("CarpetaDatos"); }
     // ODBC drivers for SQL Server and Oracle servers.

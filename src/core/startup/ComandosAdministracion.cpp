@@ -1,6 +1,11 @@
 #include "startup/ComandosAdministracion.h"
 
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "access/CreadorEmpresa.h"
@@ -21,31 +26,106 @@ std::string ComandosAdministracion::Uso() {
     return "Uso: holdara --crear-demo          crea lo que falte del grupo de empresas de demostracion\n"
            "                                   y los enlaces de las que no tienen\n"
            "     holdara --crear-empresa BASE  crea una base de empresa vacia y la registra en BASES.TXT\n"
+           "       con --servidor NOMBRE       ambas crean las bases en ese servidor de base de datos\n"
+           "           [--usuario USUARIO]     con ese usuario (si no, UsuarioServidor de holdara.ini)\n"
+           "           [--clave]               y la clave leida de la entrada estandar (si no,\n"
+           "                                   ClaveServidor de holdara.ini)\n"
            "     holdara --encriptar [TEXTO]   imprime la forma cifrada de un texto (de la entrada estandar\n"
            "                                   cuando no se da), para KX210mv.INI y holdara.ini\n";
 }
 
 namespace {
 
-int CrearBases(const std::vector<std::string>& argumentos, const std::string& carpetaPrograma, std::ostream& salida,
-               std::ostream& errores) {
+constexpr const char* kUsoCrear =
+    "Uso: holdara --crear-empresa BASE | holdara --crear-demo  [--servidor NOMBRE [--usuario USUARIO] [--clave]]\n";
+
+// One line of standard input, not echoed when it is a terminal; the prompt
+// goes to standard error so that the output stays clean.
+std::optional<std::string> LeerClave(std::istream& entrada, std::ostream& errores, const std::string& pregunta) {
+    const bool terminal = &entrada == &std::cin && ::isatty(STDIN_FILENO);
+    termios antes{};
+    if (terminal) {
+        errores << pregunta << std::flush;
+        ::tcgetattr(STDIN_FILENO, &antes);
+        termios sinEco = antes;
+        sinEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sinEco);
+    }
+    std::string clave;
+    bool leida = static_cast<bool>(std::getline(entrada, clave));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+        errores << '\n';
+    }
+    if (!leida) return std::nullopt;
+    if (!clave.empty() && clave.back() == '\r') clave.pop_back();
+    return clave;
+}
+
+int CrearBases(const std::vector<std::string>& argumentos, const std::string& carpetaPrograma, std::istream& entrada,
+               std::ostream& salida, std::ostream& errores) {
     const bool demo = argumentos.front() == ComandosAdministracion::CrearDemo;
-    if ((demo && argumentos.size() != 1) || (!demo && argumentos.size() != 2)) {
-        errores << "Uso: holdara --crear-empresa BASE | holdara --crear-demo\n";
+    std::optional<std::string> base, servidor, usuario;
+    bool pedirClave = false;
+    for (size_t i = 1; i < argumentos.size(); ++i) {
+        const std::string& a = argumentos[i];
+        auto valor = [&](std::optional<std::string>& destino) {
+            if (destino || i + 1 >= argumentos.size() || argumentos[i + 1].rfind("--", 0) == 0) return false;
+            destino = argumentos[++i];
+            return true;
+        };
+        bool bien = true;
+        if (a == "--servidor") bien = valor(servidor);
+        else if (a == "--usuario") bien = valor(usuario);
+        else if (a == "--clave") {
+            bien = !pedirClave;
+            pedirClave = true;
+        } else if (a.rfind("--clave=", 0) == 0) {
+            // A password on the command line would stay in the process list and the shell history.
+            errores << "La clave no se da en la linea de comandos: --clave la lee de la entrada estandar\n";
+            return 2;
+        } else if (!demo && !base && a.rfind("--", 0) != 0) base = a;
+        else bien = false;
+        if (!bien) {
+            errores << kUsoCrear;
+            return 2;
+        }
+    }
+    if ((!demo && !base) || (!servidor && (usuario || pedirClave)) || (servidor && servidor->empty())) {
+        errores << kUsoCrear;
         return 2;
     }
     try {
         InterfazGuionada sinVentanas;
         Aplicacion app(sinVentanas, carpetaPrograma);
         ModGlobal global(app);
-        CreadorEmpresa creador(global);
+        std::optional<ServidorDestino> destino;
+        if (servidor) {
+            destino = ServidorDestino{*servidor, usuario ? *usuario : global.Config().UsuarioServidor(), {}};
+            if (destino->Usuario.empty()) {
+                errores << "Falta el usuario del servidor: --usuario USUARIO o UsuarioServidor en holdara.ini\n";
+                return 2;
+            }
+            if (pedirClave) {
+                auto clave = LeerClave(entrada, errores, "Clave de " + destino->Usuario + " en " + *servidor + ": ");
+                if (!clave) {
+                    errores << "No se recibio la clave en la entrada estandar\n";
+                    return 2;
+                }
+                destino->Clave = *clave;
+            } else {
+                destino->Clave = global.Util().DesencriptarSiCifrado(global.Config().ClaveServidor());
+            }
+        }
+        CreadorEmpresa creador(global, destino);
         if (demo) {
             for (const auto& base : creador.CrearGrupoDemo()) salida << base << '\n';
             creador.CrearEnlacesDemo();
         } else {
             creador.CrearEstadisticas();
-            creador.CrearEmpresa(argumentos[1]);
-            salida << "Base de datos " << argumentos[1] << " creada en " << global.Config().CarpetaDatos()
+            creador.CrearEmpresa(*base);
+            salida << "Base de datos " << *base << " creada en "
+                   << (servidor ? "el servidor " + *servidor : global.Config().CarpetaDatos())
                    << " y registrada en BASES.TXT\n";
         }
         return salida ? 0 : 1;
@@ -63,7 +143,7 @@ int ComandosAdministracion::Ejecutar(const std::vector<std::string>& argumentos,
         errores << Uso();
         return 2;
     }
-    if (argumentos.front() != Encriptar) return CrearBases(argumentos, carpetaPrograma, salida, errores);
+    if (argumentos.front() != Encriptar) return CrearBases(argumentos, carpetaPrograma, entrada, salida, errores);
     std::string texto;
     if (argumentos.size() > 1) {
         for (size_t i = 1; i < argumentos.size(); ++i) texto += (i > 1 ? " " : "") + argumentos[i];

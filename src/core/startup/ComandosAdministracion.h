@@ -9,6 +9,11 @@
 //                                 embedded engine and registers it in BASES.TXT
 //   holdara --crear-demo          creates what is missing of the demo company group,
 //                                 and the links of the companies that have none
+//   ... --servidor NOMBRE [--usuario USUARIO] [--clave]
+//                                 either creation on a database server, with the
+//                                 login given or holdara.ini's UsuarioServidor /
+//                                 ClaveServidor; --clave reads the password from
+//                                 standard input (never from the command line)
 //
 // The output is what KX210mv.INI (Usuario, UserPassWord) and holdara.ini
 // (ClaveRespaldo, ...) take. The cipher key is the installation's

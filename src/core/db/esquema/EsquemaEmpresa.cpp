@@ -206,6 +206,40 @@ std::string Citar(std::string_view s) {
 
 }  // namespace
 
+std::vector<std::string> EsquemaEmpresa::SentenciasServidor(std::string_view script) {
+    auto reemplazar = [](std::string& t, std::string_view viejo, std::string_view nuevo) {
+        for (size_t p = t.find(viejo); p != std::string::npos; p = t.find(viejo, p + nuevo.size()))
+            t.replace(p, viejo.size(), nuevo);
+    };
+    std::vector<std::string> sentencias{"SET DATEFORMAT ymd"};
+    std::string actual;
+    bool enTexto = false;
+    auto cerrar = [&] {
+        size_t a = actual.find_first_not_of(" \t\r\n");
+        if (a != std::string::npos) {
+            std::string t = actual.substr(a, actual.find_last_not_of(" \t\r\n") + 1 - a);
+            if (t.rfind("CREATE TABLE", 0) == 0) {
+                // Only the declarations change; the rows are the same on every engine.
+                reemplazar(t, " COLLATE HOLDARA_CI_AS", "");
+                reemplazar(t, "INTEGER PRIMARY KEY AUTOINCREMENT", "INT IDENTITY(1,1) PRIMARY KEY");
+                reemplazar(t, " TEXT ", " VARCHAR(MAX) ");
+            }
+            sentencias.push_back(std::move(t));
+        }
+        actual.clear();
+    };
+    for (char c : script) {
+        if (c == '\'') enTexto = !enTexto;
+        if (c == ';' && !enTexto) {
+            cerrar();
+            continue;
+        }
+        actual += c;
+    }
+    cerrar();
+    return sentencias;
+}
+
 std::string_view EsquemaEmpresa::SqlEmpresa() { return kEmpresa; }
 std::string_view EsquemaEmpresa::SqlEstadisticas() { return kEstadisticas; }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace holdara {
 
@@ -17,6 +18,12 @@ public:
     static std::string_view SqlEstadisticas();
     // A few realistic rows for demo company number 1..3, named `nombre`.
     static std::string SqlDemo(int numero, std::string_view nombre);
+
+    // The same script for a database server, in Transact-SQL, one statement
+    // per element (a server wants CREATE VIEW alone in its batch): identity
+    // columns as IDENTITY, text ordered by the server's own collation, dates
+    // read as year-month-day whatever the login's language.
+    static std::vector<std::string> SentenciasServidor(std::string_view script);
 
     // Creates a new SQLite database file with the given script. Fails (throws
     // ErrorEjecucion) when the file already exists or cannot be written; a

@@ -71,6 +71,15 @@ CadenaOdbc& CadenaOdbc::Agregar(std::string_view clave, std::string_view valor) 
     return *this;
 }
 
+CadenaOdbc& CadenaOdbc::AgregarSinLlaves(std::string_view clave, std::string_view valor) {
+    if (valor.find_first_of(std::string_view(";{}\0", 4)) != std::string_view::npos || valor != Recortar(valor))
+        throw ErrorMotor(CodigoError::FalloNoEspecificado,
+                         "Cannot connect: the value of " + std::string(clave) +
+                             " holds characters that cannot be passed to the ODBC driver",
+                         "ODBC", "HY024", 0);
+    return AgregarLiteral(clave, valor);
+}
+
 CadenaOdbc& CadenaOdbc::AgregarLiteral(std::string_view clave, std::string_view valor) {
     texto_.append(clave).append("=").append(valor).append(";");
     return *this;
@@ -170,13 +179,15 @@ std::string CadenaOdbc::ParaSqlServer(std::string_view servidor, std::string_vie
 
 std::string CadenaOdbc::ParaPostgres(std::string_view servidor, std::string_view puerto, std::string_view baseDatos,
                                      std::string_view usuario, std::string_view clave, const AjustesOdbc& ajustes) {
+    // psqlODBC reads braces as part of every value but the driver's and the
+    // password's: the others go bare, and one that would need braces is refused.
     CadenaOdbc c;
-    c.Agregar("Driver", ajustes.DriverPostgres).Agregar("Servername", Recortar(servidor));
+    c.Agregar("Driver", ajustes.DriverPostgres).AgregarSinLlaves("Servername", Recortar(servidor));
     std::string_view p = Recortar(puerto);
     c.AgregarLiteral("Port", !p.empty() && std::all_of(p.begin(), p.end(), [](char ch) { return ch >= '0' && ch <= '9'; })
                                  ? p
                                  : std::string_view("5432"));
-    c.Agregar("Database", baseDatos).Agregar("UID", usuario).Agregar("PWD", clave);
+    c.AgregarSinLlaves("Database", baseDatos).AgregarSinLlaves("UID", usuario).Agregar("PWD", clave);
     return c.Texto();
 }
 

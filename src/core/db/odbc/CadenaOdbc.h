@@ -23,6 +23,10 @@ public:
     // Adds KEY={value}. Throws ErrorMotor (-2147467259) for a value that cannot be
     // quoted safely; the error text names the key, never the value.
     CadenaOdbc& Agregar(std::string_view clave, std::string_view valor);
+    // Adds KEY=value without braces, for drivers that keep braces as part of
+    // the value; a value that would need them (";", braces, blanks around it,
+    // NUL) is refused as Citar refuses.
+    CadenaOdbc& AgregarSinLlaves(std::string_view clave, std::string_view valor);
     // Adds KEY=value unquoted: only for values of the program's own (port, versions).
     CadenaOdbc& AgregarLiteral(std::string_view clave, std::string_view valor);
     const std::string& Texto() const { return texto_; }

@@ -1402,7 +1402,7 @@ private:
             if (d.AdmiteNulos == tsql::DefColumna::Nulos::No || d.ClavePrimaria || clavePorTabla) s += " NOT NULL";
             if (d.ClavePrimaria) s += " PRIMARY KEY";
         }
-        if (d.Unica) s += " UNIQUE";
+        if (d.Unica && !AdmiteNulos(d)) s += " UNIQUE";
         if (d.Predeterminado) {
             Ambito vacio;
             if (!d.NombrePredeterminado.empty()) s += " CONSTRAINT " + Id(d.NombrePredeterminado);
@@ -1416,6 +1416,37 @@ private:
         }
         (void)alterar;
         return s;
+    }
+
+    static bool AdmiteNulos(const tsql::DefColumna& d, bool clavePorTabla = false) {
+        return !d.Identidad && !d.ClavePrimaria && !clavePorTabla && d.AdmiteNulos != tsql::DefColumna::Nulos::No;
+    }
+
+    // SQL Server lets one NULL into a unique key, SQLite any number of them. A
+    // key over a column that takes NULL is a unique index whose terms make
+    // every NULL the same value: (column IS NULL, ifnull(column, 0)).
+    struct TerminoUnico {
+        std::string Columna;
+        bool Nulos = false;
+        std::string Colacion;  // "" for a column that is not text
+        bool Descendente = false;
+    };
+    static std::string IndiceUnico(const std::string& nombre, const std::string& tabla,
+                                   const std::vector<TerminoUnico>& terminos) {
+        std::string cols;
+        for (const auto& t : terminos) {
+            std::string c = Id(t.Columna);
+            std::string colacion = t.Colacion.empty() ? std::string() : " COLLATE " + t.Colacion;
+            std::string orden = t.Descendente ? " DESC" : "";
+            cols += (cols.empty() ? "" : ", ") +
+                    (t.Nulos ? "(" + c + " IS NULL), ifnull(" + c + ", 0)" + colacion + orden : c + colacion + orden);
+        }
+        return "CREATE UNIQUE INDEX " + Id(nombre) + " ON " + Id(tabla) + " (" + cols + ")";
+    }
+    static std::string NombreUnico(const std::string& tabla, const std::vector<std::string>& columnas) {
+        std::string n = "UQ_" + tabla;
+        for (const auto& c : columnas) n += "_" + c;
+        return n;
     }
 
     static FuenteAmbito FuenteDeDefiniciones(const std::string& tabla, const std::vector<tsql::DefColumna>& defs) {
@@ -1471,13 +1502,37 @@ private:
         Ambito a;
         a.Agregar(FuenteDeDefiniciones(s.Tabla, s.Definiciones));
         std::string cuerpo;
+        std::vector<std::string> indices;  // unique keys that take NULL, made after the table
+        auto termino = [&](const std::string& columna) {
+            TerminoUnico t{columna};
+            for (const auto& d : s.Definiciones)
+                if (textosql::IgualesSinCaso(d.Nombre, columna)) {
+                    t.Nulos = AdmiteNulos(d, clave.count(textosql::EnMayusculas(d.Nombre)) > 0);
+                    if (d.Tipo.EsTexto()) t.Colacion = kLinguistica;
+                }
+            return t;
+        };
         for (const auto& d : s.Definiciones) {
-            tsql::DefColumna copia;
             std::string def = DefinicionColumna(d, clave.count(textosql::EnMayusculas(d.Nombre)) > 0, a, false);
             cuerpo += (cuerpo.empty() ? "" : ", ") + def;
+            if (d.Unica && AdmiteNulos(d))
+                indices.push_back(IndiceUnico(NombreUnico(s.Tabla, {d.Nombre}), s.Tabla, {termino(d.Nombre)}));
         }
         for (const auto& r : s.Restricciones) {
             if (r.Tipo == tsql::RestriccionTabla::Clase::ClavePrimaria && claveEsIdentidad) continue;
+            if (r.Tipo == tsql::RestriccionTabla::Clase::Unica) {
+                std::vector<TerminoUnico> terminos;
+                bool nulos = false;
+                for (const auto& c : r.Columnas) {
+                    terminos.push_back(termino(c));
+                    nulos = nulos || terminos.back().Nulos;
+                }
+                if (nulos) {
+                    indices.push_back(
+                        IndiceUnico(r.Nombre.empty() ? NombreUnico(s.Tabla, r.Columnas) : r.Nombre, s.Tabla, terminos));
+                    continue;
+                }
+            }
             std::string t = r.Nombre.empty() ? std::string() : "CONSTRAINT " + Id(r.Nombre) + " ";
             auto lista = [&](const std::vector<std::string>& cols) {
                 std::string l;
@@ -1502,6 +1557,7 @@ private:
             r.push_back(std::string("INSERT INTO ") + (temporal ? "temp." : "main.") +
                         "sqlite_sequence (name, seq) VALUES (" + Cadena(s.Tabla) + ", " +
                         std::to_string(identidad->Semilla - 1) + ")");
+        r.insert(r.end(), indices.begin(), indices.end());
         return r;
     }
 
@@ -1519,6 +1575,20 @@ private:
 
     std::string CrearIndice(const tsql::Sentencia& s) {
         const TablaEsquema* t = Tabla(s.Tabla);
+        if (s.Unico) {
+            std::vector<TerminoUnico> terminos;
+            bool nulos = false;
+            for (const auto& o : s.ColumnasIndice) {
+                const std::string& n = o.Expr->Partes.back();
+                const ColumnaEsquema* col = t ? t->Columna(n) : nullptr;
+                TerminoUnico u{n, col && col->AdmiteNulos};
+                if (col && col->Tipo.EsTexto()) u.Colacion = ColacionPropia(col) ? col->Colacion : kLinguistica;
+                u.Descendente = o.Descendente;
+                nulos = nulos || u.Nulos;
+                terminos.push_back(std::move(u));
+            }
+            if (nulos) return IndiceUnico(s.Indice, s.Tabla, terminos);
+        }
         std::string cols;
         for (const auto& o : s.ColumnasIndice) {
             const std::string& n = o.Expr->Partes.back();

@@ -132,7 +132,7 @@ const tsql::TablaEsquema* EsquemaSqlite::Tabla(std::string_view nombre) {
         std::map<std::string, std::string> colaciones;
         if (!t.Vista) colaciones = Colaciones(Texto(r.Filas->En(0, 3)), autoincremento);
         std::vector<Valor> args{Valor(t.Nombre), Valor(esquema)};
-        ResultadoEjecucion c = motor_.Ejecutar("SELECT name, type, pk FROM pragma_table_info(?, ?) ORDER BY cid", args);
+        ResultadoEjecucion c = motor_.Ejecutar("SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?, ?) ORDER BY cid", args);
         int claves = 0;
         for (size_t i = 0; c.Filas && i < c.Filas->NumFilas(); ++i)
             if (Texto(c.Filas->En(i, 2)) != "0") ++claves;
@@ -145,6 +145,7 @@ const tsql::TablaEsquema* EsquemaSqlite::Tabla(std::string_view nombre) {
             col.Identidad = autoincremento && claves == 1 && Texto(c.Filas->En(i, 2)) == "1" &&
                             textosql::EnMayusculas(declarado) == "INTEGER";
             if (col.Identidad) col.Tipo = tsql::TipoSql::Entero();
+            col.AdmiteNulos = Texto(c.Filas->En(i, 3)) == "0" && Texto(c.Filas->En(i, 2)) == "0";
             auto k = colaciones.find(textosql::EnMayusculas(col.Nombre));
             if (k != colaciones.end()) col.Colacion = k->second;
             t.Columnas.push_back(std::move(col));

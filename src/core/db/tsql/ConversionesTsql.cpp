@@ -89,6 +89,7 @@ int64_t ConversionesTsql::TextoAEntero(std::string_view texto, const TipoSql& de
     bool grande = false;
     for (; i < s.size(); ++i) {
         if (!EsDigito(s[i])) Falla245(texto, origen, destino.Nombre);
+        if (grande) continue;  // the rest is only checked to be digits
         v = v * 10 + (s[i] - '0');
         if (v > (__int128{1} << 64)) grande = true;
     }

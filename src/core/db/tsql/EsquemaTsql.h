@@ -18,6 +18,7 @@ struct ColumnaEsquema {
     TipoSql Tipo;
     bool Identidad = false;
     std::string Colacion;  // upper case as the engine declares it; "" when none
+    bool AdmiteNulos = true;
 };
 
 struct TablaEsquema {
