@@ -86,6 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
         Igual(CadenaOdbc::Analizar(CadenaOdbc::Ocultar(cadena)), oculta, "hiding changed other attributes");
     }
 
+    // PostgreSQL: bare values (psqlODBC keeps braces), so any value that would
+    // need them must have been refused; what is built parses back whole.
+    try {
+        AjustesOdbc ajustes;
+        std::string cadena = CadenaOdbc::ParaPostgres(servidor, v[4], base, usuario, clave, ajustes);
+        const std::string puerto = Digitos(Recortar(v[4])) ? Recortar(v[4]) : "5432";
+        Igual(CadenaOdbc::Analizar(cadena),
+              {{"Driver", ajustes.DriverPostgres}, {"Servername", Recortar(servidor)}, {"Port", puerto},
+               {"Database", base}, {"UID", usuario}, {"PWD", clave}},
+              "the PostgreSQL string does not parse back");
+    } catch (const ErrorEjecucion& e) {
+        if (e.Registro.Numero != CodigoError::FalloNoEspecificado) Fallo("refused with another error");
+    }
+
     try {
         std::string cadena = CadenaOdbc::ParaOracle(servidor, usuario, clave);
         Igual(CadenaOdbc::Analizar(cadena), {{"Driver", "Oracle"}, {"DBQ", Recortar(servidor)}, {"UID", usuario}, {"PWD", clave}},

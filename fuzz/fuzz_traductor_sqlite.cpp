@@ -10,12 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "RecorrerLote.h"
 #include "db/sqlite/EscritorSqlite.h"
 #include "db/sqlite/FuncionesSqlite.h"
-#include "db/tsql/Analizador.h"
-#include "db/tsql/ErrorTsql.h"
 
 namespace {
 
@@ -45,39 +43,16 @@ void Comprobar(const std::string& sql) {
     sqlite3_finalize(st);
 }
 
-void Escribir(const std::vector<holdara::tsql::PtrSentencia>& sentencias, const holdara::ContextoSqlite& c) {
-    using holdara::tsql::ClaseSentencia;
-    for (const auto& s : sentencias) {
-        try {
-            switch (s->Clase) {
-                case ClaseSentencia::Comenzar:
-                case ClaseSentencia::Confirmar:
-                case ClaseSentencia::Deshacer:
-                case ClaseSentencia::Opcion: break;
-                case ClaseSentencia::Si:
-                    Comprobar(holdara::EscritorSqlite::Condicion(*s->Condicion, c));
-                    Escribir(s->Entonces, c);
-                    Escribir(s->SiNo, c);
-                    break;
-                case ClaseSentencia::Bloque: Escribir(s->Entonces, c); break;
-                default:
-                    for (const auto& sql : holdara::EscritorSqlite::Escribir(*s, c)) Comprobar(sql);
-            }
-        } catch (const holdara::tsql::ErrorTsql&) {
-        }
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
-    const std::string texto(reinterpret_cast<const char*>(datos), tamano);
-    try {
-        holdara::tsql::Lote lote = holdara::tsql::Analizador::Analizar(texto);
-        holdara::ContextoSqlite c;
-        c.Identidad = 7;
-        Escribir(lote.Sentencias, c);
-    } catch (const holdara::tsql::ErrorTsql&) {
-    }
+    holdara::fuzz::RecorrerLote(
+        datos, tamano,
+        [](const holdara::tsql::Sentencia& s, const holdara::ContextoSqlite& c) {
+            for (const auto& sql : holdara::EscritorSqlite::Escribir(s, c)) Comprobar(sql);
+        },
+        [](const holdara::tsql::Expresion& e, const holdara::ContextoSqlite& c) {
+            Comprobar(holdara::EscritorSqlite::Condicion(e, c));
+        });
     return 0;
 }

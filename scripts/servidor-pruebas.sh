@@ -9,6 +9,13 @@
 # password for this run only. HOLDARA_PRUEBA_POSTGRESQL receives the ODBC
 # connection string the tests read; HOLDARA_PRUEBA_POSTGRESQL_CARPETA the
 # folder. DetenerServidorPruebas stops the server and removes the folder.
+#
+# IniciarServidorPruebas [MADRE] makes the folder inside MADRE instead of /tmp
+# (a test's own server inside the run's folder: DetenerServidorPruebas stops
+# it too, so even a test killed before it stops its server leaves nothing
+# running once the run ends).
+# ReiniciarServidorPruebas [CARPETA] restarts the server of that folder (the
+# running one's by default): every session ends, the data stays.
 
 # The PostgreSQL binaries: pg_ctl's own folder, whichever version is installed.
 BinariosPostgres() {
@@ -32,7 +39,7 @@ ComoServidor() {
 IniciarServidorPruebas() {
   local bin
   bin=$(BinariosPostgres) || { echo "servidor-pruebas: PostgreSQL is not installed" >&2; return 1; }
-  SERVIDOR_PRUEBAS_CARPETA=$(mktemp -d /tmp/holdara-pg.XXXXXX)
+  SERVIDOR_PRUEBAS_CARPETA=$(mktemp -d "${1:-/tmp}/holdara-pg.XXXXXX") || return 1
   local carpeta=$SERVIDOR_PRUEBAS_CARPETA
   local clave
   clave=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
@@ -69,12 +76,25 @@ CONF
   export HOLDARA_PRUEBA_POSTGRESQL="DRIVER={PostgreSQL Unicode};Servername=$carpeta;Port=5432;Database=postgres;UID=holdara;PWD=$clave;"
 }
 
+ReiniciarServidorPruebas() {
+  local carpeta=${1:-${SERVIDOR_PRUEBAS_CARPETA:-}}
+  local bin
+  [ -n "$carpeta" ] || { echo "servidor-pruebas: no server to restart" >&2; return 1; }
+  bin=$(BinariosPostgres) || return 1
+  ComoServidor "$bin/pg_ctl" -D "$carpeta/datos" -l "$carpeta/servidor.log" -m fast -w -t 60 restart >/dev/null
+}
+
 DetenerServidorPruebas() {
   local carpeta=${SERVIDOR_PRUEBAS_CARPETA:-}
   [ -n "$carpeta" ] || return 0
   local bin
-  if bin=$(BinariosPostgres) && [ -f "$carpeta/datos/postmaster.pid" ]; then
-    ComoServidor "$bin/pg_ctl" -D "$carpeta/datos" -m immediate -w -t 60 stop >/dev/null 2>&1 || true
+  if bin=$(BinariosPostgres); then
+    # A test's own server that its test left running goes first.
+    local datos
+    for datos in "$carpeta"/holdara-pg.*/datos "$carpeta/datos"; do
+      [ -f "$datos/postmaster.pid" ] || continue
+      ComoServidor "$bin/pg_ctl" -D "$datos" -m immediate -w -t 60 stop >/dev/null 2>&1 || true
+    done
   fi
   rm -rf "$carpeta"
   SERVIDOR_PRUEBAS_CARPETA=

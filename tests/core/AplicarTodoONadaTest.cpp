@@ -29,12 +29,21 @@ using namespace holdara::pruebas;
 
 namespace {
 
-// GRP_TIPOS cannot take B's value while PRUEBA_FALLO.activo is 1.
-constexpr const char* kFalloTipos =
-    "CREATE TABLE PRUEBA_FALLO (activo INT); INSERT INTO PRUEBA_FALLO VALUES (1);"
-    "CREATE TRIGGER PRUEBA_FALLO_TIPOS BEFORE UPDATE ON TA_CONFIGURACION "
-    "WHEN NEW.Clave = 'GRP_TIPOS' AND NEW.Valor = '010' AND (SELECT activo FROM PRUEBA_FALLO) = 1 "
-    "BEGIN SELECT RAISE(ABORT, 'falla de prueba'); END;";
+// GRP_TIPOS cannot take B's value while PRUEBA_FALLO.activo is 1: in an
+// SQLite file, and on a server.
+std::string FalloTipos(const FormaDeConexion& forma) {
+    if (forma.Sqlite)
+        return "CREATE TABLE PRUEBA_FALLO (activo INT); INSERT INTO PRUEBA_FALLO VALUES (1);"
+               "CREATE TRIGGER PRUEBA_FALLO_TIPOS BEFORE UPDATE ON TA_CONFIGURACION "
+               "WHEN NEW.Clave = 'GRP_TIPOS' AND NEW.Valor = '010' AND (SELECT activo FROM PRUEBA_FALLO) = 1 "
+               "BEGIN SELECT RAISE(ABORT, 'falla de prueba'); END;";
+    return "CREATE TABLE prueba_fallo (activo INT); INSERT INTO prueba_fallo VALUES (1);"
+           "CREATE FUNCTION prueba_fallo_tipos() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "IF NEW.clave = 'GRP_TIPOS' AND NEW.valor = '010' AND (SELECT activo FROM prueba_fallo) = 1 THEN "
+           "RAISE EXCEPTION 'falla de prueba'; END IF; RETURN NEW; END $$;"
+           "CREATE TRIGGER prueba_fallo_tipos BEFORE UPDATE ON ta_configuracion "
+           "FOR EACH ROW EXECUTE FUNCTION prueba_fallo_tipos();";
+}
 
 // Choice B with A's value of one key.
 std::string ConClaveDe(const std::string& b, const std::string& a, const std::string& clave) {
@@ -51,7 +60,6 @@ class AplicarTodoONada : public ::testing::TestWithParam<FormaDeConexion> {
 protected:
     void SetUp() override {
         if (std::string falta = GetParam().Falta(); !falta.empty()) GTEST_SKIP() << falta;
-        if (!GetParam().Sqlite) GTEST_SKIP() << "the helper program reaches the company through an SQLite file of its data folder";
     }
     // The keys each choice leaves, taken from the program itself.
     void Referencias(GrupoDemoPrueba& grupo) {
@@ -63,6 +71,8 @@ protected:
 };
 
 TEST_P(AplicarTodoONada, MuertoEnCualquierMomentoDejaUnaEleccionEntera) {
+    // Whether a kill came inside the transaction shows in the file's journal.
+    if (!GetParam().Sqlite) GTEST_SKIP() << "the kills are told apart by an SQLite file's journal";
     GrupoDemoPrueba grupo;
     Referencias(grupo);
     // Every key differs between the two choices, so any mix shows.
@@ -124,7 +134,7 @@ TEST_P(AplicarTodoONada, UnaClaveQueFallaSigueLaRespuestaDelDialogo) {
         Referencias(grupo);
         ProgramaEnGrupo p(grupo, GetParam());
         ASSERT_TRUE(p.Aplicar('A'));
-        grupo.Ejecutar(kFalloTipos);
+        grupo.Ejecutar(FalloTipos(GetParam()));
         p.ui.RespuestasMsgBox = {c.respuesta};
         p.ui.AlMostrarMensaje = [&](const InterfazGuionada::Mostrado& m) {
             if (c.arreglar && m.Texto.find("falla de prueba") != std::string::npos)
@@ -151,7 +161,7 @@ TEST_P(AplicarTodoONada, LaConexionPerdidaEnMedioNoDejaMedioGrabado) {
         Referencias(grupo);
         ProgramaEnGrupo p(grupo, GetParam());
         ASSERT_TRUE(p.Aplicar('A'));
-        grupo.Ejecutar(kFalloTipos);
+        grupo.Ejecutar(FalloTipos(GetParam()));
         p.ui.RespuestasMsgBox = {5, 4, ultima, 5};
         bool perdida = false;
         p.ui.AlMostrarMensaje = [&](const InterfazGuionada::Mostrado&) {

@@ -178,8 +178,8 @@ TEST_P(Sentencias, CerrarUnaFilaEnEdicionLaDescarta) {
 
 // --- the lost connection ---
 
-std::string TextoAviso() {
-    return "\r\n\r\n\r\nSe perdio la conexion con la base de datos EMPRESA\r\n Servidor (local)\r\n\r\n"
+std::string TextoAviso(const std::string& base = "EMPRESA") {
+    return "\r\n\r\n\r\nSe perdio la conexion con la base de datos " + base + "\r\n Servidor (local)\r\n\r\n"
            "Elija SI para reintentar conectarse\r\nElija NO para cerrar la aplicacion\r\n\r\n\r\n";
 }
 
@@ -222,21 +222,29 @@ TEST_P(Sentencias, ConexionPerdidaSeRecuperaYElDialogoSigue) {
     }
 }
 
-TEST_P(Sentencias, ConexionPerdidaYNoTerminaElPrograma) {
-    s.ui.RespuestasMsgBox = {Respuesta::No};
-    db.gCnn().SimularPerdidaConexion(2);
+// The statement ends the program (status 0) after the operator saw only the
+// lost-connection notice, `avisos` times.
+void TerminaTrasElAviso(SesionPrueba& s, std::string sql, size_t avisos, const std::string& base = "EMPRESA") {
     Recordset rs;
-    std::string sql = "SELECT COUNT(*) FROM ta_usuarios";
     try {
-        db.AbrirRecordset(sql, rs);
-        FAIL() << "the program did not end";
+        s.DB().AbrirRecordset(sql, rs);
+        ADD_FAILURE() << "the program did not end";
     } catch (const ProgramaTerminado& e) {
         EXPECT_EQ(e.Codigo, 0);
     }
     auto mensajes = s.ui.Mensajes();
-    ASSERT_EQ(mensajes.size(), 1u);
-    EXPECT_EQ(mensajes[0].Texto, TextoAviso());
-    EXPECT_EQ(mensajes[0].Titulo, "AVISO AL OPERADOR");
+    ASSERT_EQ(mensajes.size(), avisos);
+    for (const auto& m : mensajes) {
+        EXPECT_EQ(m.Texto, TextoAviso(base));
+        EXPECT_EQ(m.Titulo, "AVISO AL OPERADOR");
+    }
+    EXPECT_TRUE(s.ui.RespuestasMsgBox.empty());
+}
+
+TEST_P(Sentencias, ConexionPerdidaYNoTerminaElPrograma) {
+    s.ui.RespuestasMsgBox = {Respuesta::No};
+    db.gCnn().SimularPerdidaConexion(2);
+    TerminaTrasElAviso(s, "SELECT COUNT(*) FROM ta_usuarios", 1);
 }
 
 // The server really ends the session while a recordset is open: the engine
@@ -263,6 +271,72 @@ TEST_P(Sentencias, SesionTerminadaPorElServidor) {
     ASSERT_EQ(mensajes.size(), 1u);
     EXPECT_EQ(mensajes[0].Texto.rfind("Ha ocurrido el Siguiente Error (-2147467259) ", 0), 0u) << mensajes[0].Texto;
     EXPECT_EQ(mensajes[0].Texto.find("PWD"), std::string::npos);
+}
+
+// The server ends the session while a recordset is open and takes no new
+// one: the operator is told the connection is lost, and "No" ends the
+// program. No text shown or logged holds a password.
+TEST_P(Sentencias, SesionTerminadaSinVueltaYNoTerminaElPrograma) {
+    if (!GetParam().CerrarBase) GTEST_SKIP() << "no server database to close";
+    // A database of the test's own: closing it refuses nobody else's sessions.
+    s.CrearBase("SINVUELTA", "CREATE TABLE T (A INT); INSERT INTO T VALUES (7);");
+    const std::string cadena = GetParam().Cadena(s.CarpetaDatos(), "SINVUELTA");
+    db.gDBName = "SINVUELTA";
+    db.OpenServerADODB(false, adUseClient, cadena, false, true);
+    ASSERT_TRUE(db.gOpenFlag);
+    Recordset abierto;
+    std::string sql = "SELECT A FROM T";
+    db.AbrirRecordset(sql, abierto);
+    ASSERT_EQ(abierto.State(), adStateOpen);
+    {
+        auto cerrada = GetParam().CerrarBase(db.gCnn());
+        // "Si" tries once more, in vain; "No" ends the program.
+        s.ui.RespuestasMsgBox = {Respuesta::Si, Respuesta::No};
+        TerminaTrasElAviso(s, sql, 2, "SINVUELTA");
+    }
+    std::smatch clave;
+    ASSERT_TRUE(std::regex_search(cadena, clave, std::regex("PWD=([^;]+)", std::regex::icase)));
+    std::vector<std::string> textos = s.LineasRegistro();
+    for (const auto& m : s.ui.Historial) textos.insert(textos.end(), {m.Texto, m.Titulo});
+    for (const auto& t : textos) EXPECT_EQ(t.find(clave[1].str()), std::string::npos) << t;
+    EXPECT_EQ(Utilidades::NuloATexto(abierto.Fields(0L).Value()), "7");  // the client copy stays
+}
+
+// The server restarts between two statements: the next one meets the lost
+// session, the engine reconnects, "Reintentar" runs it and finds what the
+// first one wrote.
+TEST_P(Sentencias, ServidorReiniciadoEntreDosSentencias) {
+    if (!GetParam().ServidorPropio) GTEST_SKIP() << "no server to restart";
+    // A server of the test's own: a restart ends the sessions of every test running beside it.
+    auto servidor = GetParam().ServidorPropio();
+    s.CrearBase("REINICIO", "CREATE TABLE T (A INT NOT NULL PRIMARY KEY, B VARCHAR(10) NULL);");
+    db.gDBName = "REINICIO";
+    db.OpenServerADODB(false, adUseClient, GetParam().Cadena(s.CarpetaDatos(), "REINICIO"), false, true);
+    ASSERT_TRUE(db.gOpenFlag);
+    std::string sql = "INSERT INTO T (A, B) VALUES (1, 'uno')";
+    int64_t afectadas = 0;
+    db.EjecutaConsultaSQL(sql, afectadas);
+    ASSERT_EQ(afectadas, 1);
+
+    servidor->Reiniciar();
+    s.ui.RespuestasMsgBox = {Respuesta::Reintentar};
+    Recordset rs;
+    sql = "SELECT A, B FROM T";
+    db.AbrirRecordset(sql, rs);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(Utilidades::NuloATexto(rs.Fields("B").Value()), "uno");
+    EXPECT_EQ(rs.RecordCount(), 1);
+    EXPECT_TRUE(db.gOpenFlag);
+    auto mensajes = s.ui.Mensajes();
+    ASSERT_EQ(mensajes.size(), 1u);  // the statement's error dialog, no lost-connection notice
+    EXPECT_EQ(mensajes[0].Texto.rfind("Ha ocurrido el Siguiente Error (-2147467259) ", 0), 0u) << mensajes[0].Texto;
+    EXPECT_TRUE(TerminaCon(mensajes[0].Titulo, kSufijoAbrir)) << mensajes[0].Titulo;
+
+    // The new session writes as the old one did.
+    sql = "INSERT INTO T (A, B) VALUES (2, 'dos')";
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(afectadas, 1);
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT COUNT(*) FROM T"), "2");
 }
 
 // --- EjecutaConsultaSQL and EjecutaConsultaRSQL ---

@@ -12,11 +12,13 @@
 #include <stdexcept>
 
 #include "apoyo/ServidorPostgres.h"
+#include "apoyo/ServidorPostgresPropio.h"
 #include "db/ado/Connection.h"
 #include "db/odbc/MotorOdbc.h"
 #include "db/postgres/InstalacionPostgres.h"
 #include "db/sqlite/ExtensionSqlite.h"
 #include "db/sqlite/MotorSqlite.h"
+#include "util/Utilidades.h"
 
 namespace holdara::pruebas {
 
@@ -234,6 +236,24 @@ void TerminarSesionPostgres(Connection& conexion) {
     m.Cerrar();
 }
 
+// The connection's database refuses new sessions, then its session ends; the
+// database takes sessions again when the returned object goes, whatever the
+// test did meanwhile.
+std::shared_ptr<void> CerrarBasePostgres(Connection& conexion) {
+    Recordset rs = conexion.EjecutarEnMotor("SELECT current_database()");
+    const std::string base = Utilidades::NuloATexto(rs.Fields(0L).Value());
+    EjecutarEnPostgres("postgres", "ALTER DATABASE \"" + base + "\" ALLOW_CONNECTIONS false");
+    std::shared_ptr<void> reabrir(nullptr, [base](void*) {
+        try {
+            EjecutarEnPostgres("postgres", "ALTER DATABASE \"" + base + "\" ALLOW_CONNECTIONS true");
+        } catch (const ErrorMotor&) {
+            // The server is gone; nothing is left to reopen.
+        }
+    });
+    TerminarSesionPostgres(conexion);
+    return reabrir;
+}
+
 }  // namespace
 
 const std::vector<FormaDeConexion>& FormasDeConexion() {
@@ -251,7 +271,8 @@ const std::vector<FormaDeConexion>& FormasDeConexion() {
          FaltaOdbcSqlite},
         // The test run's PostgreSQL server, on a database copied from the file.
         {"Postgres", CadenaServidorPostgres, FaltaPostgres, true, "SET ROLE holdara_lector", true, "", false,
-         TerminarSesionPostgres},
+         TerminarSesionPostgres, CerrarBasePostgres,
+         [] { return std::unique_ptr<ServidorReiniciable>(std::make_unique<ServidorPostgresPropio>()); }},
     };
     return formas;
 }

@@ -9,6 +9,7 @@
 // what that path can do differently.
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ class Connection;
 }
 
 namespace holdara::pruebas {
+
+// A server of one test's own (FormaDeConexion::ServidorPropio).
+class ServidorReiniciable {
+public:
+    virtual ~ServidorReiniciable() = default;
+    // Restarts the server: every session ends, the data stays.
+    virtual void Reiniciar() = 0;
+};
 
 struct FormaDeConexion {
     std::string Nombre;
@@ -42,6 +51,14 @@ struct FormaDeConexion {
     // Ends the connection's server session from another one, as an
     // administrator or a server restart does; empty for a file.
     std::function<void(Connection& conexion)> TerminarSesion;
+    // Ends the connection's server session and refuses every new session to
+    // its database while the returned object lives (an administrator taking
+    // the database offline); empty for a file. The database must be the
+    // test's own: other tests' sessions there would be refused too.
+    std::function<std::shared_ptr<void>(Connection& conexion)> CerrarBase;
+    // A server of the test's own, which the row's connection strings reach
+    // while it lives (databases made before keep their server); empty for a file.
+    std::function<std::unique_ptr<ServidorReiniciable>()> ServidorPropio;
 };
 
 // The native engine first, then every other backend that is set up.

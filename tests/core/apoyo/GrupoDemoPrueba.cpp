@@ -5,12 +5,14 @@
 #include <stdexcept>
 
 #include "access/CreadorEmpresa.h"
+#include "db/odbc/MotorOdbc.h"
 #include "db/sqlite/MotorSqlite.h"
 #include "settings/ModeloHoldara.h"
 #include "startup/Aplicacion.h"
 #include "startup/InicioSistema.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazGuionada.h"
+#include "util/Utilidades.h"
 
 namespace holdara::pruebas {
 
@@ -54,6 +56,31 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// A connection to the server's copy, in the server's own SQL.
+class BaseServidor {
+public:
+    explicit BaseServidor(const std::string& cadena) {
+        DescripcionConexion d;
+        d.Tipo = DescripcionConexion::TipoMotor::Odbc;
+        d.DialectoEsperado = Dialecto::Postgres;
+        d.CadenaOdbc = cadena;
+        motor_.Abrir(d);
+    }
+    ~BaseServidor() { motor_.Cerrar(); }
+    std::vector<std::string> Columna(const std::string& sql) {
+        ResultadoEjecucion r = motor_.Ejecutar(sql);
+        std::vector<std::string> v;
+        if (r.Filas)
+            for (size_t i = 0; i < r.Filas->NumFilas(); ++i)
+                v.push_back(r.Filas->EsNuloEn(i, 0) ? "<null>" : Utilidades::NuloATexto(r.Filas->En(i, 0)));
+        return v;
+    }
+    void Ejecutar(const std::string& sql) { motor_.Ejecutar(sql); }
+
+private:
+    MotorOdbc motor_;
+};
+
 }  // namespace
 
 GrupoDemoPrueba::GrupoDemoPrueba() {
@@ -63,16 +90,26 @@ GrupoDemoPrueba::GrupoDemoPrueba() {
     CreadorEmpresa(global).CrearGrupoDemo();
 }
 
+std::string GrupoDemoPrueba::Cadena(const FormaDeConexion& forma) const {
+    std::string cadena = forma.Cadena(carpeta.Ruta("datos"), "DEMO_NORTE");
+    if (!forma.Sqlite) servidor_ = cadena;
+    return cadena;
+}
+
 std::string GrupoDemoPrueba::Claves(const std::string& base) const {
+    // The server's columns compare under the suite's collation, which LIKE refuses.
+    const bool enServidor = !servidor_.empty() && base == "DEMO_NORTE";
+    const std::string clave = enServidor ? "(Clave COLLATE \"C\")" : "Clave";
     std::string r;
-    for (const auto& linea : Columna("SELECT Clave || '=' || IFNULL(Valor, '<null>') || '|' || IFNULL(ValorAux, '<null>') "
-                                     "FROM TA_CONFIGURACION WHERE Clave LIKE 'GRP\\_%' ESCAPE '\\' ORDER BY Clave",
+    for (const auto& linea : Columna("SELECT Clave || '=' || COALESCE(Valor, '<null>') || '|' || COALESCE(ValorAux, '<null>') "
+                                     "FROM TA_CONFIGURACION WHERE " + clave + " LIKE 'GRP\\_%' ESCAPE '\\' ORDER BY " + clave,
                                      base))
         r += linea + "\n";
     return r;
 }
 
 std::vector<std::string> GrupoDemoPrueba::Columna(const std::string& sql, const std::string& base) const {
+    if (!servidor_.empty() && base == "DEMO_NORTE") return BaseServidor(servidor_).Columna(sql);
     return BaseDirecta(Archivo(base)).Columna(sql);
 }
 
@@ -93,6 +130,7 @@ void GrupoDemoPrueba::Elegir(ModeloHoldara& m, char eleccion) {
 }
 
 void GrupoDemoPrueba::Ejecutar(const std::string& sql, const std::string& base) const {
+    if (!servidor_.empty() && base == "DEMO_NORTE") return BaseServidor(servidor_).Ejecutar(sql);
     BaseDirecta(Archivo(base)).Ejecutar(sql);
 }
 
@@ -106,7 +144,7 @@ void GrupoDemoPrueba::Referencias(const FormaDeConexion& forma, std::string& est
 
 ProgramaEnGrupo::ProgramaEnGrupo(const GrupoDemoPrueba& grupo, const FormaDeConexion& forma)
     : app(ui, grupo.Carpeta(), "holdara", LineaDemoNorte), global(app), modelo(global) {
-    std::string cadena = forma.Cadena(grupo.Carpeta() + "datos", "DEMO_NORTE");
+    std::string cadena = grupo.Cadena(forma);
     InicioSistema(global).Ejecutar(false, "", cadena, 3);
     modelo.Form_Load();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A program folder holding the demo company group (BASES.TXT, datos/ with its
 // databases), for tests that start the helper program on it, and a look at a
-// company's GRP_ keys taken with SQLite alone, outside the layer under test.
+// company's GRP_ keys taken outside the layer under test: with SQLite alone,
+// or on a server once the company has been copied there (Cadena).
 
 #include <string>
 #include <vector>
@@ -28,12 +29,21 @@ public:
     // The output file of a helper program, by a name of the test's choice.
     std::string Salida(const std::string& nombre) const { return carpeta.Ruta(nombre + ".salida"); }
 
+    // The connection string of DEMO_NORTE on the form of connection, the same
+    // for this process and the helper programs it starts (they read it from
+    // HOLDARA_HIJO_CADENA). On a server, the first call copies the company
+    // there; from then on Claves, Columna and Ejecutar work on that copy, in
+    // the server's own SQL.
+    std::string Cadena(const FormaDeConexion& forma) const;
+    // The variable that hands the connection string to a helper program.
+    std::string EntornoHijo(const FormaDeConexion& forma) const { return "HOLDARA_HIJO_CADENA=" + Cadena(forma); }
+
     // Every GRP_ key of the company as "CLAVE=valor|auxiliar" lines in key order
     // (a null as <null>); a hot journal left by a killed program is rolled back first.
     std::string Claves(const std::string& base = "DEMO_NORTE") const;
     // The first column of every row a query returns, as text.
     std::vector<std::string> Columna(const std::string& sql, const std::string& base = "DEMO_NORTE") const;
-    // Runs SQL on the file with SQLite alone.
+    // Runs SQL on the file with SQLite alone, or on the server's copy.
     void Ejecutar(const std::string& sql, const std::string& base = "DEMO_NORTE") const;
 
     // Two choices of the group form that differ in every GRP_ key. A: company
@@ -46,6 +56,7 @@ public:
 
 private:
     VariableTemporal sinAjustes_{"HOLDARA_AJUSTES", nullptr};
+    mutable std::string servidor_;  // DEMO_NORTE's copy on a server, "" for the file
 
 public:
     CarpetaPrueba carpeta;

@@ -28,7 +28,8 @@ int Estado(int w) {
 
 std::string ProgramaHijoPrueba::Ruta() { return HOLDARA_HIJO_PRUEBAS; }
 
-ProgramaHijoPrueba::ProgramaHijoPrueba(const std::vector<std::string>& argumentos, std::string salida)
+ProgramaHijoPrueba::ProgramaHijoPrueba(const std::vector<std::string>& argumentos, std::string salida,
+                                       const std::vector<std::string>& entorno)
     : salida_(std::move(salida)) {
     std::vector<std::string> todos{Ruta()};
     todos.insert(todos.end(), argumentos.begin(), argumentos.end());
@@ -40,7 +41,17 @@ ProgramaHijoPrueba::ProgramaHijoPrueba(const std::vector<std::string>& argumento
     posix_spawn_file_actions_addopen(&acciones, 1, salida_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&acciones, 1, 2);
     posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
-    int r = posix_spawn(&pid_, todos[0].c_str(), &acciones, nullptr, argv.data(), environ);
+    std::vector<std::string> variables = entorno;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        bool sustituida = false;
+        for (const auto& n : entorno) sustituida = sustituida || v.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
+        if (!sustituida) variables.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    int r = posix_spawn(&pid_, todos[0].c_str(), &acciones, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acciones);
     if (r != 0) throw std::runtime_error("no se pudo iniciar " + todos[0]);
 }

@@ -14,8 +14,10 @@ namespace holdara::pruebas {
 class ProgramaHijoPrueba {
 public:
     // Starts the helper with the arguments; standard output and error go to
-    // `salida` (created or emptied).
-    ProgramaHijoPrueba(const std::vector<std::string>& argumentos, std::string salida);
+    // `salida` (created or emptied). `entorno` ("NAME=value") is added to this
+    // process's environment: what must not show in a process list goes there.
+    ProgramaHijoPrueba(const std::vector<std::string>& argumentos, std::string salida,
+                       const std::vector<std::string>& entorno = {});
     ~ProgramaHijoPrueba();  // kills and collects a child still running
     ProgramaHijoPrueba(const ProgramaHijoPrueba&) = delete;
     ProgramaHijoPrueba& operator=(const ProgramaHijoPrueba&) = delete;

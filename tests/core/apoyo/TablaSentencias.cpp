@@ -242,6 +242,12 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "UPDATE T SET v = ISNULL(U.w, 'ninguno') FROM T LEFT JOIN U ON T.k = U.k",
          .Comprobar = "SELECT k, v FROM T ORDER BY k",
          .FilasComprobadas = {"a|nuevo", "b|ninguno"}},
+        {.Nombre = "join anidado sin parentesis",
+         .Preparar = {kT, kU, kW,
+                      "INSERT INTO T (k, v) VALUES ('a', 'uno') INSERT INTO T (k, v) VALUES ('b', 'dos') "
+                      "INSERT INTO U (k, w) VALUES ('a', 'x') INSERT INTO W (k, n) VALUES ('A', 3)"},
+         .Sentencia = "SELECT T.k, W.n FROM T LEFT JOIN U INNER JOIN W ON W.k = U.k ON U.k = T.k ORDER BY T.k",
+         .Filas = {"a|3", "b|NULL"}},
         {.Nombre = "DELETE FROM con join",
          .Preparar = {kT, kU,
                       "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b') INSERT INTO U (k) VALUES ('B')"},

@@ -20,8 +20,12 @@
 //                      is exclusive, or with "inmediato" only the write lock
 //                      (others still read)
 //
-//   FORMA: a row of FormasDeConexion() (Nativa, OdbcSqlite); the company is
-//   DEMO_NORTE of the demo group.
+//   FORMA: a row of FormasDeConexion() (Nativa, OdbcSqlite, Postgres); the
+//   company is DEMO_NORTE of the demo group, reached through the connection
+//   string in HOLDARA_HIJO_CADENA when it is set (it must be for a server:
+//   the test copied the company there; the string holds a password, so it
+//   never comes on the command line). On a server, bloquear locks every
+//   table of the company's schema instead of a file.
 //   --esperar ARCHIVO  waits until the file exists before the operation, so
 //                      that several programs do it at the same moment ("listo"
 //                      is printed when it starts waiting); for iniciar and
@@ -52,6 +56,7 @@
 #include "apoyo/GrupoDemoPrueba.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Connection.h"
+#include "db/odbc/MotorOdbc.h"
 #include "settings/ModeloHoldara.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/Aplicacion.h"
@@ -59,6 +64,7 @@
 #include "startup/InicioSistema.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazGuionada.h"
+#include "util/Utilidades.h"
 
 using namespace holdara;
 
@@ -112,6 +118,32 @@ int Bloquear(const std::string& archivo, int segundos, bool inmediato) {
     return 0;
 }
 
+// Holds every table of the company's schema on the server locked, outside the
+// program's layer: exclusive (reads wait too) or, "inmediato", writes only.
+int BloquearServidor(const std::string& cadena, int segundos, bool inmediato) {
+    MotorOdbc m;
+    DescripcionConexion d;
+    d.Tipo = DescripcionConexion::TipoMotor::Odbc;
+    d.DialectoEsperado = Dialecto::Postgres;
+    d.CadenaOdbc = cadena;
+    try {
+        m.Abrir(d);
+        ResultadoEjecucion tablas = m.Ejecutar(
+            "SELECT string_agg(format('%I', tablename), ', ') FROM pg_tables WHERE schemaname = current_schema()");
+        m.ComenzarTransaccion();
+        m.Ejecutar("LOCK TABLE " + Utilidades::NuloATexto(tablas.Filas->En(0, 0)) + " IN " +
+                   (inmediato ? "EXCLUSIVE" : "ACCESS EXCLUSIVE") + " MODE");
+        std::cout << "bloqueada" << std::endl;
+        std::this_thread::sleep_for(std::chrono::seconds(segundos));
+        m.DeshacerTransaccion();
+        m.Cerrar();
+    } catch (const ErrorMotor& e) {
+        std::cerr << "holdara_hijo_pruebas: " << e.Registro.Descripcion << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,13 +175,17 @@ int main(int argc, char** argv) {
         }
     }
     if (sinPrivilegios && !SinPrivilegios()) return Uso("no se pudo dejar de ser root");
-    if (modo == "bloquear") {
-        if (argumentos.size() < 2) return Uso("bloquear BASE SEGUNDOS [inmediato]");
-        return Bloquear(carpeta + "/datos/" + argumentos[0] + ".db", std::atoi(argumentos[1].c_str()),
-                        argumentos.size() > 2 && argumentos[2] == "inmediato");
-    }
     const pruebas::FormaDeConexion* forma = Forma(a[2]);
     if (!forma) return Uso("forma de conexion desconocida: " + a[2]);
+    const char* dada = std::getenv("HOLDARA_HIJO_CADENA");
+    if (!dada && !forma->Sqlite) return Uso("HOLDARA_HIJO_CADENA no dada para " + forma->Nombre);
+    if (modo == "bloquear") {
+        if (argumentos.size() < 2) return Uso("bloquear BASE SEGUNDOS [inmediato]");
+        const int segundos = std::atoi(argumentos[1].c_str());
+        const bool inmediato = argumentos.size() > 2 && argumentos[2] == "inmediato";
+        if (!forma->Sqlite) return BloquearServidor(dada, segundos, inmediato);
+        return Bloquear(carpeta + "/datos/" + argumentos[0] + ".db", segundos, inmediato);
+    }
     const bool esperarAntes = modo == "iniciar" || modo == "guion-fallido";
     auto esperarSalida = [&] {
         if (esperar.empty()) return;
@@ -160,7 +196,7 @@ int main(int argc, char** argv) {
 
     Aplicacion app(ui, carpeta, "holdara", pruebas::LineaDemoNorte);
     ModGlobal global(app);
-    std::string cadena = forma->Cadena(carpeta + "/datos", "DEMO_NORTE");
+    std::string cadena = dada ? dada : forma->Cadena(carpeta + "/datos", "DEMO_NORTE");
     try {
         InicioSistema(global).Ejecutar(false, "", cadena, 3);
     } catch (const ProgramaTerminado&) {

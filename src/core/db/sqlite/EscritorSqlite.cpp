@@ -1030,6 +1030,9 @@ private:
             case ClaseFuente::Union: {
                 std::string izq = Fuente(*f.Izquierda, a, exterior);
                 std::string der = Fuente(*f.Derecha, a, exterior);
+                // "A JOIN B JOIN C ON ... ON ..." nests the second join; SQLite
+                // reads the nesting only in parentheses.
+                if (f.Derecha->Clase == ClaseFuente::Union) der = "(" + der + ")";
                 const char* union_ = f.Union == ClaseUnion::Interna     ? " JOIN "
                                      : f.Union == ClaseUnion::Izquierda ? " LEFT JOIN "
                                      : f.Union == ClaseUnion::Derecha   ? " RIGHT JOIN "
@@ -1504,7 +1507,8 @@ private:
         std::string cuerpo;
         std::vector<std::string> indices;  // unique keys that take NULL, made after the table
         auto termino = [&](const std::string& columna) {
-            TerminoUnico t{columna};
+            TerminoUnico t;
+            t.Columna = columna;
             for (const auto& d : s.Definiciones)
                 if (textosql::IgualesSinCaso(d.Nombre, columna)) {
                     t.Nulos = AdmiteNulos(d, clave.count(textosql::EnMayusculas(d.Nombre)) > 0);
@@ -1581,7 +1585,9 @@ private:
             for (const auto& o : s.ColumnasIndice) {
                 const std::string& n = o.Expr->Partes.back();
                 const ColumnaEsquema* col = t ? t->Columna(n) : nullptr;
-                TerminoUnico u{n, col && col->AdmiteNulos};
+                TerminoUnico u;
+                u.Columna = n;
+                u.Nulos = col && col->AdmiteNulos;
                 if (col && col->Tipo.EsTexto()) u.Colacion = ColacionPropia(col) ? col->Colacion : kLinguistica;
                 u.Descendente = o.Descendente;
                 nulos = nulos || u.Nulos;
