@@ -1,20 +1,22 @@
 #pragma once
-// The engine over the unixODBC C API: SQL Server (FreeTDS), Oracle, any driver
-// named by a DRIVER=/DSN= string, and SQLite behind its ODBC driver (the tests'
-// way to run the same bodies through ODBC). The dialect comes from what the
-// driver says it is (SQL_DBMS_NAME), so the layer rewrites Transact-SQL for an
-// SQLite behind ODBC exactly as for the native engine.
+// The engine over the unixODBC C API: SQL Server (FreeTDS), Oracle,
+// PostgreSQL (psqlODBC), any driver named by a DRIVER=/DSN= string, and SQLite
+// behind its ODBC driver (the tests' way to run the same bodies through ODBC).
+// A transport: what differs between servers is the dialect object's
+// (DialectoOdbc), chosen from what the driver says it is (SQL_DBMS_NAME), so
+// the layer rewrites Transact-SQL for an SQLite behind ODBC exactly as for the
+// native engine.
 
 #include <sql.h>
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "db/ado/Motor.h"
 #include "db/odbc/DiagnosticoOdbc.h"
+#include "db/odbc/DialectoOdbc.h"
 #include "db/odbc/ManejadorOdbc.h"
 
 namespace holdara {
@@ -29,7 +31,7 @@ public:
     void Abrir(const DescripcionConexion& descripcion) override;
     void Cerrar() override;
     bool Abierto() const override { return static_cast<bool>(conexion_); }
-    Dialecto DialectoSql() const override { return dialecto_; }
+    Dialecto DialectoSql() const override { return dialecto_->Tipo(); }
 
     ResultadoEjecucion Ejecutar(const std::string& sentencia, std::span<const Valor> parametros = {}) override;
 
@@ -55,26 +57,38 @@ public:
     // What the driver calls the database system (SQL_DBMS_NAME), "" when closed.
     const std::string& NombreDbms() const { return dbms_; }
 
+    // --- For the dialect objects
+    // One text as the driver takes it, without the dialect's own handling of texts.
+    ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros);
+    // The rows of a query run on a statement of its own, outside the following
+    // of transactions begun by texts.
+    ResultadoConsulta ConsultaSuelta(const char* consulta);
+    // A character or binary value of any length, read in pieces.
+    std::string LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo,
+                          size_t primeraLectura = 4096);
+    int TiempoEspera() const { return tiempoEspera_; }
+    const DescripcionConexion& Descripcion() const { return descripcion_; }
+    const std::string& Fuente() const { return fuente_; }
+    bool TransaccionDeLaApi() const { return transaccionApi_; }
+    void TransaccionDeTexto(bool abierta) { transaccionTexto_ = abierta; }
+    void EstadoTransaccion(bool api, bool texto) {
+        transaccionApi_ = api;
+        transaccionTexto_ = texto;
+    }
+
 private:
     void ExigirAbierto() const;
     ManejadorOdbc NuevaSentencia();
     // Reads the handle's records when `r` is not SQL_SUCCESS; throws the
     // classified failure when `r` is an error, else returns the warnings.
     std::vector<DiagnosticoOdbc> Comprobar(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE h, bool alConectar = false);
-    // Ejecutar without the length checks of the SQLite path (used by them).
-    ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros);
-    // EjecutarDirecto that waits for another program's lock up to the command
-    // time-out on the SQLite driver.
-    ResultadoEjecucion EjecutarEsperando(const std::string& sentencia, std::span<const Valor> parametros);
     void EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros, std::vector<ParametroOdbc>& ps);
-    // The rows of the handle's result. `releer`, the text of a SELECT that the
-    // handle ran on SQLite, lets the rows be read in blocks there: a value
-    // longer than its buffer (SQLite keeps any length) runs it again and reads
-    // it one value at a time.
+    // The rows of the handle's result. `releer`, the text that the handle ran
+    // when the dialect can run it again, lets the rows be read in blocks on a
+    // driver that cannot position a row of a block: a value longer than its
+    // buffer runs it again and reads it one value at a time.
     ResultadoConsulta LeerFilas(SQLHSTMT st, const std::string* releer = nullptr);
     Valor LeerValor(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col);
-    void LeerValorSqlite(SQLHSTMT st, SQLUSMALLINT columna, const ColumnaResultado& col, bool conocido,
-                         ResultadoConsulta& r);
     // The rows through bound columns, a block of rows per fetch; NoEnlazable,
     // before anything is fetched, when a column cannot be bound (long or of
     // unknown length) or the driver refuses row arrays; Cortada when `releer`
@@ -82,33 +96,13 @@ private:
     enum class LecturaBloques { Leida, NoEnlazable, Cortada };
     LecturaBloques LeerEnBloques(SQLHSTMT st, ResultadoConsulta& res, const std::vector<char>& conocido,
                                  bool releer);
-    // A character or binary value of any length, read in pieces.
-    std::string LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo,
-                          size_t primeraLectura = 4096);
     std::string EscaparPatron(const std::string& nombre) const;
-    void SeguirTransaccionDeTexto(const std::string& sentencia);
     std::string Ocultar(std::string texto) const;
-
-    // PostgreSQL: each column's Transact-SQL declaration "type|Name", kept as
-    // its comment by the layer's writer; "" for a column without one.
-    std::string DeclaradoPostgres(const std::string& tabla, const std::string& columna);
-    // Result columns of tables made by the layer read with their declared types
-    // (bit as Boolean, money as Currency, lengths as declared) and names.
-    void AjustarPostgres(ResultadoConsulta& r);
-    static std::string Minusculas(std::string s);
-
-    // SQLite behind its driver, made to behave as the native engine.
-    std::string DeclaradoSqlite(const std::string& tabla, const std::string& columna);
-    void AplicarEsperaSqlite();
-    void VigilarLongitudes(const std::string& sentencia);
-    void AsegurarDisparadores(const std::string& tabla);
-    void QuitarDisparadores(const std::string& tabla);
 
     ManejadorOdbc entorno_;
     ManejadorOdbc conexion_;
-    Dialecto dialecto_ = Dialecto::SqlServer;
+    std::unique_ptr<DialectoOdbc> dialecto_ = DialectoOdbc::Crear(Dialecto::SqlServer);
     std::string dbms_;
-    std::string esquemaPostgres_;  // PostgreSQL: the session's schema, where the catalogue looks
     std::string fuente_ = "ODBC";
     std::string baseDatos_;
     std::string escapePatron_;
@@ -120,9 +114,6 @@ private:
     size_t filasPorBloque_ = SIZE_MAX;  // automatic
 
     DescripcionConexion descripcion_;  // as opened, to reopen on another database
-    bool esperaEnCadena_ = false;      // the SQLite driver's Timeout= was given
-    std::unordered_set<std::string> vigiladas_;  // tables (upper case) with length triggers
-    std::map<std::string, std::map<std::string, std::string>> declarados_;  // per statement: table -> column -> type
 };
 
 }  // namespace holdara

@@ -5,6 +5,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "db/ado/Ado.h"
@@ -30,6 +31,11 @@ public:
     static bool EsTexto(int tipoAdo);
     static bool EsBinario(int tipoAdo);
     static bool EsLargo(int tipoAdo);
+
+    // A number as a driver writes it in text (blanks around and a leading "+"
+    // allowed); nothing when the whole text is not one.
+    static std::optional<int64_t> EnteroDeTexto(std::string_view texto);
+    static std::optional<double> RealDeTexto(std::string_view texto);
 };
 
 }  // namespace holdara

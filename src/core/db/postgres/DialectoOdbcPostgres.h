@@ -1,0 +1,44 @@
+#pragma once
+// PostgreSQL behind psqlODBC: the catalogue is read in the session's schema,
+// under the lower-case names the layer's writer gives tables, with each
+// column's Transact-SQL declaration (kept by the writer as its comment) giving
+// the types and names a result and the catalogue show; PostgreSQL's SQLSTATEs
+// read as SQL Server's errors.
+
+#include <map>
+#include <string>
+
+#include "db/odbc/DialectoOdbc.h"
+
+namespace holdara {
+
+class DialectoOdbcPostgres final : public DialectoOdbc {
+public:
+    Dialecto Tipo() const override { return Dialecto::Postgres; }
+    void Preparar(MotorOdbc& motor, const DescripcionConexion& descripcion) override;
+
+    void AjustarResultado(MotorOdbc& motor, ResultadoConsulta& r, const std::vector<char>& conocido) override;
+    void Olvidar() override { declarados_.clear(); }
+
+    std::string EsquemaCatalogo() const override { return esquema_; }
+    std::string NombreEnCatalogo(const std::string& tabla) const override { return Minusculas(tabla); }
+    void AjustarTablas(MotorOdbc& motor, std::vector<TablaCatalogo>& tablas) override;
+    bool DescribirColumnaCatalogo(MotorOdbc& motor, const std::string& tabla, const std::string& nombreTipo,
+                                  ColumnaCatalogo& c) override;
+    std::string NombreColumna(MotorOdbc& motor, const std::string& tabla, std::string columna) override;
+    const char* ConsultaIdentidad() const override { return "SELECT holdara.identidad()"; }
+    // The company's compatibility schema may be missing.
+    bool IdentidadPuedeFaltar() const override { return true; }
+
+    ErrorProveedor Clasificar(const DiagnosticoOdbc& diagnostico, std::string_view fuente) const override;
+
+private:
+    // Each column's Transact-SQL declaration "type|Name"; "" for a column without one.
+    std::string Declarado(MotorOdbc& motor, const std::string& tabla, const std::string& columna);
+    static std::string Minusculas(std::string s);
+
+    std::string esquema_;  // the session's schema, where the catalogue looks
+    std::map<std::string, std::map<std::string, std::string>> declarados_;  // per call: table -> column -> declaration
+};
+
+}  // namespace holdara
