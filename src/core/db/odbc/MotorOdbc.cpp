@@ -406,6 +406,14 @@ struct ColumnaEnlazada {
     std::vector<SQLLEN> indicadores;
 };
 
+ColumnaEnlazada Enlace(Lectura lectura, SQLSMALLINT tipoC, SQLLEN ancho) {
+    ColumnaEnlazada e;
+    e.lectura = lectura;
+    e.tipoC = tipoC;
+    e.ancho = ancho;
+    return e;
+}
+
 // Whether and how a column can be bound; false for long columns and those of
 // unknown length, which only SQLGetData reads whole.
 bool Enlazable(const ColumnaResultado& col, const DialectoOdbc& dialecto, bool conocido, ColumnaEnlazada& e) {
@@ -413,19 +421,19 @@ bool Enlazable(const ColumnaResultado& col, const DialectoOdbc& dialecto, bool c
     const int64_t n = col.TamanoDefinido;
     if (auto propio = dialecto.EnlaceTexto(col, conocido)) {
         if (propio->Ancho <= 0) return false;
-        e = {Lectura::DelDialecto, propio->TipoC, propio->Ancho};
+        e = Enlace(Lectura::DelDialecto, propio->TipoC, propio->Ancho);
         return true;
     }
     if (TiposOdbc::EsLargo(tipo)) return false;
     if (TiposOdbc::EsBinario(tipo)) {
         if (n <= 0 || n > 8000) return false;
-        e = {Lectura::Binario, SQL_C_BINARY, static_cast<SQLLEN>(n)};
+        e = Enlace(Lectura::Binario, SQL_C_BINARY, static_cast<SQLLEN>(n));
         return true;
     }
     if (TiposOdbc::EsTexto(tipo)) {
         if (n <= 0 || n > 4000) return false;
         // Room for the declared characters in UTF-8.
-        e = {Lectura::Texto, SQL_C_CHAR, static_cast<SQLLEN>(n * 4 + 1)};
+        e = Enlace(Lectura::Texto, SQL_C_CHAR, static_cast<SQLLEN>(n * 4 + 1));
         return true;
     }
     switch (tipo) {
@@ -433,18 +441,18 @@ bool Enlazable(const ColumnaResultado& col, const DialectoOdbc& dialecto, bool c
     case adInteger:
     case adTinyInt:
     case adUnsignedTinyInt:
-    case adBigInt: e = {Lectura::Entero, SQL_C_SBIGINT, sizeof(SQLBIGINT)}; return true;
-    case adBoolean: e = {Lectura::Bit, SQL_C_BIT, 1}; return true;
+    case adBigInt: e = Enlace(Lectura::Entero, SQL_C_SBIGINT, sizeof(SQLBIGINT)); return true;
+    case adBoolean: e = Enlace(Lectura::Bit, SQL_C_BIT, 1); return true;
     case adSingle:
-    case adDouble: e = {Lectura::Doble, SQL_C_DOUBLE, sizeof(double)}; return true;
+    case adDouble: e = Enlace(Lectura::Doble, SQL_C_DOUBLE, sizeof(double)); return true;
     case adDBDate:
     case adDBTimeStamp:
-    case adDate: e = {Lectura::Fecha, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)}; return true;
-    case adDBTime: e = {Lectura::Hora, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT)}; return true;
-    case adGUID: e = {Lectura::Guid, SQL_C_CHAR, 64}; return true;
+    case adDate: e = Enlace(Lectura::Fecha, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)); return true;
+    case adDBTime: e = Enlace(Lectura::Hora, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT)); return true;
+    case adGUID: e = Enlace(Lectura::Guid, SQL_C_CHAR, 64); return true;
     default:
         // Decimal, numeric and money come as text so that money stays exact.
-        e = {Lectura::Decimal, SQL_C_CHAR, 64};
+        e = Enlace(Lectura::Decimal, SQL_C_CHAR, 64);
         return true;
     }
 }
