@@ -10,7 +10,7 @@ ErrorTsql ErrorTsql::Sintaxis(const std::string& cerca, bool palabraReservada) {
 
 ErrorTsql ErrorTsql::NoAdmitido(const std::string& construccion) {
     return ErrorTsql(NativoTsql::Sintaxis,
-                     construccion + " is not supported by the embedded database engine; the statement was not run.");
+                     construccion + " is not supported on this database; the statement was not run.");
 }
 
 ErrorTsql ErrorTsql::DemasiadoAnidado() {

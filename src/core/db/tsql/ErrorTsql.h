@@ -20,7 +20,8 @@ public:
 
     // "Incorrect syntax near 'x'." (102) or "... near the keyword 'x'." (156).
     static ErrorTsql Sintaxis(const std::string& cerca, bool palabraReservada = false);
-    // A construct this system does not run on the embedded engine (102).
+    // A construct the layer does not run on the engine in use, embedded or a
+    // server (102), named in the text.
     static ErrorTsql NoAdmitido(const std::string& construccion);
     // A statement nested deeper than can be read or written (191).
     static ErrorTsql DemasiadoAnidado();
