@@ -7,6 +7,7 @@
 #include "comun/Procedimiento.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
+#include "db/ado/CadenaConexion.h"
 #include "db/ado/Connection.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -61,8 +62,9 @@ bool RegistroConexion::ExisteBaseDeDatos(const std::string& Servidor, const std:
             if (db.gCnn().State() != adStateClosed) db.gCnn().Close();
         })
         .Paso([&] {
-            cadena = "PROVIDER=" + Proveedor + ";" + "Server=" + Servidor + ";" + "Database =" + Dbname + ";" +
-                     "UId=" + Usuario + ";" + "Pwd=" + Password + ";";
+            using V = CadenaConexion;
+            cadena = "PROVIDER=" + Proveedor + ";" + "Server=" + V::Valor(Servidor) + ";" + "Database =" +
+                     V::Valor(Dbname) + ";" + "UId=" + V::Valor(Usuario) + ";" + "Pwd=" + V::Valor(Password) + ";";
         })
         .Paso([&] { db.gCnn().Open(cadena, "", "", -1); })
         .Paso([&] {

@@ -5,6 +5,7 @@
 #include "comun/Procedimiento.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
+#include "db/ado/CadenaConexion.h"
 #include "db/ado/Connection.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -33,12 +34,16 @@ bool LeerComoBooleano(const Valor& v) {
 }  // namespace
 
 std::string DB_Dll::CadenaServidor() {
+    // Each value quoted when it needs it, so that a ";" in a password can
+    // neither cut it nor add an attribute.
+    using V = CadenaConexion;
     if (gServidor.find('#') != std::string::npos)
-        return "Provider=OraOLEDB.Oracle.1;Data Source=" + gDBName + ";User Id=" + gUsuario + ";Password=" +
-               gUserPassWord + ";";
+        return "Provider=OraOLEDB.Oracle.1;Data Source=" + V::Valor(gDBName) + ";User Id=" + V::Valor(gUsuario) +
+               ";Password=" + V::Valor(gUserPassWord) + ";";
     gConnString.clear();
-    return std::string("PROVIDER=") + Compartida().pSQLOLEDB + ";" + "Server=" + gServidor + ";" + "Database =" +
-           gDBName + ";" + "UId=" + gUsuario + ";" + "Pwd=" + gUserPassWord + ";" + gExtended;
+    return std::string("PROVIDER=") + Compartida().pSQLOLEDB + ";" + "Server=" + V::Valor(gServidor) + ";" +
+           "Database =" + V::Valor(gDBName) + ";" + "UId=" + V::Valor(gUsuario) + ";" + "Pwd=" +
+           V::Valor(gUserPassWord) + ";" + gExtended;
 }
 
 bool DB_Dll::PedirParametros() {
@@ -179,8 +184,9 @@ void DB_Dll::OpenLocalADODB(const std::string& ConnString, const std::string& Ca
             if (!ConnString.empty())
                 cadena = ConnString;
             else
-                cadena = "PROVIDER=" + gProveedor + ";" + "Data Source =" + gDBName + ";" + CadenaID + "=" +
-                         gUsuario + ";" + CadenaPWD + "=" + gUserPassWord + ";" + gExtended;
+                cadena = "PROVIDER=" + gProveedor + ";" + "Data Source =" + CadenaConexion::Valor(gDBName) + ";" +
+                         CadenaID + "=" + CadenaConexion::Valor(gUsuario) + ";" + CadenaPWD + "=" +
+                         CadenaConexion::Valor(gUserPassWord) + ";" + gExtended;
             cadena += clausula;
             gCnn().Open(cadena, "", "", -1);
             gConnString = cadena;
@@ -194,10 +200,10 @@ void DB_Dll::OpenLocalADODB(const std::string& ConnString, const std::string& Ca
             }
             if (errores.Count() > 0 && estado == "3031") {
                 if (LeerComoBooleano(gIgnoraPassWord))
-                    clausula = "Jet OLEDB:Database Password=" + gUserPassWord + ";";
+                    clausula = "Jet OLEDB:Database Password=" + CadenaConexion::Valor(gUserPassWord) + ";";
                 else
-                    clausula = " Jet OLEDB:Database Password=" + ui.InputBox("ingrese el password:", "Password Access") +
-                               ";";
+                    clausula = " Jet OLEDB:Database Password=" +
+                               CadenaConexion::Valor(ui.InputBox("ingrese el password:", "Password Access")) + ";";
                 continue;
             }
             ui.MsgBox(std::to_string(e.Registro.Numero) + "  " + Utilidades::OcultarClaves(e.Registro.Descripcion),

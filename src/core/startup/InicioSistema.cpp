@@ -2,8 +2,10 @@
 
 #include "comun/Procedimiento.h"
 #include "db/DB_Dll.h"
+#include "db/odbc/CadenaOdbc.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
+#include "db/ado/Motor.h"
 #include "startup/Ajustes.h"
 #include "startup/AlmacenConfiguracion.h"
 #include "startup/ControlAcceso.h"
@@ -86,7 +88,13 @@ void InicioSistema::Ejecutar(bool UsarIni, const std::string& LineaParametros, s
         .Paso([&] {
             if (sinBase()) return;
             DB_Dll& db = g.DB();
-            g.Sesion.gCadenaDSN = "DSN=" + db.gDBName + "; UID=" + db.gUsuario + "; PWD=" + db.gUserPassWord;
+            // Braced where the ODBC rules need it; a value no quoting carries leaves it empty.
+            try {
+                g.Sesion.gCadenaDSN = "DSN=" + CadenaOdbc::Valor(db.gDBName) + "; UID=" + CadenaOdbc::Valor(db.gUsuario) +
+                                      "; PWD=" + CadenaOdbc::Valor(db.gUserPassWord);
+            } catch (const ErrorMotor&) {
+                g.Sesion.gCadenaDSN.clear();
+            }
         })
         .Paso([&] {
             if (!sinBase()) g.Aux().FijarCarpetaAplicacion(carpeta);

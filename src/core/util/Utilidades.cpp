@@ -241,9 +241,23 @@ std::string Utilidades::OcultarClaves(std::string_view texto) {
             while (i < may.size() && may[i] == ' ') ++i;
             if (i >= may.size() || may[i] != '=') continue;
             ++i;
-            size_t fin = may.find(';', i);
+            while (i < may.size() && may[i] == ' ') ++i;
+            // A quoted or braced value may hold ";": it ends at its closing
+            // mark (doubled, the mark stands for itself).
+            size_t desde = i;
+            if (i < may.size() && (may[i] == '"' || may[i] == '\'' || may[i] == '{')) {
+                const char cierre = may[i] == '{' ? '}' : may[i];
+                for (++desde; desde < may.size(); ++desde) {
+                    if (may[desde] != cierre) continue;
+                    if (desde + 1 < may.size() && may[desde + 1] == cierre) {
+                        ++desde;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            size_t fin = may.find(';', std::min(desde, may.size()));
             if (fin == std::string::npos) fin = may.size();
-            while (i < fin && may[i] == ' ') ++i;
             if (i < fin) tramos.emplace_back(i, fin);
         }
     }

@@ -6,6 +6,7 @@
 #include "db/ado/Ado.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/sqlite/ExtensionSqlite.h"
+#include "util/Archivos.h"
 
 namespace holdara {
 
@@ -85,7 +86,30 @@ std::vector<CadenaConexion::Atributo> CadenaConexion::Analizar(std::string_view 
     return r;
 }
 
-std::string CadenaConexion::Proveedor(std::string_view cadena) { return Buscar(Analizar(cadena), {"PROVIDER"}); }
+std::string CadenaConexion::Proveedor(std::string_view cadena) { return Buscar(Leer(cadena), {"PROVIDER"}); }
+
+std::string CadenaConexion::Valor(std::string_view valor) {
+    const bool citar = valor.find(';') != std::string_view::npos || Recortar(valor).size() != valor.size() ||
+                       (!valor.empty() && (valor.front() == '"' || valor.front() == '\''));
+    if (!citar) return std::string(valor);
+    std::string r = "\"";
+    for (char c : valor) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + "\"";
+}
+
+std::vector<CadenaConexion::Atributo> CadenaConexion::Leer(std::string_view cadena) {
+    // An ODBC string quotes with braces: read by the OLE DB rules, a braced
+    // password holding "Provider=..." would be taken for an attribute.
+    auto atributos = CadenaOdbc::Analizar(cadena);
+    if (!atributos.empty()) {
+        const std::string primera = Mayusculas(atributos.front().first);
+        if (primera == "DRIVER" || primera == "DSN" || primera == "FILEDSN") return atributos;
+    }
+    return Analizar(cadena);
+}
 
 DescripcionConexion CadenaConexion::Interpretar(std::string_view cadena, const std::string& usuario,
                                                  const std::string& clave, const OpcionesConexion& opciones) {
@@ -93,7 +117,7 @@ DescripcionConexion CadenaConexion::Interpretar(std::string_view cadena, const s
     if (texto.empty())
         throw ErrorMotor(CodigoError::FalloNoEspecificado, "Data source name not found and no default driver specified",
                          "holdara", "IM002", 0);
-    auto atributos = Analizar(texto);
+    auto atributos = Leer(texto);
     std::string proveedor = Mayusculas(Recortar(Buscar(atributos, {"PROVIDER"})));
     std::string u = usuario.empty() ? Buscar(atributos, {"UID", "USER ID", "USERID", "USER"}) : usuario;
     std::string p = clave.empty() ? Buscar(atributos, {"PWD", "PASSWORD"}) : clave;
@@ -109,10 +133,16 @@ DescripcionConexion CadenaConexion::Interpretar(std::string_view cadena, const s
         d.DialectoEsperado = Mayusculas(texto).find("SQLITE") != std::string::npos ? Dialecto::Sqlite : Dialecto::SqlServer;
         d.CadenaOdbc = texto;
         bool tieneUsuario = !Buscar(atributos, {"UID", "USER ID", "USERID", "USER"}).empty();
-        // Open's own user and password join a string that lacks them.
+        // Open's own user and password join a string that lacks them. The
+        // SQLite driver reads no braces: a value that would need them is refused.
         if (!usuario.empty() && !tieneUsuario) {
+            CadenaOdbc c;
+            if (d.DialectoEsperado == Dialecto::Sqlite)
+                c.AgregarSinLlaves("UID", usuario).AgregarSinLlaves("PWD", clave);
+            else
+                c.Agregar("UID", usuario).Agregar("PWD", clave);
             if (d.CadenaOdbc.back() != ';') d.CadenaOdbc += ';';
-            d.CadenaOdbc += "UID=" + CadenaOdbc::Citar(usuario, "UID") + ";PWD=" + CadenaOdbc::Citar(clave, "PWD") + ";";
+            d.CadenaOdbc += c.Texto();
         }
         d.BaseDatos = Buscar(atributos, {"DATABASE", "INITIAL CATALOG"});
         return d;
@@ -135,7 +165,8 @@ DescripcionConexion CadenaConexion::Interpretar(std::string_view cadena, const s
             if (!(archivo.size() > 3 && Mayusculas(archivo.substr(archivo.size() - 3)) == ".DB")) archivo += ".db";
             d.Tipo = DescripcionConexion::TipoMotor::Sqlite;
             d.DialectoEsperado = Dialecto::Sqlite;
-            d.Archivo = (std::filesystem::path(carpeta) / archivo).string();
+            // Names of databases ignore letter case, as on SQL Server: Demo_Norte is DEMO_NORTE.db.
+            d.Archivo = Archivos::ResolverSinMayusculas((std::filesystem::path(carpeta) / archivo).string());
             return d;
         }
         d.Tipo = DescripcionConexion::TipoMotor::Odbc;

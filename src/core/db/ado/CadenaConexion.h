@@ -5,7 +5,8 @@
 //   Provider=OraOLEDB.Oracle.1;Data Source=D;...      -> ODBC, Oracle driver of the settings
 //   PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =F;  -> SQLite file F (3.51 and ACE alike)
 //   DRIVER=... / DSN=... (or no provider at all)      -> ODBC, the string unchanged
-// Keys are matched ignoring case and blanks around "=". User and password given
+// Keys are matched ignoring case and blanks around "=". A string that begins
+// with DRIVER=, DSN= or FILEDSN= is read by the ODBC rules ({} quoting). User and password given
 // to Open take the place of those in the string. Values put into an ODBC string
 // are quoted with {} so that none can add attributes.
 
@@ -34,6 +35,14 @@ public:
 
     // The provider named in the string ("" when none).
     static std::string Proveedor(std::string_view cadena);
+
+    // Analizar, or CadenaOdbc::Analizar for a string in the ODBC form.
+    static std::vector<Atributo> Leer(std::string_view cadena);
+
+    // A value as it goes into an OLE DB connection string so that Analizar
+    // reads it back whole: as it is when it can, otherwise in double quotes
+    // with its quotes doubled (";", a quote first, blanks around it).
+    static std::string Valor(std::string_view valor);
 };
 
 }  // namespace holdara

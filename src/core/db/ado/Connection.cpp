@@ -124,7 +124,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
         DescripcionConexion d = CadenaConexion::Interpretar(cadena_, userId, password, opciones_);
         // The string's own "Connect Timeout" wins over the property, as in ADO.
         bool tiempoEnCadena = false;
-        for (const auto& [clave, valor] : CadenaConexion::Analizar(cadena_)) {
+        for (const auto& [clave, valor] : CadenaConexion::Leer(cadena_)) {
             std::string k = Mayusculas(clave);
             if (k == "CONNECT TIMEOUT" || k == "CONNECTION TIMEOUT") tiempoEnCadena = true;
         }

@@ -58,12 +58,13 @@ std::string CadenaOdbc::Par(std::string_view clave, std::string_view valor) {
                          "Cannot connect: a connection attribute name holds characters that cannot be passed to the "
                          "ODBC driver",
                          "ODBC", "HY024", 0);
+    return std::string(clave) + "=" + Valor(valor, clave) + ";";
+}
+
+std::string CadenaOdbc::Valor(std::string_view valor, std::string_view clave) {
     bool llaves = valor.find_first_of(";{}") != std::string_view::npos || valor != Recortar(valor) ||
                   valor.find('\0') != std::string_view::npos;  // Citar refuses it
-    std::string r(clave);
-    r += "=";
-    r += llaves ? Citar(valor, clave) : std::string(valor);
-    return r + ";";
+    return llaves ? Citar(valor, clave) : std::string(valor);
 }
 
 CadenaOdbc& CadenaOdbc::Agregar(std::string_view clave, std::string_view valor) {
@@ -72,7 +73,10 @@ CadenaOdbc& CadenaOdbc::Agregar(std::string_view clave, std::string_view valor) 
 }
 
 CadenaOdbc& CadenaOdbc::AgregarSinLlaves(std::string_view clave, std::string_view valor) {
-    if (valor.find_first_of(std::string_view(";{}\0", 4)) != std::string_view::npos || valor != Recortar(valor))
+    // Such a driver ends a value at its first ";", takes a "{" first for
+    // quoting it does not finish, and may drop blanks around the value.
+    if (valor.find_first_of(std::string_view(";\0", 2)) != std::string_view::npos || valor != Recortar(valor) ||
+        (!valor.empty() && valor.front() == '{'))
         throw ErrorMotor(CodigoError::FalloNoEspecificado,
                          "Cannot connect: the value of " + std::string(clave) +
                              " holds characters that cannot be passed to the ODBC driver",

@@ -24,8 +24,9 @@ public:
     // quoted safely; the error text names the key, never the value.
     CadenaOdbc& Agregar(std::string_view clave, std::string_view valor);
     // Adds KEY=value without braces, for drivers that keep braces as part of
-    // the value; a value that would need them (";", braces, blanks around it,
-    // NUL) is refused as Citar refuses.
+    // the value or read none (psqlODBC but for PWD, the SQLite driver); a value
+    // they cannot carry (";", a "{" first, blanks around it, NUL) is refused
+    // as Citar refuses.
     CadenaOdbc& AgregarSinLlaves(std::string_view clave, std::string_view valor);
     // Adds KEY=value unquoted: only for values of the program's own (port, versions).
     CadenaOdbc& AgregarLiteral(std::string_view clave, std::string_view valor);
@@ -36,6 +37,8 @@ public:
     // otherwise (";", braces, blanks around it); refused as Citar refuses, and
     // a name the ODBC rules would not read back as it is.
     static std::string Par(std::string_view clave, std::string_view valor);
+    // The value of Par alone.
+    static std::string Valor(std::string_view valor, std::string_view clave = {});
 
     // The attributes of a connection string by the ODBC rules: key trimmed,
     // {value} with "}}" standing for "}", unbraced value up to the next ";".

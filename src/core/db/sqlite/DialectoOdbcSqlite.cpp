@@ -21,6 +21,7 @@
 #include "db/sqlite/DisparadoresLongitud.h"
 #include "db/sqlite/MotorSqlite.h"
 #include "db/sqlite/TiposSqlite.h"
+#include "util/Archivos.h"
 
 namespace holdara {
 
@@ -327,7 +328,8 @@ std::optional<DescripcionConexion> DialectoOdbcSqlite::OtraBase(MotorOdbc& motor
         if (textosql::IgualesSinCaso(k, "Database")) actual = v;
     size_t pos = actual.empty() ? std::string::npos : cadena.find(actual);
     if (pos == std::string::npos) throw noExiste();
-    std::filesystem::path archivo = std::filesystem::path(actual).parent_path() / (nombre + ".db");
+    std::filesystem::path archivo =
+        Archivos::ResolverSinMayusculas((std::filesystem::path(actual).parent_path() / (nombre + ".db")).string());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(archivo, ec)) throw noExiste();
     DescripcionConexion d = motor.Descripcion();

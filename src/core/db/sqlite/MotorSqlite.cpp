@@ -17,6 +17,7 @@
 #include "db/sqlite/DisparadoresLongitud.h"
 #include "db/sqlite/FuncionesSqlite.h"
 #include "db/sqlite/TiposSqlite.h"
+#include "util/Archivos.h"
 
 namespace holdara {
 
@@ -601,7 +602,8 @@ void MotorSqlite::BaseDatosPredeterminada(const std::string& nombre) {
         throw ErrorMotor(CodigoError::OperacionNoPermitida, "Operation is not allowed in this context.", kFuente);
     DescripcionConexion d = p_->descripcion;
     d.BaseDatos = nombre;
-    d.Archivo = (std::filesystem::path(d.Archivo).parent_path() / (nombre + ".db")).string();
+    // Names of databases ignore letter case, as on SQL Server.
+    d.Archivo = Archivos::ResolverSinMayusculas((std::filesystem::path(d.Archivo).parent_path() / (nombre + ".db")).string());
     MotorSqlite otro;
     try {
         otro.Abrir(d);
