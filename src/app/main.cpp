@@ -2,7 +2,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -75,12 +78,26 @@ std::string NombreEjecutable(const char* argv0) {
     return exe.stem().string();
 }
 
+// A command's data that did not reach standard output (disk full, closed
+// pipe) is said on standard error and fails the command, whatever it had
+// answered.
+int SalidaEntera(int codigo) {
+    const bool yaFallo = std::cout.fail();
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout.fail()) return codigo;
+    const int e = yaFallo ? 0 : errno;
+    std::cerr << "holdara: no se pudo escribir la salida estandar" << (e != 0 ? std::string(": ") + std::strerror(e) : "")
+              << std::endl;
+    return 1;
+}
+
 // holdara --consulta ...: one lookup on the session's company, the accepted
 // values on standard output.
 int EjecutarConsulta(int& argc, char** argv, const std::vector<std::string>& argumentos) {
     if (argumentos.size() == 2 && (argumentos[1] == "--help" || argumentos[1] == "-h")) {
         std::cout << holdara::ComandoConsulta::Uso();
-        return std::cout.flush() ? 0 : 1;
+        return 0;
     }
     std::string error;
     auto opciones = holdara::ComandoConsulta::Leer(argumentos, error);
@@ -113,7 +130,7 @@ int EjecutarSql(int& argc, char** argv, const std::vector<std::string>& argument
     }
     if (opciones->Ayuda) {
         std::cout << holdara::ComandoSql::Uso();
-        return std::cout.flush() ? 0 : 1;
+        return 0;
     }
     std::unique_ptr<QApplication> qapp;
     std::unique_ptr<holdara::InterfazQt> qt;
@@ -137,23 +154,30 @@ int EjecutarSql(int& argc, char** argv, const std::vector<std::string>& argument
 
 int main(int argc, char** argv) {
     std::vector<std::string> argumentos(argv + 1, argv + argc);
+    const bool orden = holdara::AyudaPrograma::EsAyuda(argumentos) || holdara::AyudaPrograma::EsVersion(argumentos) ||
+                       holdara::ComandosAdministracion::EsComando(argumentos) ||
+                       holdara::ComandoMapaGrupo::EsComando(argumentos) || holdara::ComandoSql::EsComando(argumentos) ||
+                       holdara::ComandoConsulta::EsComando(argumentos);
+    // A command writing into a closed pipe gets an error it can report instead
+    // of being ended by the signal; programs it starts get the default back.
+    if (orden) std::signal(SIGPIPE, SIG_IGN);
     if (holdara::AyudaPrograma::EsAyuda(argumentos)) {
         std::cout << holdara::AyudaPrograma::Uso();
-        return std::cout.flush() ? 0 : 1;
+        return SalidaEntera(0);
     }
     if (holdara::AyudaPrograma::EsVersion(argumentos)) {
         std::cout << holdara::AyudaPrograma::Version() << '\n';
-        return std::cout.flush() ? 0 : 1;
+        return SalidaEntera(0);
     }
     // Administration commands run without windows.
     if (holdara::ComandosAdministracion::EsComando(argumentos))
-        return holdara::ComandosAdministracion::Ejecutar(argumentos, holdara::InfoSistema::CarpetaEjecutable(),
-                                                         std::cin, std::cout, std::cerr);
+        return SalidaEntera(holdara::ComandosAdministracion::Ejecutar(
+            argumentos, holdara::InfoSistema::CarpetaEjecutable(), std::cin, std::cout, std::cerr));
     if (holdara::ComandoMapaGrupo::EsComando(argumentos))
-        return holdara::ComandoMapaGrupo::Correr(argumentos, holdara::InfoSistema::CarpetaEjecutable(), std::cout,
-                                                 std::cerr);
-    if (holdara::ComandoSql::EsComando(argumentos)) return EjecutarSql(argc, argv, argumentos);
-    if (holdara::ComandoConsulta::EsComando(argumentos)) return EjecutarConsulta(argc, argv, argumentos);
+        return SalidaEntera(holdara::ComandoMapaGrupo::Correr(argumentos, holdara::InfoSistema::CarpetaEjecutable(),
+                                                              std::cout, std::cerr));
+    if (holdara::ComandoSql::EsComando(argumentos)) return SalidaEntera(EjecutarSql(argc, argv, argumentos));
+    if (holdara::ComandoConsulta::EsComando(argumentos)) return SalidaEntera(EjecutarConsulta(argc, argv, argumentos));
 
     auto qapp = AbrirPantalla(argc, argv, true);
     QFileInfo exe(QCoreApplication::applicationFilePath());

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,12 @@ std::string LeerArchivo(const std::string& ruta) {
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+std::string Minusculas(std::string texto) {
+    for (char& c : texto)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return texto;
 }
 
 std::vector<std::string> Lineas(const std::string& texto) {
@@ -107,12 +114,20 @@ protected:
         envp.push_back(nullptr);
         const std::string rutaEntrada = es.Ruta("entrada");
 
+        const std::string destino = salidaEn.empty() ? rutaSalida : salidaEn;
         pid_t pid = ::fork();
         if (pid == 0) {
             FILE* in = std::freopen(rutaEntrada.c_str(), "rb", stdin);
-            FILE* out = std::freopen(rutaSalida.c_str(), "wb", stdout);
+            FILE* out = std::freopen(destino.c_str(), "wb", stdout);
             FILE* err = std::freopen(rutaErrores.c_str(), "wb", stderr);
             if (!in || !out || !err) ::_exit(120);
+            if (salidaCerrada) {
+                // A pipe whose reader has gone.
+                int extremos[2];
+                if (::pipe(extremos) != 0 || ::dup2(extremos[1], STDOUT_FILENO) < 0) ::_exit(123);
+                ::close(extremos[0]);
+                ::close(extremos[1]);
+            }
             if (::chdir(carpeta.Ruta().c_str()) != 0) ::_exit(121);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(122);
@@ -131,13 +146,15 @@ protected:
         }
         if (WIFEXITED(estado)) r.codigo = WEXITSTATUS(estado);
         if (WIFSIGNALED(estado)) r.senal = WTERMSIG(estado);
-        r.salida = LeerArchivo(rutaSalida);
+        r.salida = salidaEn.empty() ? LeerArchivo(rutaSalida) : std::string();
         r.errores = LeerArchivo(rutaErrores);
         return r;
     }
 
     CarpetaPrueba carpeta;  // the program folder
     CarpetaPrueba es;       // standard input, output and error of each run
+    std::string salidaEn;        // standard output to this file instead ("/dev/full")
+    bool salidaCerrada = false;  // standard output into a pipe nobody reads
 };
 
 // ---- the statement console ----
@@ -195,6 +212,95 @@ TEST_F(Programa, ConsolaSinErroresTerminaConCero) {
     EXPECT_EQ(r.codigo, 0) << r.errores;
     EXPECT_EQ(r.salida, "");
     EXPECT_EQ(r.errores, "");
+}
+
+// An editor's UTF-8 byte-order mark before the first batch is not part of it.
+TEST_F(Programa, ConsolaSaltaLaMarcaDeOrdenDeBytes) {
+    Resultado r = Correr({"--sql", "--parametros", kNorte}, "\xEF\xBB\xBFSELECT COUNT(*) AS N FROM TA_MENU\r\nGO\r\n");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.errores, "");
+    EXPECT_EQ(Lineas(r.salida), (std::vector<std::string>{"N", "2"}));
+}
+
+// Output that cannot be written (a full disk, a pipe nobody reads) is said on
+// standard error and fails every command, whatever it would have answered.
+TEST_F(Programa, SalidaPerdidaSeDiceYSaleConUno) {
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> argumentos;
+        std::string entrada;
+    } casos[] = {
+        {"ayuda", {"--help"}, ""},
+        {"version", {"--version"}, ""},
+        {"encriptar", {"--encriptar", "abc"}, ""},
+        {"encriptarEntrada", {"--encriptar"}, "abc\n"},
+        {"sql", {"--sql", "--parametros", kNorte}, "SELECT COUNT(*) AS N FROM TA_MENU\nGO\n"},
+        {"sqlAyuda", {"--sql", "--help"}, ""},
+        {"consultaAyuda", {"--consulta", "--help"}, ""},
+        {"mapa", {"--mapa-grupo", "--formato", "csv"}, ""},
+        {"mapaAyuda", {"--mapa-grupo", "--help"}, ""},
+        {"crearEmpresa", {"--crear-empresa", "NUEVA"}, ""},
+        {"crearDemo", {"--crear-demo"}, ""},
+    };
+    for (bool tuberia : {false, true}) {
+        salidaEn = tuberia ? "" : "/dev/full";
+        salidaCerrada = tuberia;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.nombre) + (tuberia ? " into a closed pipe" : " into /dev/full"));
+            std::vector<std::string> argumentos = c.argumentos;
+            if (argumentos.front() == "--crear-empresa") argumentos[1] += tuberia ? "_T" : "_F";
+            Resultado r = Correr(argumentos, c.entrada);
+            EXPECT_EQ(r.senal, 0);
+            EXPECT_EQ(r.codigo, 1);
+            EXPECT_NE(r.errores.find("no se pudo escribir la salida estandar"), std::string::npos) << r.errores;
+        }
+    }
+    salidaEn.clear();
+    salidaCerrada = false;
+    Resultado r = Correr({"--mapa-grupo", "--salida", "/dev/full"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("/dev/full"), std::string::npos) << r.errores;
+}
+
+// Names of databases ignore letter case on the embedded engine, as on SQL
+// Server: another spelling opens the same file and cannot make a second one.
+TEST_F(Programa, NombresDeBasesSinMayusculas) {
+    auto archivos = [&] {
+        std::vector<std::string> r;
+        for (const auto& e : std::filesystem::directory_iterator(carpeta.Ruta("datos")))
+            r.push_back(e.path().filename().string());
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const auto antes = archivos();
+    const std::string bases = carpeta.Leer("BASES.TXT");
+
+    Resultado r = Correr({"--sql", "--parametros",
+                          "@Server=(local); @DbName=Demo_Norte; @Usuario=DEMO_NORTE; @Password=DEMO_NORTE; @Caja=1;mido@"},
+                         "SELECT COUNT(*) AS N FROM TA_MENU\nGO\n");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(Lineas(r.salida), (std::vector<std::string>{"N", "2"}));
+
+    r = Correr({"--crear-empresa", "demo_norte"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "");
+    ASSERT_EQ(Lineas(r.errores).size(), 1u) << r.errores;
+    EXPECT_NE(r.errores.find("ya existe: DEMO_NORTE"), std::string::npos) << r.errores;
+    EXPECT_EQ(archivos(), antes);
+    EXPECT_EQ(carpeta.Leer("BASES.TXT"), bases);
+
+    // "registrada" only when the line was written: a company made again
+    // under a registered name keeps the one line it had.
+    r = Correr({"--crear-empresa", "NUEVA"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_NE(r.salida.find("registrada en BASES.TXT"), std::string::npos) << r.salida;
+    std::filesystem::remove(carpeta.Ruta("datos/NUEVA.db"));
+    const std::string conNueva = carpeta.Leer("BASES.TXT");
+    r = Correr({"--crear-empresa", "nueva"});
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida.find("registrada"), std::string::npos) << r.salida;
+    EXPECT_NE(r.salida.find("BASES.TXT ya tenia su linea"), std::string::npos) << r.salida;
+    EXPECT_EQ(carpeta.Leer("BASES.TXT"), conNueva);
 }
 
 // The confidential entry of the ledger is seen by an administrator only; the
@@ -335,6 +441,28 @@ TEST_F(MapaPrograma, CsvConEncabezadoYFilasQueSeLeenComoRfc4180) {
     EXPECT_EQ(porEmpresa["GAMA / (LOCAL)"][6], "Tablas");
 }
 
+// A cell a spreadsheet would run as a formula is written as text: an
+// apostrophe before it, inside its quotes.
+TEST_F(MapaPrograma, CsvSinFormulas) {
+    GrupoMapaPrueba grupo(carpeta.Ruta());
+    grupo.Enlace("ALFA", "=HYPERLINK(\"http://x\") / (LOCAL)", "MA_CUENTAS|");
+    int n = 0;
+    for (const char* nombre : {"+SUMA(1) / (LOCAL)", "-2+3 / (LOCAL)", "@A1 / (LOCAL)"})
+        grupo.Registrar(nombre, "SIN_BASE_" + std::to_string(++n), "(local)");
+    Resultado r = Correr({"--mapa-grupo", "--formato", "csv"});
+    const auto filas = LeerCsv(r.salida);
+    std::map<std::string, std::vector<std::string>> porEmpresa;
+    for (size_t i = 1; i < filas.size(); ++i) {
+        for (const auto& celda : filas[i])
+            EXPECT_TRUE(celda.empty() || std::string("=+-@").find(celda.front()) == std::string::npos) << celda;
+        porEmpresa[filas[i][0]] = filas[i];
+    }
+    EXPECT_EQ(porEmpresa["ALFA / (LOCAL)"][3], "'=HYPERLINK(\"http://x\") / (LOCAL)");
+    for (const char* nombre : {"+SUMA(1) / (LOCAL)", "-2+3 / (LOCAL)", "@A1 / (LOCAL)"})
+        EXPECT_EQ(porEmpresa.count(std::string("'") + nombre), 1u) << nombre << "\n" << r.salida;
+    EXPECT_NE(r.salida.find("\"'=HYPERLINK(\"\"http://x\"\") / (LOCAL)\""), std::string::npos) << r.salida;
+}
+
 TEST_F(MapaPrograma, SvgConUnaCajaPorEmpresaYUnaFlechaPorEnlace) {
     Resultado r = Correr({"--mapa-grupo", "--formato=svg", "--salida", "mapa.svg"});
     EXPECT_EQ(r.codigo, 1) << r.errores;
@@ -460,7 +588,7 @@ protected:
         if (!servidor.empty()) Borrar();
     }
     void Borrar() {
-        for (const std::string& base : {empresa, std::string("DEMO_NORTE"), std::string("DEMO_CENTRO"),
+        for (const std::string& base : {empresa, Minusculas(empresa), std::string("DEMO_NORTE"), std::string("DEMO_CENTRO"),
                                         std::string("DEMO_SUR"), std::string("QL_ESTADISTICAS")})
             holdara::pruebas::EjecutarEnPostgres("postgres", "DROP DATABASE IF EXISTS \"" + base + "\" WITH (FORCE)");
     }
@@ -538,11 +666,16 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
     EXPECT_EQ(holdara::Utilidades::NuloATexto(rs.Fields(0L).Value()), "1");
     cn.Close();
 
-    // Made once: a second run says so and adds no line.
-    r = Correr(crear, clave + "\n");
-    EXPECT_EQ(r.codigo, 1);
-    EXPECT_NE(r.errores.find("ya existe"), std::string::npos) << r.errores;
-    EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 1u);
+    // Made once: a second run says so and adds no line, in any letter case.
+    for (const std::string& nombre : {empresa, Minusculas(empresa)}) {
+        SCOPED_TRACE(nombre);
+        std::vector<std::string> otraVez = crear;
+        otraVez[1] = nombre;
+        r = Correr(otraVez, clave + "\n");
+        EXPECT_EQ(r.codigo, 1);
+        EXPECT_NE(r.errores.find("ya existe: " + empresa), std::string::npos) << r.errores;
+        EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 1u);
+    }
 
     // The demo group, with the login from the settings, the password enciphered there.
     std::filesystem::remove(carpeta.Ruta("BASES.TXT"));

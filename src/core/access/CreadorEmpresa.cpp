@@ -14,6 +14,7 @@
 #include "startup/Ajustes.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
+#include "util/Archivos.h"
 #include "util/Utilidades.h"
 
 namespace holdara {
@@ -84,15 +85,19 @@ bool EsPostgres(ModGlobal& g, const std::string& servidor) {
 
 }  // namespace
 
-bool CreadorEmpresa::Existe(const std::string& Base) const {
-    if (!servidor_) return std::filesystem::exists(ArchivoBase(Base));
+std::string CreadorEmpresa::Existente(const std::string& Base) const {
+    if (!servidor_) {
+        std::error_code ec;
+        const std::filesystem::path archivo = Archivos::ResolverSinMayusculas(ArchivoBase(Base));
+        return std::filesystem::exists(archivo, ec) ? archivo.stem().string() : std::string();
+    }
     const bool postgres = EsPostgres(*g_, servidor_->Nombre);
     auto admin = Abrir(postgres ? "postgres" : "master");
     // Base is letters, digits and "_" only (NombreValido), so it can stand in the text.
     Recordset rs = admin->Global().DB().gCnn().EjecutarEnMotor(
-        postgres ? "SELECT COUNT(*) FROM pg_database WHERE datname = '" + Base + "'"
-                 : "SELECT COUNT(*) FROM sys.databases WHERE name = N'" + Base + "'");
-    return Utilidades::NuloATexto(rs.Fields(0L).Value()) != "0";
+        postgres ? "SELECT datname FROM pg_database WHERE lower(datname) = lower('" + Base + "') ORDER BY datname"
+                 : "SELECT name FROM sys.databases WHERE UPPER(name) = UPPER(N'" + Base + "') ORDER BY name");
+    return rs.Eof() ? std::string() : Utilidades::NuloATexto(rs.Fields(0L).Value());
 }
 
 void CreadorEmpresa::Crear(const std::string& Base, std::string_view script) {
@@ -105,7 +110,7 @@ void CreadorEmpresa::CrearEnServidor(const std::string& Base, std::string_view s
     const std::string admin = postgres ? "postgres" : "master";
     if (Existe(Base))
         throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
-                             "La base de datos ya existe: " + Base + " en " + servidor_->Nombre);
+                             "La base de datos ya existe: " + Existente(Base) + " en " + servidor_->Nombre);
     // The name keeps its letter case on PostgreSQL, as the connection names it.
     Abrir(admin)->Global().DB().gCnn().EjecutarEnMotor(
         postgres ? "CREATE DATABASE \"" + Base + "\" TEMPLATE template0 ENCODING 'UTF8'"
@@ -145,21 +150,33 @@ bool CreadorEmpresa::Registrada(const std::string& Base) const {
     return false;
 }
 
-void CreadorEmpresa::Registrar(const std::string& Base) {
-    if (Registrada(Base)) return;
+bool CreadorEmpresa::Registrar(const std::string& Base) {
+    if (Registrada(Base)) return false;
     if (servidor_)
         AgregarBase(g_->App(), g_->Util(), NombreRegistrado(Base), Base, servidor_->Usuario, servidor_->Clave,
                     servidor_->Nombre);
     else
         AgregarBase(g_->App(), g_->Util(), NombreRegistrado(Base), Base, Base, Base, kServidorLocal);
+    return true;
 }
 
-void CreadorEmpresa::CrearEmpresa(const std::string& Base) {
+bool CreadorEmpresa::CrearEmpresa(const std::string& Base) {
     if (!NombreValido(Base))
         throw ErrorEjecucion(CodigoError::ArgumentoInvalido,
                              "El nombre de la base de datos debe tener solo letras, números y \"_\": " + Base);
+    // One database per name whatever its letter case: demo_norte is DEMO_NORTE.
+    if (const std::string existente = Existente(Base); !existente.empty())
+        throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
+                             "La base de datos ya existe: " + existente + " en " + Servidor() +
+                                 (existente != Base ? " (los nombres de bases no distinguen mayusculas)" : ""));
     Crear(Base, EsquemaEmpresa::SqlEmpresa());
-    Registrar(Base);
+    try {
+        return Registrar(Base);
+    } catch (const std::exception& e) {
+        throw ErrorEjecucion(CodigoError::FalloNoEspecificado, "La base de datos " + Base + " se creo en " + Servidor() +
+                                                                   " pero no se registro en BASES.TXT: " +
+                                                                   RegistroDeExcepcion(e).Descripcion);
+    }
 }
 
 std::vector<std::string> CreadorEmpresa::CrearEnlacesDemo() {

@@ -33,8 +33,10 @@ public:
     // embedded engine <data folder>/<Base>.db) and appends its BASES.TXT line
     // "<BASE> / <SERVER>". Throws ErrorEjecucion (with a message for the
     // operator) when the name is not a plain database name, the database
-    // already exists or cannot be made; a database half made is removed.
-    void CrearEmpresa(const std::string& Base);
+    // already exists (names of databases ignore letter case, as on SQL
+    // Server) or cannot be made; a database half made is removed. False when
+    // BASES.TXT already held the line, so that nothing was written to it.
+    bool CrearEmpresa(const std::string& Base);
 
     // Creates what is missing of the demo group (three companies with a few
     // rows each, the statistics database, their BASES.TXT lines); what exists
@@ -59,13 +61,16 @@ private:
     std::string ArchivoBase(const std::string& Base) const;
     std::string Servidor() const;
     std::string NombreRegistrado(const std::string& Base) const;
-    void Registrar(const std::string& Base);
+    // False when the line was there already.
+    bool Registrar(const std::string& Base);
     bool Registrada(const std::string& Base) const;
     // A connection to the database (the login of BASES.TXT's line); throws
     // ErrorEjecucion with the reason when it does not open.
     std::unique_ptr<ConexionEmpresa> Abrir(const std::string& Base) const;
-    // The database exists (a file, or a database of the server).
-    bool Existe(const std::string& Base) const;
+    // The name of the database that exists under Base, letter case aside (a
+    // file, or a database of the server); "" when there is none.
+    std::string Existente(const std::string& Base) const;
+    bool Existe(const std::string& Base) const { return !Existente(Base).empty(); }
     // Makes the database with the script; nothing is left when it fails.
     void Crear(const std::string& Base, std::string_view script);
     void CrearEnServidor(const std::string& Base, std::string_view script);

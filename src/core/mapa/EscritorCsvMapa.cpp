@@ -17,8 +17,11 @@ std::string Fila(const std::vector<std::string>& campos) {
 }  // namespace
 
 std::string EscritorCsvMapa::Campo(std::string_view valor) {
-    if (valor.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(valor);
-    std::string r = "\"";
+    // A spreadsheet runs a cell that begins with one of these as a formula:
+    // an apostrophe before it, inside the quotes, keeps it text.
+    const bool formula = !valor.empty() && std::string_view("=+-@\t\r").find(valor.front()) != std::string_view::npos;
+    if (!formula && valor.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(valor);
+    std::string r = formula ? "\"'" : "\"";
     for (char c : valor) {
         if (c == '"') r += '"';
         r += c;

@@ -217,15 +217,20 @@ int ComandoSql::Ejecutar(ModGlobal& g, const OpcionesSql& opciones, std::istream
     };
 
     std::string lote, linea;
-    while (std::getline(entrada, linea)) {
+    bool primera = true;
+    // Once output is lost, later batches are not run: their results would be lost too.
+    while (salida && std::getline(entrada, linea)) {
+        // An editor's UTF-8 byte-order mark is not part of the first statement.
+        if (primera && linea.rfind("\xEF\xBB\xBF", 0) == 0) linea.erase(0, 3);
+        primera = false;
         if (!linea.empty() && linea.back() == '\r') linea.pop_back();
         if (EsSeparador(linea))
             correr(lote);
         else
             lote += linea + '\n';
     }
-    correr(lote);
-    return fallo ? Fallido : Correcto;
+    if (salida) correr(lote);
+    return fallo || !salida ? Fallido : Correcto;
 }
 
 }  // namespace holdara

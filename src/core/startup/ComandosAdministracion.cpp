@@ -36,6 +36,13 @@ std::string ComandosAdministracion::Uso() {
 
 namespace {
 
+// A line of standard input without its line end, nor the UTF-8 byte-order
+// mark an editor may put before it.
+void Limpiar(std::string& linea) {
+    if (linea.rfind("\xEF\xBB\xBF", 0) == 0) linea.erase(0, 3);
+    if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+}
+
 constexpr const char* kUsoCrear =
     "Uso: holdara --crear-empresa BASE | holdara --crear-demo  [--servidor NOMBRE [--usuario USUARIO] [--clave]]\n";
 
@@ -58,7 +65,7 @@ std::optional<std::string> LeerClave(std::istream& entrada, std::ostream& errore
         errores << '\n';
     }
     if (!leida) return std::nullopt;
-    if (!clave.empty() && clave.back() == '\r') clave.pop_back();
+    Limpiar(clave);
     return clave;
 }
 
@@ -123,10 +130,10 @@ int CrearBases(const std::vector<std::string>& argumentos, const std::string& ca
             creador.CrearEnlacesDemo();
         } else {
             creador.CrearEstadisticas();
-            creador.CrearEmpresa(*base);
+            const bool registrada = creador.CrearEmpresa(*base);
             salida << "Base de datos " << *base << " creada en "
                    << (servidor ? "el servidor " + *servidor : global.Config().CarpetaDatos())
-                   << " y registrada en BASES.TXT\n";
+                   << (registrada ? " y registrada en BASES.TXT\n" : "; BASES.TXT ya tenia su linea\n");
         }
         return salida ? 0 : 1;
     } catch (const std::exception& e) {
@@ -150,8 +157,9 @@ int ComandosAdministracion::Ejecutar(const std::vector<std::string>& argumentos,
     } else if (!std::getline(entrada, texto)) {
         errores << "No se recibio ningun texto para encriptar\n";
         return 2;
+    } else {
+        Limpiar(texto);
     }
-    if (!texto.empty() && texto.back() == '\r') texto.pop_back();
     try {
         Ajustes ajustes(carpetaPrograma);
         InterfazGuionada sinVentanas;  // the cipher shows nothing
