@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "apoyo/FormaDeConexion.h"
 #include "apoyo/GrupoDemoPrueba.h"
@@ -70,11 +71,49 @@ protected:
     std::string estadoA, estadoB;
 };
 
+// On a server, every write to the configuration table leaves the id of its
+// transaction in a sequence, which no rollback takes back: after a kill, the
+// server tells whether that transaction was rolled back (the kill came inside
+// it, after it had written) or committed.
+constexpr const char* kMarcaTransaccion =
+    "CREATE SEQUENCE prueba_ultima_xid;"
+    "CREATE FUNCTION prueba_marca_xid() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+    "PERFORM setval('prueba_ultima_xid', txid_current()); RETURN NULL; END $$;"
+    "CREATE TRIGGER prueba_marca_xid AFTER INSERT OR UPDATE OR DELETE ON ta_configuracion "
+    "FOR EACH STATEMENT EXECUTE FUNCTION prueba_marca_xid();";
+
+// Rounds of the kill test: HOLDARA_RONDAS_MUERTE, 10 when not set.
+int RondasDeMuerte() {
+    const char* variable = std::getenv("HOLDARA_RONDAS_MUERTE");
+    if (!variable || !*variable) return 10;
+    char* fin = nullptr;
+    const long n = std::strtol(variable, &fin, 10);
+    return *fin == '\0' && n > 0 && n <= 100000 ? static_cast<int>(n) : -1;
+}
+
 TEST_P(AplicarTodoONada, MuertoEnCualquierMomentoDejaUnaEleccionEntera) {
-    // Whether a kill came inside the transaction shows in the file's journal.
-    if (!GetParam().Sqlite) GTEST_SKIP() << "the kills are told apart by an SQLite file's journal";
     GrupoDemoPrueba grupo;
     Referencias(grupo);
+    const bool archivo = GetParam().Sqlite;
+    if (!archivo) grupo.Ejecutar(kMarcaTransaccion);
+    // Whether the kill came inside a transaction that had written: a hot
+    // journal left beside the file, or the server's verdict on the last
+    // writing transaction (once the server has seen the client go).
+    auto dentroDeTransaccion = [&]() -> bool {
+        if (archivo) {
+            struct stat st;
+            return ::stat((grupo.Archivo() + "-journal").c_str(), &st) == 0 && st.st_size > 0;
+        }
+        const std::string xid = grupo.Columna("SELECT last_value FROM prueba_ultima_xid").at(0);
+        if (xid == "1") return false;  // nothing written in this round
+        for (int i = 0; i < 1000; ++i) {
+            const std::string estado = grupo.Columna("SELECT txid_status(" + xid + ")").at(0);
+            if (estado != "in progress") return estado == "aborted";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the server kept the killed program's transaction " << xid;
+        return false;
+    };
     // Every key differs between the two choices, so any mix shows.
     for (size_t p = 0, q = 0; p < estadoA.size();) {
         size_t fa = estadoA.find('\n', p), fb = estadoB.find('\n', q);
@@ -83,21 +122,35 @@ TEST_P(AplicarTodoONada, MuertoEnCualquierMomentoDejaUnaEleccionEntera) {
         q = fb + 1;
     }
 
-    const char* variable = std::getenv("HOLDARA_RONDAS_MUERTE");
-    const int rondas = variable ? std::atoi(variable) : 10;
+    const int rondas = RondasDeMuerte();
+    ASSERT_GT(rondas, 0) << "HOLDARA_RONDAS_MUERTE must be a whole number of rounds";
+    const std::vector<std::string> entorno =
+        archivo ? std::vector<std::string>{} : std::vector<std::string>{grupo.EntornoHijo(GetParam())};
+    // The kills fall within the first few applies: how long two take on this
+    // backend, measured on a program of its own.
+    long ventana = 40000;  // microseconds after the start
+    {
+        ProgramaHijoPrueba hijo({"aplicar-bucle", grupo.Carpeta(), GetParam().Nombre}, grupo.Salida("medida"), entorno);
+        ASSERT_TRUE(hijo.EsperarTexto("listo")) << hijo.Salida();
+        const auto inicio = std::chrono::steady_clock::now();
+        ASSERT_TRUE(hijo.EsperarTexto("aplicada 1")) << hijo.Salida();
+        const auto dos = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
+        ventana = std::max<long>(ventana, static_cast<long>(dos.count()) * 3 / 2);
+        hijo.Matar();
+        grupo.Claves();  // a hot journal rolled back
+    }
     const unsigned semilla = std::random_device{}();
     std::mt19937 azar(semilla);
-    std::uniform_int_distribution<int> espera(0, 40000);  // microseconds after the start
+    std::uniform_int_distribution<long> espera(0, ventana);
     int aEnCurso = 0, vistasA = 0, vistasB = 0;
     long aplicadas = 0;
     for (int r = 0; r < rondas; ++r) {
-        ProgramaHijoPrueba hijo({"aplicar-bucle", grupo.Carpeta(), GetParam().Nombre}, grupo.Salida("bucle"));
+        if (!archivo) grupo.Ejecutar("SELECT setval('prueba_ultima_xid', 1)");
+        ProgramaHijoPrueba hijo({"aplicar-bucle", grupo.Carpeta(), GetParam().Nombre}, grupo.Salida("bucle"), entorno);
         ASSERT_TRUE(hijo.EsperarTexto("listo")) << hijo.Salida();
         std::this_thread::sleep_for(std::chrono::microseconds(espera(azar)));
         hijo.Matar();
-        struct stat st;
-        // A journal left behind: the kill came inside a transaction that had written.
-        if (::stat((grupo.Archivo() + "-journal").c_str(), &st) == 0 && st.st_size > 0) ++aEnCurso;
+        if (dentroDeTransaccion()) ++aEnCurso;
         std::string salida = hijo.Salida();
         for (size_t p = 0; (p = salida.find("aplicada ", p)) != std::string::npos; ++p) ++aplicadas;
         std::string estado = grupo.Claves();
@@ -105,7 +158,8 @@ TEST_P(AplicarTodoONada, MuertoEnCualquierMomentoDejaUnaEleccionEntera) {
             << "round " << r << ", seed " << semilla << ":\n" << estado << salida;
         (estado == estadoA ? vistasA : vistasB)++;
     }
-    std::cout << "[ kill test ] " << GetParam().Nombre << ": " << rondas << " kills (seed " << semilla << "), "
+    std::cout << "[ kill test ] " << GetParam().Nombre << ": " << rondas << " kills within " << ventana / 1000
+              << " ms (seed " << semilla << "), "
               << aEnCurso << " inside a transaction, " << aplicadas << " applies completed; choice A " << vistasA
               << " times, B " << vistasB << " times" << std::endl;
     RecordProperty("muertes", rondas);
