@@ -184,11 +184,11 @@ TEST_F(Registro, LaConvencionRegistraSinUsarLasCredencialesTecleadas) {
     EXPECT_EQ(puerto, "1433");
 }
 
-TEST_F(Registro, LasCredencialesTecleadasRegistranCuandoLaConvencionFalla) {
-    // The convention login asks for the database in upper case; the file's
-    // name is in lower case, and file names here keep their case.
+TEST_F(Registro, UnaBaseEnMinusculasLaEncuentraLaConvencion) {
+    // The convention login asks for the database in upper case; names of
+    // databases ignore letter case, so it finds the file named in lower case
+    // and the typed user and password are not needed.
     s.CrearBase("sucursal", "CREATE TABLE MA_CUENTAS (Codigo VARCHAR(10));");
-    if (std::filesystem::exists(s.Archivo("SUCURSAL"))) GTEST_SKIP() << "file names ignore case here";
     InstalarOdbc();
     Teclear("sucursal ", "(local)", " jefe", "clave1 ");
 
@@ -199,23 +199,16 @@ TEST_F(Registro, LasCredencialesTecleadasRegistranCuandoLaConvencionFalla) {
     ASSERT_EQ(entradas[0].size(), 5u);
     EXPECT_EQ(entradas[0][0], "SUCURSAL / (LOCAL)");
     EXPECT_EQ(entradas[0][1], "sucursal");
-    // The entry keeps the suite's convention, not what was typed.
     EXPECT_EQ(entradas[0][2], "sucursal");
     EXPECT_EQ(Descifrar(entradas[0][3]), "sucursal");
     EXPECT_EQ(entradas[0][4], "(local)");
     EXPECT_TRUE(s.ui.Mensajes().empty());
-    // The shared object connected with the typed (trimmed) boxes and was closed again.
-    EXPECT_EQ(db.gServidor, "(local)");
-    EXPECT_EQ(db.gDBName, "sucursal");
-    EXPECT_EQ(db.gUsuario, "jefe");
-    EXPECT_EQ(db.gUserPassWord, "clave1");
-    EXPECT_TRUE(db.gOpenFlag);
+    // The typed user and password never reached the shared object.
+    EXPECT_EQ(db.gDBName, "EMPRESA");
+    EXPECT_EQ(db.gUsuario, "ADMIN");
+    EXPECT_EQ(db.gUserPassWord, "secreto");
     EXPECT_EQ(db.gCnn().State(), adStateClosed);
     EXPECT_EQ(modelo.lstBases, std::vector<std::string>{"SUCURSAL / (LOCAL)"});
-
-    // Started directly, its one argument holding the server and the database.
-    auto linea = LineaOdbc();
-    EXPECT_EQ(linea, (std::vector<std::string>{s.carpeta.Ruta("ODBC.exe"), "1", "[Server=(local);DB=sucursal;]"}));
 }
 
 TEST_F(Registro, SinConexionNoSeAgregaNadaYElMensajeNombraAlServidor) {
