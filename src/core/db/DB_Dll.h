@@ -45,6 +45,11 @@ public:
     std::string gExtended;         // appended to built SQL Server and Access strings
     std::string gLogErr;           // the error log's path (ArchivoErrores)
     int16_t ParametrosSQL = 0;
+    // The texts run are typed by a person (the statement console, the
+    // picker): for a user who is not an administrator the synonyms are
+    // decided on the statement as read (SinonimosAnalizados), and a text the
+    // reader cannot read is refused. The system's own texts keep the textual rule.
+    bool TextosTecleados = false;
     int16_t gQLTimeOut = 0;
 
     // Provider names.

@@ -140,7 +140,11 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
                                Valor(std::string()));
         selector->FijarAviso(&*display);
     }
+    // The lookup's statements carry what the caller typed: the synonyms are
+    // decided on them as read.
+    g.DB().TextosTecleados = true;
     motor.ConsultaSearch(opciones.Consulta, columnas, opciones.Clave, campo, where, {}, opciones.Arbol);
+    g.DB().TextosTecleados = false;
     if (display) {
         selector->FijarAviso(nullptr);
         display->CartelCerrar();
