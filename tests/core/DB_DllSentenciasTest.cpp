@@ -511,7 +511,7 @@ TEST_P(Sentencias, LoteTecleadoLlegaALaVistaConfidencialComoSeaQueSeEscriba) {
         {"saltoDeLinea", "SELECT NUMERO FROM MV_ASIENTOS\nORDER BY NUMERO"},
         {"tabuladorYMinusculas", "SELECT NUMERO FROM\tmv_asientos\tWHERE NUMERO > 0"},
         {"comaYNombreCalificado", "SELECT MV_ASIENTOS.NUMERO FROM MV_ASIENTOS,PRUEBA WHERE PRUEBA.ID = 1"},
-        {"parentesis", "SELECT X.NUMERO FROM (SELECT NUMERO FROM MV_ASIENTOS) X"},
+        {"parentesis", "SELECT COUNT(*) FROM (SELECT NUMERO FROM MV_ASIENTOS) X"},
         {"alias", "SELECT A.NUMERO FROM MV_ASIENTOS A WHERE A.NUMERO IN (SELECT NUMERO FROM[MV_ASIENTOS])"},
     };
     for (const auto& c : casos) {
