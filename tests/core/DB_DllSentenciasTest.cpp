@@ -793,6 +793,23 @@ TEST_F(GuionOracle, CorreSentenciaPorSentencia) {
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 
+// The runner cuts, normalises, filters and rewrites by the code of the script:
+// a value holding a keyword, a line end, "SET NOCOUNT" or a comparison with
+// an empty text reaches the table as typed.
+TEST_F(GuionOracle, LosValoresLleganComoSeEscribieron) {
+    std::string sql = "INSERT INTO T (A, B) VALUES (5, 'IF NOT EXISTS')\r\n"
+                      "INSERT INTO T (A, B) VALUES (6, 'a\rDELETE [b]') -- SET NOCOUNT ON\r\n"
+                      "INSERT INTO T (A, B) VALUES (7, 'x = '''' top 1')";
+    int64_t afectadas = 0;
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(afectadas, 3);
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT B FROM T WHERE A = 5"), "IF NOT EXISTS");
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT B FROM T WHERE A = 6"), "a\rDELETE [b]");
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT B FROM T WHERE A = 7"), "x = '' top 1");
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
 TEST_F(GuionOracle, UnaSentenciaQueFallaTerminaElGuionConLaTransaccionAbierta) {
     std::string sql = "BEGIN TRANSACTION\r\nINSERT INTO T (A) VALUES (3)\r\nINSERT INTO NOEXISTE (A) VALUES (1)\r\n"
                       "INSERT INTO T (A) VALUES (4)\r\nCOMMIT TRANSACTION";

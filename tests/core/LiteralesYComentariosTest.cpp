@@ -39,6 +39,23 @@ std::string Consulta(const std::string& t) {
     p.sql = t;
     return ArmarSentenciaConsulta(p, {}).Sentencia;
 }
+// A lookup's statement with an extra condition.
+std::string ConCondicion(const std::string& condicion) {
+    PeticionConsulta p;
+    p.sql = "SELECT CODIGO FROM T";
+    p.Where = condicion;
+    return ArmarSentenciaConsulta(p, {}).Sentencia;
+}
+// An UPDATE built for a script, with its condition.
+std::string Actualizacion(const std::string& condicion) {
+    ListaCamposSQL campos;
+    std::string valor = "x";
+    AgregarCampoSQL(campos, "A", valor, "", true);
+    std::vector<std::string> sentencias;
+    std::string c = condicion;
+    ArmarSentenciaSQL(campos, sentencias, "T", true, c, false);
+    return sentencias.front();
+}
 
 TEST(LiteralesYComentarios, NingunaReescrituraLosToca) {
     const struct Caso {
@@ -95,6 +112,11 @@ TEST(LiteralesYComentarios, NingunaReescrituraLosToca) {
         {"vistaDeArticulosSoloEnElCodigo", Consulta,
          "SELECT CODIGO FROM V_MA_ARTICULOS WHERE DESCRIPCION <> 'V_MA_ARTICULOS'",
          "SELECT CODIGO FROM VT_MA_ARTICULOS WHERE DESCRIPCION <> 'V_MA_ARTICULOS'"},
+        // Where a statement is completed with WHERE.
+        {"condicionDeConsultaConWhereEnUnValor", ConCondicion, "NOTA <> 'where'",
+         "SELECT CODIGO FROM T WHERE  (NOTA <> 'where') "},
+        {"condicionDeActualizacionConWhereEnUnComentario", Actualizacion, "B = 1 -- where\n",
+         "UPDATE T SET A = x  WHERE B = 1 -- where\n"},
     };
     for (const auto& c : casos) EXPECT_EQ(c.regla(c.entrada), c.esperado) << c.nombre;
 }

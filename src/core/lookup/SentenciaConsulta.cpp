@@ -84,7 +84,7 @@ SentenciaConsulta ArmarSentenciaConsulta(PeticionConsulta& p, const CamposDeTabl
                 return U::ReemplazarTexto(t, "V_MA_ARTICULOS", "VT_MA_ARTICULOS");
             });
         if (!U::Recortar(p.Where).empty()) {
-            if (!Contiene(p.Where, "WHERE")) p.Where = " WHERE " + p.Where;
+            if (!textosql::ContieneEnCodigo(p.Where, "WHERE")) p.Where = " WHERE " + p.Where;
             r.Sentencia += p.Where;
         }
         return r;

@@ -48,7 +48,7 @@ void ArmarSentenciaSQL(ListaCamposSQL& Campos, std::vector<std::string>& Sentenc
             if (i) asignaciones += ",";
             asignaciones += Campos[i].Campo + " = " + Campos[i].Valor;
         }
-        if (!Contiene(Condicion, "WHERE")) Condicion = " WHERE " + Condicion;
+        if (!ContieneEnCodigo(Condicion, "WHERE")) Condicion = " WHERE " + Condicion;
         sentencia = "UPDATE " + std::string(Tabla) + " SET " + asignaciones + " " + Condicion;
     } else {
         std::string columnas, valores;
