@@ -92,13 +92,18 @@ std::string SS_TSinonimos(std::string_view texto, bool gEsAdmin, bool gConfidenc
 
 std::string SinonimosAnalizados(std::string_view texto, bool gConfidencialidad, std::string_view Programa,
                                 const ProgramasExentos& exentos) {
-    // Nothing runs that the reader cannot read: an unread reference would
-    // reach the real table.
-    (void)tsql::Analizador::Analizar(texto);
     std::string r;
     size_t copiado = 0;
     for (const tsql::Token& t : tsql::Lexico::Tokenizar(texto)) {
         if (t.Clase != tsql::ClaseToken::Palabra && t.Clase != tsql::ClaseToken::Nombre) continue;
+        // The marker of the system's own statements (the commands refuse it
+        // in what a person types): the real table, under its plain name.
+        if (t.Clase == tsql::ClaseToken::Palabra && t.Texto.size() >= 7 && IgualesSinCaso(t.Texto.substr(0, 7), "@Admin_")) {
+            r.append(texto.substr(copiado, t.Posicion - copiado));
+            r += t.Texto.substr(7);
+            copiado = t.Fin;
+            continue;
+        }
         const Grupo* grupo = nullptr;
         for (const Grupo& g : kGrupos)
             if (IgualesSinCaso(t.Texto, g.Nombre)) grupo = &g;
@@ -113,6 +118,9 @@ std::string SinonimosAnalizados(std::string_view texto, bool gConfidencialidad, 
         copiado = t.Fin;
     }
     r.append(texto.substr(copiado));
+    // Nothing runs that the reader cannot read: an unread reference could
+    // reach the real table.
+    (void)tsql::Analizador::Analizar(r);
     return r;
 }
 

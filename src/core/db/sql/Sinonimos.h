@@ -31,8 +31,10 @@ std::string QuitarPrefijoAdmin(std::string_view texto);
 // console, the picker): every name that reads as one of the listed tables or
 // views, whatever its spelling ([x], "x", dbo.x, any letter case, followed by
 // anything), becomes its "SS_" name; literals and comments stay as typed.
-// MV_ASIENTOS stays itself while gConfidencialidad is false. A text the reader
-// cannot read throws tsql::ErrorTsql: nothing of it may run unprotected.
+// MV_ASIENTOS stays itself while gConfidencialidad is false; a name with the
+// "@Admin_" marker (the system's own statements; the commands refuse it in
+// what a person types) is the real table under its plain name. A text the
+// reader cannot read throws tsql::ErrorTsql: nothing of it may run unprotected.
 std::string SinonimosAnalizados(std::string_view texto, bool gConfidencialidad, std::string_view Programa,
                                 const ProgramasExentos& exentos = {});
 
