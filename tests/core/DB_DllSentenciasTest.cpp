@@ -859,6 +859,31 @@ TEST_F(GuionOracle, LoteDeLaConsola) {
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 
+// On Oracle a typed batch is read as the SQL Server text it is written in,
+// its confidential names decided, then rewritten for Oracle.
+TEST_F(GuionOracle, LoteTecleadoLeeLaSentenciaAntesDeReescribirla) {
+    db.gCnn().Execute("INSERT INTO T (A, B) VALUES (1, 'visible')");
+    db.gCnn().Execute("INSERT INTO T (A, B) VALUES (2, 'oculto')");
+    db.gCnn().Execute("CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM T WHERE A = 1");
+    db.gCnn().Execute("CREATE VIEW V_TA_CAJAS AS SELECT * FROM T");
+    db.gEsAdmin = false;
+    db.TextosTecleados = true;
+    std::vector<std::string> fuentes, valores;
+    auto guardar = [&](Recordset& rs) {
+        fuentes.push_back(rs.Source());
+        for (; !rs.Eof(); rs.MoveNext()) valores.push_back(Utilidades::NuloATexto(rs.Fields(0L).Value()));
+    };
+    std::string sql = "SELECT [B] FROM\n[V_TA_CAJAS]";
+    int64_t afectadas = 0;
+    db.EjecutaLoteSQL(sql, afectadas, guardar);
+    EXPECT_EQ(fuentes, std::vector<std::string>{"SELECT \"B\" FROM\n\"SS_V_TA_CAJAS\""});
+    EXPECT_EQ(valores, std::vector<std::string>{"visible"});
+
+    sql = "SELECT B FROM V_TA_CAJAS WHERE";
+    EXPECT_THROW(db.EjecutaLoteSQL(sql, afectadas, guardar), ErrorEjecucion);
+    EXPECT_EQ(fuentes.size(), 1u);
+}
+
 TEST_F(GuionOracle, AbrirRecordsetTraduceSoloSiSeLePide) {
     std::string sql = "INSERT INTO T (A, B) VALUES (1, 'abc')";
     int64_t afectadas = 0;
