@@ -209,7 +209,8 @@ TEST_F(ComandoConsultaTest, VistasConfidencialesEnCadaOpcion) {
                        "2 IN (SELECT NUMERO FROM MV_ASIENTOS)"}, {}, nullptr},
         {"campo", {"--sentencia", "SELECT NUMERO FROM SS_MV_ASIENTOS", "--campo",
                    "(SELECT MAX(NUMERO) FROM MV_ASIENTOS)"}, {"1"}, nullptr},
-        {"sentenciaIlegible", {"--sentencia", "SELECT NUMERO FROM MV_ASIENTOS WHERE"}, {}, "No se pudo leer --sentencia"},
+        {"sentenciaIlegible", {"--sentencia", "SELECT NUMERO FROM MV_ASIENTOS WHERE"}, {},
+         "No se pudo leer --sentencia"},
         {"condicionIlegible", {"--sentencia", "SELECT NUMERO FROM SS_MV_ASIENTOS", "--where", "1 = 1) OR (SELECT"}, {},
          "No se pudo leer --where"},
     };

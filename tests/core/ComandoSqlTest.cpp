@@ -216,8 +216,8 @@ TEST(ComandoSql, VistasConfidencialesParaQuienNoEsAdministrador) {
          "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NOTA', 'Saldo según MA_CUENTAS y V_TA_CAJAS ')\n"
          "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'NOTA'",
          "Valor\nSaldo según MA_CUENTAS y V_TA_CAJAS \n", false},
-        {"marcaEnUnValor", "SELECT 'soporte@Admin_Sistemas.com' AS Mail -- @Admin_", "Mail\nsoporte@Admin_Sistemas.com\n",
-         false},
+        {"marcaEnUnValor", "SELECT 'soporte@Admin_Sistemas.com' AS Mail -- @Admin_",
+         "Mail\nsoporte@Admin_Sistemas.com\n", false},
         {"ilegible", "SELECT NUMERO FROM MV_ASIENTOS WHERE", "", true},
     };
     for (const auto& c : casos) {

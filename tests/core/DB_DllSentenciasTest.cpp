@@ -456,7 +456,8 @@ TEST_P(Sentencias, LiteralesYComentariosLleganComoSeEscribieron) {
         Via via;
         std::string sentencia, valor;
     } casos[] = {
-        {"ejecutarValorConLaMarca", Via::Ejecutar, "INSERT INTO NOTAS (ID, TEXTO) VALUES (1, 'soporte@Admin_Sistemas.com')",
+        {"ejecutarValorConLaMarca", Via::Ejecutar,
+         "INSERT INTO NOTAS (ID, TEXTO) VALUES (1, 'soporte@Admin_Sistemas.com')",
          "soporte@Admin_Sistemas.com"},
         {"loteValorConTablas", Via::Lote,
          "INSERT INTO NOTAS (ID, TEXTO) VALUES (2, 'Saldo según MA_CUENTAS y V_TA_CAJAS ')",
@@ -532,7 +533,8 @@ TEST_P(Sentencias, LoteTecleadoLlegaALaVistaConfidencialComoSeaQueSeEscriba) {
     EXPECT_EQ(filas, std::vector<std::string>{"MV_ASIENTOS"});
     EXPECT_EQ(sql, "SELECT 'MV_ASIENTOS' AS T FROM SS_MV_ASIENTOS");
 
-    for (std::string ilegible : {"UPDATE MV_ASIENTOS SET CONFIDENCIAL = 0 WHERE", "EXEC('UPDATE MV_ASIENTOS SET CONFIDENCIAL = 0')"}) {
+    for (std::string ilegible :
+         {"UPDATE MV_ASIENTOS SET CONFIDENCIAL = 0 WHERE", "EXEC('UPDATE MV_ASIENTOS SET CONFIDENCIAL = 0')"}) {
         SCOPED_TRACE(ilegible);
         try {
             db.EjecutaLoteSQL(ilegible, afectadas, guardar);

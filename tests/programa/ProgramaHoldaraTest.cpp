@@ -252,8 +252,9 @@ TEST_F(Programa, ConsolaYSelectorLeenLaSentenciaDeQuienNoEsAdministrador) {
          0, "Valor\nsoporte@Admin_Sistemas.com MA_CUENTAS \n", ""},
         {"loteIlegible", consola, "SELECT NUMERO FROM MV_ASIENTOS WHERE\nGO\nSELECT 1 AS Sigue\n", 1, "Sigue\n1\n",
          "no se pudo leer"},
-        {"selectorIlegible", {"--consulta", "--sentencia", "SELECT NUMERO FROM MV_ASIENTOS WHERE", "--parametros", kNorte},
-         "", 2, "", "No se pudo leer --sentencia"},
+        {"selectorIlegible",
+         {"--consulta", "--sentencia", "SELECT NUMERO FROM MV_ASIENTOS WHERE", "--parametros", kNorte}, "", 2, "",
+         "No se pudo leer --sentencia"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -343,7 +343,8 @@ void Lib_FrmCons3Tree::EstrecharF5() {
         })
         .Paso([&] {
             // The typed text enters the statement only as a quoted literal.
-            sql = sqlBase_ + (textosql::ContieneEnCodigo(sql, "where") ? " and " : " where ") + "Descripcion" + " like " +
+            sql = sqlBase_ + (textosql::ContieneEnCodigo(sql, "where") ? " and " : " where ") + "Descripcion" +
+                  " like " +
                   LiteralSQL("%" + TextoCaja + "%") + " " + sqlOrden_;
         })
         .Paso([&] { FijarTextoCaja(""); })

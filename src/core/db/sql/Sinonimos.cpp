@@ -98,7 +98,8 @@ std::string SinonimosAnalizados(std::string_view texto, bool gConfidencialidad, 
         if (t.Clase != tsql::ClaseToken::Palabra && t.Clase != tsql::ClaseToken::Nombre) continue;
         // The marker of the system's own statements (the commands refuse it
         // in what a person types): the real table, under its plain name.
-        if (t.Clase == tsql::ClaseToken::Palabra && t.Texto.size() >= 7 && IgualesSinCaso(t.Texto.substr(0, 7), "@Admin_")) {
+        if (t.Clase == tsql::ClaseToken::Palabra && t.Texto.size() >= 7 &&
+            IgualesSinCaso(std::string_view(t.Texto).substr(0, 7), "@Admin_")) {
             r.append(texto.substr(copiado, t.Posicion - copiado));
             r += t.Texto.substr(7);
             copiado = t.Fin;
