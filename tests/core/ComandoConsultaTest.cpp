@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "apoyo/CarpetaPrueba.h"
+#include "apoyo/FormaDeConexion.h"
 #include "db/DB_Dll.h"
 #include "db/esquema/EsquemaEmpresa.h"
 #include "lookup/ComandoConsulta.h"
@@ -182,6 +183,65 @@ TEST_F(ComandoConsultaTest, ElAdministradorPuedePedirLaTablaReal) {
     EXPECT_EQ(sentencia, "SELECT CODIGO, RAZON_SOCIAL FROM MA_CUENTAS  ");
     EXPECT_EQ(salida.str(), "C1002\n");
     EXPECT_EQ(errores.str(), "");
+}
+
+// A user who is not an administrator, confidentiality on: whatever option
+// carries the name and however it is spelled, the lookup reads the
+// confidential view; an option the reader cannot read is refused as a misuse
+// before any window.
+TEST_F(ComandoConsultaTest, VistasConfidencialesEnCadaOpcion) {
+    CrearBaseSqlite(carpeta.Ruta("datos/DEMO_NORTE.db"),
+                    "INSERT INTO MV_ASIENTOS VALUES (1, '2024-01-02', 'C1001', 10, 0, 0), "
+                    "(2, '2024-01-03', 'C1002', 0, 10, 1);"
+                    "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('SS_CONFIDENCIALIDAD', 'SI')");
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> args;
+        std::vector<std::string> numeros;  // the first column of the rows shown
+        const char* error;                 // said on standard error, a misuse; nullptr: none
+    } casos[] = {
+        {"tablaEntreCorchetes", {"--tabla", "[MV_ASIENTOS]", "--campo", "NUMERO"}, {"1"}, nullptr},
+        {"tablaConPropietario", {"--tabla", "dbo.MV_ASIENTOS", "--campo", "NUMERO"}, {"1"}, nullptr},
+        {"sentenciaQueTerminaEnLaTabla", {"--sentencia", "SELECT NUMERO FROM MV_ASIENTOS"}, {"1"}, nullptr},
+        {"sentenciaConTabuladorYSalto", {"--sentencia", "SELECT NUMERO FROM\tmv_asientos\nWHERE NUMERO > 0"}, {"1"},
+         nullptr},
+        {"condicion", {"--sentencia", "SELECT NUMERO FROM SS_MV_ASIENTOS", "--where",
+                       "2 IN (SELECT NUMERO FROM MV_ASIENTOS)"}, {}, nullptr},
+        {"campo", {"--sentencia", "SELECT NUMERO FROM SS_MV_ASIENTOS", "--campo",
+                   "(SELECT MAX(NUMERO) FROM MV_ASIENTOS)"}, {"1"}, nullptr},
+        {"sentenciaIlegible", {"--sentencia", "SELECT NUMERO FROM MV_ASIENTOS WHERE"}, {},
+         "No se pudo leer --sentencia"},
+        {"condicionIlegible", {"--sentencia", "SELECT NUMERO FROM SS_MV_ASIENTOS", "--where", "1 = 1) OR (SELECT"}, {},
+         "No se pudo leer --where"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        salida.str("");
+        errores.str("");
+        guion.Historial.clear();
+        std::vector<std::string> numeros;
+        std::string sentencia;
+        guion.AccionesConsulta.push_back([&](Lib_FrmCons3& f) {
+            sentencia = f.sql;
+            size_t columna = 0;
+            for (size_t i = 0; i < f.NumColumnas(); ++i)
+                if (f.Columnas()[i].Titulo == "NUMERO") columna = i;
+            for (size_t p = 0; p < f.NumFilas(); ++p) numeros.emplace_back(f.Texto(p, columna));
+            f.cmdCancelar_Click();
+        });
+        guion.RespuestasMsgBox = {Respuesta::Cancelar};
+        EXPECT_EQ(Ejecutar(c.args), c.error ? ComandoConsulta::MalUso : ComandoConsulta::Cancelada);
+        guion.AccionesConsulta.clear();
+        EXPECT_EQ(numeros, c.numeros) << sentencia;
+        EXPECT_EQ(errores.str().find(c.error ? c.error : "\x01"), c.error ? 0 : std::string::npos) << errores.str();
+        // No error dialog, and with a misuse no window at all.
+        for (const auto& m : guion.Historial) {
+            EXPECT_NE(m.Clase, InterfazGuionada::Tipo::Mensaje) << m.Texto;
+            if (c.error) {
+                EXPECT_NE(m.Clase, InterfazGuionada::Tipo::Consulta);
+            }
+        }
+    }
 }
 
 TEST_F(ComandoConsultaTest, CanceladaNoImprimeNada) {

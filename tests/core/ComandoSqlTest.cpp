@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "access/ModeloAcceso.h"
+#include "apoyo/CarpetaPrueba.h"
+#include "db/esquema/EsquemaEmpresa.h"
+#include "startup/ModGlobal.h"
 #include "startup/Aplicacion.h"
 #include "startup/ComandoSql.h"
 #include "ui/InterfazConsola.h"
@@ -19,6 +24,7 @@
 #include "util/Utilidades.h"
 
 using namespace holdara;
+using holdara::pruebas::CarpetaPrueba;
 
 namespace {
 
@@ -181,6 +187,54 @@ TEST(Pantalla, CuandoSePuedeIntentarUnaVentana) {
         std::string falta = Pantalla::Falta(c.plataforma, c.display, c.wayland);
         EXPECT_EQ(!falta.empty(), c.falta) << (c.plataforma ? c.plataforma : "-") << (c.display ? c.display : "-");
         EXPECT_EQ(falta.find('\n'), std::string::npos);
+    }
+}
+
+// A user who is not an administrator, confidentiality on: every spelling of a
+// confidential table reaches its view, literals stay as typed (the marker in
+// one is no marker), and a batch the reader cannot read is refused.
+TEST(ComandoSql, VistasConfidencialesParaQuienNoEsAdministrador) {
+    CarpetaPrueba carpeta;
+    std::filesystem::create_directory(carpeta.Ruta("datos"));
+    EsquemaEmpresa::CrearBase(carpeta.Ruta("datos/DEMO_NORTE.db"),
+                              std::string(EsquemaEmpresa::SqlEmpresa()) + EsquemaEmpresa::SqlDemo(1, "DEMO_NORTE") +
+                                  "INSERT INTO MV_ASIENTOS (NUMERO, CONFIDENCIAL) VALUES (1, 0), (2, 1);"
+                                  "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('SS_CONFIDENCIALIDAD', 'SI');");
+    const OpcionesSql opciones{"@Server=(local); @DbName=DEMO_NORTE; @Usuario=DEMO_NORTE; @Password=x; @Caja=1;"};
+    struct Caso {
+        const char* nombre;
+        std::string lote, salida;
+        bool error;
+    } casos[] = {
+        {"sinBlancoAlFinal", "SELECT NUMERO FROM MV_ASIENTOS", "NUMERO\n1\n", false},
+        {"corchetes", "SELECT NUMERO FROM [MV_ASIENTOS]", "NUMERO\n1\n", false},
+        {"propietarioYSalto", "SELECT NUMERO FROM dbo.MV_ASIENTOS\nORDER BY NUMERO", "NUMERO\n1\n", false},
+        {"tabuladorYComa", "SELECT A.NUMERO FROM\tmv_asientos A,TA_BANCOS B WHERE 1 = 1 GROUP BY A.NUMERO",
+         "NUMERO\n1\n", false},
+        {"parentesis", "SELECT COUNT(*) AS N FROM (SELECT NUMERO FROM MV_ASIENTOS)X", "N\n1\n", false},
+        {"valorQueNombraTablas",
+         "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NOTA', 'Saldo según MA_CUENTAS y V_TA_CAJAS ')\n"
+         "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'NOTA'",
+         "Valor\nSaldo según MA_CUENTAS y V_TA_CAJAS \n", false},
+        {"marcaEnUnValor", "SELECT 'soporte@Admin_Sistemas.com' AS Mail -- @Admin_",
+         "Mail\nsoporte@Admin_Sistemas.com\n", false},
+        {"ilegible", "SELECT NUMERO FROM MV_ASIENTOS WHERE", "", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::ostringstream salida, errores;
+        InterfazConsola ui(errores, [] { return nullptr; });
+        Aplicacion app(ui, carpeta.Ruta());
+        ModGlobal global(app);
+        std::istringstream entrada(c.lote + "\nGO\n");
+        EXPECT_EQ(ComandoSql::Ejecutar(global, opciones, entrada, salida, errores),
+                  c.error ? ComandoSql::Fallido : ComandoSql::Correcto)
+            << errores.str();
+        EXPECT_EQ(salida.str(), c.salida);
+        if (c.error)
+            EXPECT_NE(errores.str().find("no se pudo leer"), std::string::npos) << errores.str();
+        else
+            EXPECT_EQ(errores.str(), "");
     }
 }
 

@@ -362,8 +362,12 @@ TEST_P(Sentencias, ElTextoPreparadoSeDevuelve) {
         {"soloElDrop", "DROP VIEW V_PRUEBA\r", "DROP VIEW V_PRUEBA\r", 0, -1},
         {"soloElCreateConSinonimos", "CREATE VIEW V_PRUEBA AS SELECT NUMERO FROM MV_ASIENTOS -- DROP",
          "CREATE VIEW V_PRUEBA AS SELECT NUMERO FROM SS_MV_ASIENTOS -- DROP", 0, 1},
-        {"marcaQuitadaUnaVez", "UPDATE PRUEBA SET NOMBRE = '@Adm@Admin_in_' WHERE ID = 1",
-         "UPDATE PRUEBA SET NOMBRE = '@Admin_' WHERE ID = 1", 0, 1},
+        {"otraVezElDrop", "DROP VIEW V_PRUEBA\r", "DROP VIEW V_PRUEBA\r", 0, -1},
+        {"deleteYMarcaEnUnValorNoQuitanLosSinonimos",
+         "CREATE VIEW V_PRUEBA AS SELECT NUMERO, 'DELETE @Admin_' AS M FROM MV_ASIENTOS -- DROP",
+         "CREATE VIEW V_PRUEBA AS SELECT NUMERO, 'DELETE @Admin_' AS M FROM SS_MV_ASIENTOS -- DROP", 0, 1},
+        {"marcaEnUnValorQueda", "UPDATE PRUEBA SET NOMBRE = '@admin_x' WHERE ID = 1",
+         "UPDATE PRUEBA SET NOMBRE = '@admin_x' WHERE ID = 1", 0, 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -379,7 +383,7 @@ TEST_P(Sentencias, ElTextoPreparadoSeDevuelve) {
         }
         if (c.filasVista >= 0) EXPECT_EQ(Contar("V_PRUEBA"), c.filasVista);
     }
-    EXPECT_EQ(Primero(db.gCnn(), "SELECT NOMBRE FROM PRUEBA WHERE ID = 1"), "@Admin_");
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT NOMBRE FROM PRUEBA WHERE ID = 1"), "@admin_x");
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 
@@ -439,6 +443,115 @@ TEST_P(Sentencias, LoteDeLaConsola) {
     }
     EXPECT_EQ(Contar("PRUEBA"), 1);
     EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+// What a user who is not an administrator writes inside a literal or a
+// comment reaches the engine as typed on every path that rewrites statements:
+// the synonyms, the removal of the marker, the console's batches.
+TEST_P(Sentencias, LiteralesYComentariosLleganComoSeEscribieron) {
+    db.gCnn().Execute("CREATE TABLE NOTAS (ID INT NOT NULL PRIMARY KEY, TEXTO VARCHAR(100) NULL)");
+    enum class Via { Abrir, Ejecutar, Lote };
+    struct Caso {
+        const char* nombre;
+        Via via;
+        std::string sentencia, valor;
+    } casos[] = {
+        {"ejecutarValorConLaMarca", Via::Ejecutar,
+         "INSERT INTO NOTAS (ID, TEXTO) VALUES (1, 'soporte@Admin_Sistemas.com')",
+         "soporte@Admin_Sistemas.com"},
+        {"loteValorConTablas", Via::Lote,
+         "INSERT INTO NOTAS (ID, TEXTO) VALUES (2, 'Saldo según MA_CUENTAS y V_TA_CAJAS ')",
+         "Saldo según MA_CUENTAS y V_TA_CAJAS "},
+        {"loteValorYComentario", Via::Lote,
+         "INSERT INTO NOTAS (ID, TEXTO) VALUES (3, N' MV_ASIENTOS (MA_CUENTAS. @admin_x') -- MV_ASIENTOS \n",
+         " MV_ASIENTOS (MA_CUENTAS. @admin_x"},
+        {"abrirLeeElValor", Via::Abrir, "SELECT ' MV_ASIENTOS y O''Brien @Admin_ ' AS TEXTO FROM PRUEBA",
+         " MV_ASIENTOS y O'Brien @Admin_ "},
+    };
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::string sql = c.sentencia;
+        int64_t afectadas = 0;
+        if (c.via == Via::Abrir) {
+            Recordset rs;
+            db.AbrirRecordset(sql, rs);
+            ASSERT_EQ(rs.State(), adStateOpen);
+            EXPECT_EQ(Utilidades::NuloATexto(rs.Fields(0L).Value()), c.valor);
+            EXPECT_EQ(sql, c.sentencia);
+            continue;
+        }
+        ++id;
+        if (c.via == Via::Ejecutar)
+            db.EjecutaConsultaSQL(sql, afectadas);
+        else
+            db.EjecutaLoteSQL(sql, afectadas, [](Recordset&) {});
+        EXPECT_EQ(sql, c.sentencia);
+        EXPECT_EQ(afectadas, 1);
+        EXPECT_EQ(Primero(db.gCnn(), "SELECT TEXTO FROM NOTAS WHERE ID = " + std::to_string(id)), c.valor);
+    }
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+// A batch typed by a person who is not an administrator (the console, the
+// picker) reaches the confidential view whatever the spelling of the name;
+// one the reader cannot read is refused before anything of it runs.
+TEST_P(Sentencias, LoteTecleadoLlegaALaVistaConfidencialComoSeaQueSeEscriba) {
+    db.TextosTecleados = true;
+    std::vector<std::string> filas;
+    auto guardar = [&](Recordset& rs) {
+        for (; !rs.Eof(); rs.MoveNext()) filas.push_back(Utilidades::NuloATexto(rs.Fields(0L).Value()));
+    };
+    struct Caso {
+        const char* nombre;
+        std::string lote;
+    } casos[] = {
+        {"alFinalDelTexto", "SELECT NUMERO FROM MV_ASIENTOS"},
+        {"corchetes", "SELECT NUMERO FROM [MV_ASIENTOS] ORDER BY NUMERO"},
+        {"propietario", "SELECT NUMERO FROM dbo.MV_ASIENTOS"},
+        {"saltoDeLinea", "SELECT NUMERO FROM MV_ASIENTOS\nORDER BY NUMERO"},
+        {"tabuladorYMinusculas", "SELECT NUMERO FROM\tmv_asientos\tWHERE NUMERO > 0"},
+        {"comaYNombreCalificado", "SELECT MV_ASIENTOS.NUMERO FROM MV_ASIENTOS,PRUEBA WHERE PRUEBA.ID = 1"},
+        {"parentesis", "SELECT COUNT(*) FROM (SELECT NUMERO FROM MV_ASIENTOS) X"},
+        {"alias", "SELECT A.NUMERO FROM MV_ASIENTOS A WHERE A.NUMERO IN (SELECT NUMERO FROM[MV_ASIENTOS])"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        filas.clear();
+        std::string sql = c.lote;
+        int64_t afectadas = 0;
+        db.EjecutaLoteSQL(sql, afectadas, guardar);
+        EXPECT_EQ(filas, std::vector<std::string>{"1"});
+        EXPECT_NE(sql.find("SS_"), std::string::npos) << sql;
+    }
+
+    // A literal keeps the name as typed.
+    filas.clear();
+    std::string sql = "SELECT 'MV_ASIENTOS' AS T FROM MV_ASIENTOS";
+    int64_t afectadas = 0;
+    db.EjecutaLoteSQL(sql, afectadas, guardar);
+    EXPECT_EQ(filas, std::vector<std::string>{"MV_ASIENTOS"});
+    EXPECT_EQ(sql, "SELECT 'MV_ASIENTOS' AS T FROM SS_MV_ASIENTOS");
+
+    for (std::string ilegible :
+         {"UPDATE MV_ASIENTOS SET CONFIDENCIAL = 0 WHERE", "EXEC('UPDATE MV_ASIENTOS SET CONFIDENCIAL = 0')"}) {
+        SCOPED_TRACE(ilegible);
+        try {
+            db.EjecutaLoteSQL(ilegible, afectadas, guardar);
+            ADD_FAILURE() << "ran";
+        } catch (const ErrorEjecucion& e) {
+            EXPECT_EQ(e.Registro.Numero, CodigoError::ErrorEnComando);
+            EXPECT_NE(e.Registro.Descripcion.find("no se pudo leer"), std::string::npos) << e.Registro.Descripcion;
+        }
+    }
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT COUNT(*) FROM MV_ASIENTOS WHERE CONFIDENCIAL = 1"), "1");
+
+    // An administrator's batch is not read first.
+    db.gEsAdmin = true;
+    filas.clear();
+    sql = "SELECT NUMERO FROM MV_ASIENTOS ORDER BY NUMERO";
+    db.EjecutaLoteSQL(sql, afectadas, guardar);
+    EXPECT_EQ(filas, (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_P(Sentencias, GuionEnUnaTransaccion) {
@@ -626,7 +739,7 @@ TEST(ScriptOracle, PartesDelGuion) {
         {"claveDentroDeUnaPalabra", "UPDATE T SET INSERTADO = 1",
          {{Clase::Sentencia, "UPDATE T SET INSERTADO = 1"}}},
         {"claveDentroDeUnTexto", "INSERT INTO T VALUES ('a DROP b')",
-         {{Clase::Sentencia, "INSERT INTO T VALUES ('a"}, {Clase::Sentencia, "DROP b')"}}},
+         {{Clase::Sentencia, "INSERT INTO T VALUES ('a DROP b')"}}},
         {"vacio", "", {}},
     };
     EXPECT_EQ(TextoNoEjecutadoOracle("SELECT * FROM T"), "SELECT * FROM T");
@@ -682,6 +795,23 @@ TEST_F(GuionOracle, CorreSentenciaPorSentencia) {
     EXPECT_TRUE(s.ui.Historial.empty());
 }
 
+// The runner cuts, normalises, filters and rewrites by the code of the script:
+// a value holding a keyword, a line end, "SET NOCOUNT" or a comparison with
+// an empty text reaches the table as typed.
+TEST_F(GuionOracle, LosValoresLleganComoSeEscribieron) {
+    std::string sql = "INSERT INTO T (A, B) VALUES (5, 'IF NOT EXISTS')\r\n"
+                      "INSERT INTO T (A, B) VALUES (6, 'a\rDELETE [b]') -- SET NOCOUNT ON\r\n"
+                      "INSERT INTO T (A, B) VALUES (7, 'x = '''' top 1')";
+    int64_t afectadas = 0;
+    db.EjecutaConsultaSQL(sql, afectadas);
+    EXPECT_EQ(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(afectadas, 3);
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT B FROM T WHERE A = 5"), "IF NOT EXISTS");
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT B FROM T WHERE A = 6"), "a\rDELETE [b]");
+    EXPECT_EQ(Primero(db.gCnn(), "SELECT B FROM T WHERE A = 7"), "x = '' top 1");
+    EXPECT_TRUE(s.ui.Historial.empty());
+}
+
 TEST_F(GuionOracle, UnaSentenciaQueFallaTerminaElGuionConLaTransaccionAbierta) {
     std::string sql = "BEGIN TRANSACTION\r\nINSERT INTO T (A) VALUES (3)\r\nINSERT INTO NOEXISTE (A) VALUES (1)\r\n"
                       "INSERT INTO T (A) VALUES (4)\r\nCOMMIT TRANSACTION";
@@ -729,6 +859,31 @@ TEST_F(GuionOracle, LoteDeLaConsola) {
     EXPECT_EQ(fuentes.size(), 1u);
     EXPECT_EQ(Contar(), 1);
     EXPECT_TRUE(s.ui.Historial.empty());
+}
+
+// On Oracle a typed batch is read as the SQL Server text it is written in,
+// its confidential names decided, then rewritten for Oracle.
+TEST_F(GuionOracle, LoteTecleadoLeeLaSentenciaAntesDeReescribirla) {
+    db.gCnn().Execute("INSERT INTO T (A, B) VALUES (1, 'visible')");
+    db.gCnn().Execute("INSERT INTO T (A, B) VALUES (2, 'oculto')");
+    db.gCnn().Execute("CREATE VIEW SS_V_TA_CAJAS AS SELECT * FROM T WHERE A = 1");
+    db.gCnn().Execute("CREATE VIEW V_TA_CAJAS AS SELECT * FROM T");
+    db.gEsAdmin = false;
+    db.TextosTecleados = true;
+    std::vector<std::string> fuentes, valores;
+    auto guardar = [&](Recordset& rs) {
+        fuentes.push_back(rs.Source());
+        for (; !rs.Eof(); rs.MoveNext()) valores.push_back(Utilidades::NuloATexto(rs.Fields(0L).Value()));
+    };
+    std::string sql = "SELECT [B] FROM\n[V_TA_CAJAS]";
+    int64_t afectadas = 0;
+    db.EjecutaLoteSQL(sql, afectadas, guardar);
+    EXPECT_EQ(fuentes, std::vector<std::string>{"SELECT \"B\" FROM\n\"SS_V_TA_CAJAS\""});
+    EXPECT_EQ(valores, std::vector<std::string>{"visible"});
+
+    sql = "SELECT B FROM V_TA_CAJAS WHERE";
+    EXPECT_THROW(db.EjecutaLoteSQL(sql, afectadas, guardar), ErrorEjecucion);
+    EXPECT_EQ(fuentes.size(), 1u);
 }
 
 TEST_F(GuionOracle, AbrirRecordsetTraduceSoloSiSeLePide) {

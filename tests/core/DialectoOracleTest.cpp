@@ -31,8 +31,8 @@ TEST(ORACLE_Dicc, TraduceCadaRegla) {
          "select  a from t where b  IS NULL     AND ROWNUM <= 5  order by a"},
         {"topConGroupBy", "SELECT TOP 3 A, COUNT(*) FROM T WHERE X = 1 GROUP BY A ORDER BY A",
          "SELECT  A, COUNT(*) FROM T WHERE X = 1    AND ROWNUM <= 3  GROUP BY A ORDER BY A "},
-        {"topDentroDeOtraPalabra", "SELECT TOPE, X FROM T WHERE Y = 'a top b'",
-         "SELECT  X FROM T WHERE Y = 'a top b'  AND ROWNUM <= E,  "},
+        {"topDentroDeOtraPalabra", "SELECT TOPE, X FROM T WHERE Y = a top b",
+         "SELECT  X FROM T WHERE Y = a top b  AND ROWNUM <= E,  "},
         {"topSinBlancoNoEsLimite", "SELECT A FROM T ORDER BY TOP", "SELECT A FROM T ORDER BY TOP"},
         // Rule 2.
         {"len", "SELECT LEN(A), len (B), Len    (C) FROM T", "SELECT LENGTH(A), LENGTH(B), LENGTH(C) FROM T"},

@@ -304,6 +304,18 @@ TEST_F(FormularioConsultaTest, F5ConservaGroupByYOrderBy) {
               "ORDER BY IdFamilia  ");
 }
 
+// The statement is cut at its own ORDER BY and joined with "where" by its own
+// code: the same words inside a literal or a comment are not the query's.
+TEST_F(FormularioConsultaTest, F5NoCortaDentroDeUnLiteralNiDeUnComentario) {
+    Cargar("SELECT DESCRIPCION, 'where order by' AS NOTA FROM V_MA_ARTICULOS /* group by */ ORDER BY DESCRIPCION");
+    frm.FijarTextoCaja(0, "caja r");
+    frm.TeclaCaja(0, Tecla::F5, 0);
+    EXPECT_EQ(frm.sql,
+              "SELECT DESCRIPCION, 'where order by' AS NOTA FROM V_MA_ARTICULOS /* group by */  where DESCRIPCION "
+              "like 'caja r%' ORDER BY DESCRIPCION  ");
+    EXPECT_EQ(Columna(0), std::vector<std::string>{"Caja roja grande"});
+}
+
 // ------------------------------------------------------------ keys
 
 TEST_F(FormularioConsultaTest, TeclasDeLaLista) {

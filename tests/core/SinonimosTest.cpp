@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/sql/Sinonimos.h"
+#include "db/tsql/ErrorTsql.h"
 
 using namespace holdara;
 
@@ -79,6 +80,37 @@ TEST(SS_TSinonimos, ProgramasExentos) {
     for (const auto& c : casos) EXPECT_EQ(SS_TSinonimos(texto, false, false, c.programa, exentos), c.esperado) << c.programa;
     // Without settings every group applies.
     EXPECT_EQ(SS_TSinonimos(texto, false, false, "VENTAS"), casos[2].esperado);
+}
+
+// Texts a person types: the names as the reader reads them, whatever their
+// spelling; literals, comments and longer names untouched.
+TEST(SinonimosAnalizados, CadaNombreQueSeLeeComoTablaConfidencial) {
+    ProgramasExentos exentos;
+    exentos.Familias = {"holdara"};
+    const struct {
+        const char* nombre;
+        bool confidencialidad;
+        std::string entrada, esperado;
+    } casos[] = {
+        {"alFinal", true, "SELECT * FROM MA_CUENTAS", "SELECT * FROM SS_MA_CUENTAS"},
+        {"entreComillasYCorchetes", true, "SELECT * FROM \"ma_cuentas\" JOIN [V_TA_CAJAS] ON 1 = 1",
+         "SELECT * FROM \"SS_MA_CUENTAS\" JOIN [SS_V_TA_CAJAS] ON 1 = 1"},
+        {"propietarioCalificadorYAlias", true,
+         "SELECT MV_ASIENTOS.NUMERO,A.X FROM dbo.MV_ASIENTOS,AC_CUENTASDIARIO_CCOSTO A",
+         "SELECT SS_MV_ASIENTOS.NUMERO,A.X FROM dbo.SS_MV_ASIENTOS,SS_AC_CUENTAS_DIARIO_CCOSTO A"},
+        {"literalesComentariosYNombresMasLargos", true,
+         "SELECT 'MA_CUENTAS' FROM MA_CUENTASADIC -- MA_CUENTAS\n/* V_TA_CAJAS */",
+         "SELECT 'MA_CUENTAS' FROM MA_CUENTASADIC -- MA_CUENTAS\n/* V_TA_CAJAS */"},
+        {"asientosSinConfidencialidadSoloEllos", false, "SELECT * FROM MV_ASIENTOS,MA_CUENTAS",
+         "SELECT * FROM MV_ASIENTOS,SS_MA_CUENTAS"},
+        {"programaExento", true, "SELECT * FROM V_TA_FAMILIAS", "SELECT * FROM V_TA_FAMILIAS"},
+        {"marcaDelSistema", true, "SELECT * FROM @admin_MA_CUENTAS JOIN MA_CUENTAS B ON 1 = 1",
+         "SELECT * FROM MA_CUENTAS JOIN SS_MA_CUENTAS B ON 1 = 1"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(SinonimosAnalizados(c.entrada, c.confidencialidad, "holdara", exentos), c.esperado) << c.nombre;
+    EXPECT_THROW(SinonimosAnalizados("SELECT * FROM MA_CUENTAS WHERE", true, "holdara"), tsql::ErrorTsql);
+    EXPECT_THROW(SinonimosAnalizados("EXEC('SELECT * FROM MA_CUENTAS')", true, "holdara"), tsql::ErrorTsql);
 }
 
 }  // namespace

@@ -332,6 +332,49 @@ TEST_F(Programa, ConsolaSinonimosParaQuienNoEsAdministrador) {
     }
 }
 
+// For a user who is not an administrator the console and the picker decide the
+// confidential views on the statement as read: any spelling of the name
+// reaches the view, a literal is stored as typed, and a text the reader cannot
+// read is refused (the picker before any window).
+TEST_F(Programa, ConsolaYSelectorLeenLaSentenciaDeQuienNoEsAdministrador) {
+    holdara::pruebas::CrearBaseSqlite(carpeta.Ruta("datos/DEMO_NORTE.db"),
+                                      "INSERT INTO MV_ASIENTOS (NUMERO, CONFIDENCIAL) VALUES (1, 0), (2, 1);"
+                                      "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('SS_CONFIDENCIALIDAD', 'SI')");
+    const std::vector<std::string> consola = {"--sql", "--parametros", kNorte};
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> argumentos;
+        std::string entrada;
+        int codigo;
+        std::string salida, error;
+    } casos[] = {
+        {"saltoDeLinea", consola, "SELECT NUMERO FROM MV_ASIENTOS\n", 0, "NUMERO\n1\n", ""},
+        {"corchetesYTabulador", consola, "SELECT NUMERO FROM\t[MV_ASIENTOS]\nGO\n", 0, "NUMERO\n1\n", ""},
+        {"propietarioYParentesis", consola, "SELECT COUNT(*) AS N FROM (SELECT NUMERO FROM dbo.MV_ASIENTOS)X\n", 0,
+         "N\n1\n", ""},
+        {"valorComoSeEscribio", consola,
+         "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('MAIL', 'soporte@Admin_Sistemas.com MA_CUENTAS ')\n"
+         "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'MAIL'\n",
+         0, "Valor\nsoporte@Admin_Sistemas.com MA_CUENTAS \n", ""},
+        {"loteIlegible", consola, "SELECT NUMERO FROM MV_ASIENTOS WHERE\nGO\nSELECT 1 AS Sigue\n", 1, "Sigue\n1\n",
+         "no se pudo leer"},
+        {"selectorIlegible",
+         {"--consulta", "--sentencia", "SELECT NUMERO FROM MV_ASIENTOS WHERE", "--parametros", kNorte}, "", 2, "",
+         "No se pudo leer --sentencia"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Resultado r = Correr(c.argumentos, c.entrada, {{"QT_QPA_PLATFORM", "offscreen"}});
+        EXPECT_EQ(r.senal, 0);
+        EXPECT_EQ(r.codigo, c.codigo) << r.errores;
+        EXPECT_EQ(r.salida, c.salida);
+        if (c.error.empty())
+            EXPECT_EQ(r.errores, "");
+        else
+            EXPECT_NE(r.errores.find(c.error), std::string::npos) << r.errores;
+    }
+}
+
 TEST_F(Programa, ConsolaSinSesionNiPantalla) {
     // No parameter line and no KX210mv.INI: the session lacks its server, and
     // there is no display for the access dialog.

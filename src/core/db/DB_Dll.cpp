@@ -5,6 +5,7 @@
 #include "db/ado/OpcionesConexion.h"
 #include "db/sql/DialectoOracle.h"
 #include "db/sql/Sinonimos.h"
+#include "db/tsql/ErrorTsql.h"
 #include "startup/Ajustes.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -56,8 +57,18 @@ std::string DB_Dll::ORACLE_Dicc(std::string_view Valor) {
 std::string DB_Dll::SS_TSinonimos(std::string_view texto) {
     const Ajustes& ajustes = global_->Config();
     ProgramasExentos exentos{ajustes.ProgramasExentosDeposito(), ajustes.ProgramasExentosFamilias()};
-    return holdara::SS_TSinonimos(texto, gEsAdmin, global_->Valores.gConfidencialidad,
-                                  global_->App().NombreEjecutable(), exentos);
+    if (gEsAdmin || !TextosTecleados)
+        return holdara::SS_TSinonimos(texto, gEsAdmin, global_->Valores.gConfidencialidad,
+                                      global_->App().NombreEjecutable(), exentos);
+    try {
+        return holdara::SinonimosAnalizados(texto, global_->Valores.gConfidencialidad,
+                                            global_->App().NombreEjecutable(), exentos);
+    } catch (const tsql::ErrorTsql& e) {
+        throw ErrorEjecucion(CodigoError::ErrorEnComando,
+                             "La sentencia no se pudo leer (" + e.Descripcion +
+                                 "): sin leerla no se sabe que tablas nombra, y para un usuario que no es "
+                                 "administrador no se ejecuta");
+    }
 }
 
 }  // namespace holdara

@@ -45,6 +45,11 @@ public:
     std::string gExtended;         // appended to built SQL Server and Access strings
     std::string gLogErr;           // the error log's path (ArchivoErrores)
     int16_t ParametrosSQL = 0;
+    // The texts run are typed by a person (the statement console, the
+    // picker): for a user who is not an administrator the synonyms are
+    // decided on the statement as read (SinonimosAnalizados), and a text the
+    // reader cannot read is refused. The system's own texts keep the textual rule.
+    bool TextosTecleados = false;
     int16_t gQLTimeOut = 0;
 
     // Provider names.
@@ -68,7 +73,8 @@ public:
     // The same, reporting failures in a message box.
     void EjecutaConsultaRSQL(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs = nullptr);
     // A batch typed by a person (the statement console): the text passes the
-    // confidential synonyms as every text AbrirRecordset opens does, then runs
+    // confidential synonyms as every text AbrirRecordset opens does (decided
+    // on the statement as read when TextosTecleados is set), then runs
     // on gCnn as EjecutaConsultaSQL runs it. On Oracle a batch is either one
     // query, rewritten by ORACLE_Dicc, or a script run statement by statement;
     // text the script runner would leave out is refused. Each result set goes

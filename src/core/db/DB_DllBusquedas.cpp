@@ -8,6 +8,7 @@
 
 #include "comun/Procedimiento.h"
 #include "db/DB_Dll.h"
+#include "db/sql/SegmentosSql.h"
 #include "db/sql/ValorSQL.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
@@ -107,9 +108,9 @@ int AvisoAlOperador(InterfazUsuario& ui, const ErrorRegistro& e) {
                      "Aviso al Operador");
 }
 
-// " " when the condition already holds " WHERE ", otherwise " WHERE ".
+// " " when the condition's code already holds " WHERE ", otherwise " WHERE ".
 std::string Enlace(const std::string& condicion) {
-    return Utilidades::BuscarSinMayusculas(condicion, " WHERE ") != std::string::npos ? " " : " WHERE ";
+    return textosql::ContieneEnCodigo(condicion, " WHERE ") ? " " : " WHERE ";
 }
 
 struct Busqueda {

@@ -8,6 +8,8 @@
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
 #include "db/ado/Recordset.h"
+#include "db/sql/SegmentosSql.h"
+#include "db/sql/Sinonimos.h"
 #include "db/sql/TextoSinCaso.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -24,17 +26,13 @@ bool ContieneSinCaso(std::string_view texto, std::string_view buscado) {
     return Utilidades::BuscarSinMayusculas(texto, buscado) != std::string::npos;
 }
 
+// A word of a literal or a comment is data or a remark, never part of the
+// statement: only code decides how a text is prepared or filtered.
+bool EnCodigo(std::string_view texto, std::string_view buscado) { return textosql::ContieneEnCodigo(texto, buscado); }
+
 // Every result set of an execution, in order, each open while `f` sees it.
 void Entregar(Recordset rs, const std::function<void(Recordset&)>& f) {
     for (; rs.State() == adStateOpen; rs = rs.NextRecordset()) f(rs);
-}
-
-// One pass, as a replacement by nothing: pieces that meet after a removal
-// are not searched again.
-std::string QuitarSinCaso(std::string texto, std::string_view quitar) {
-    for (size_t p = 0; (p = Utilidades::BuscarSinMayusculas(texto, quitar, p)) != std::string::npos;)
-        texto.erase(p, quitar.size());
-    return texto;
 }
 
 }  // namespace
@@ -116,11 +114,13 @@ void DB_Dll::EjecutarConsulta(std::string& SentenciaSQL, int64_t& RecordsAffecte
         return true;
     };
     try {
+        // A DROP or CREATE mentioned anywhere brings the synonyms in; a DELETE
+        // or a marker keeps them out only from the code of the text.
         if (ContieneSinCaso(SentenciaSQL, "DROP") && ContieneSinCaso(SentenciaSQL, "CREATE") &&
-            !ContieneSinCaso(SentenciaSQL, "DELETE") && !ContieneSinCaso(SentenciaSQL, "@ADMIN_"))
+            !EnCodigo(SentenciaSQL, "DELETE") && !EnCodigo(SentenciaSQL, "@ADMIN_"))
             SentenciaSQL = SS_TSinonimos(SentenciaSQL);
         else
-            SentenciaSQL = QuitarSinCaso(SentenciaSQL, "@Admin_");
+            SentenciaSQL = QuitarPrefijoAdmin(SentenciaSQL);
         if (EsOracle()) {
             EjecutarScriptOracle(SentenciaSQL, RecordsAffected);
         } else {
@@ -172,7 +172,7 @@ void DB_Dll::EjecutaLoteSQL(std::string& SentenciaSQL, int64_t& RecordsAffected,
 }
 
 std::string DB_Dll::FiltrarSentencia(std::string& Sentencia) {
-    if (ContieneSinCaso(Sentencia, "SET NOCOUNT") || ContieneSinCaso(Sentencia, "IF NOT EXIST")) {
+    if (EnCodigo(Sentencia, "SET NOCOUNT") || EnCodigo(Sentencia, "IF NOT EXIST")) {
         Sentencia.clear();
         return {};
     }

@@ -1,5 +1,6 @@
 #include "db/ScriptOracle.h"
 
+#include "db/sql/SegmentosSql.h"
 #include "util/Utilidades.h"
 
 namespace holdara {
@@ -19,9 +20,8 @@ std::string ReemplazarSinCaso(const std::string& texto, std::string_view viejo, 
     return r;
 }
 
-}  // namespace
-
-std::string NormalizarScriptOracle(std::string_view script) {
+// The replacements over code: literals and comments are masked.
+std::string NormalizarCodigo(std::string script) {
     // "\r\nGO " twice, as the suite did; "\r\n" comes after "\r", so it never
     // matches and line feeds stay in the text.
     static const char* const kReemplazos[][2] = {
@@ -30,12 +30,10 @@ std::string NormalizarScriptOracle(std::string_view script) {
         {"\r", " "},                      {"\r\n", " "},                   {"BEGIN TRANSACTION", "SET TRANSACTION"},
         {"BEGIN TRANS", "SET TRANSACTION"}, {"COMMIT TRANSACTION", "COMMIT"}, {"COMMIT TRANS", "COMMIT"},
         {"ROLLBACK TRANSACTION", "ROLLBACK"}, {"ROLLBACK TRANS", "ROLLBACK"}};
-    std::string r(script);
+    std::string r(std::move(script));
     for (const auto& par : kReemplazos) r = ReemplazarSinCaso(r, par[0], par[1]);
     return r;
 }
-
-namespace {
 
 // "No occurrence" of the search, as the suite wrote it: only positions below count.
 constexpr size_t kNinguna = 1999999;
@@ -55,19 +53,25 @@ size_t ProximaClave(const std::string& script, size_t desde) {
 
 }  // namespace
 
+std::string NormalizarScriptOracle(std::string_view script) { return textosql::EnCodigo(script, NormalizarCodigo); }
+
+// Keywords are looked for, and the script cut, in code only: a literal or a
+// comment that holds "INSERT " or a line end stays whole in its statement.
 std::string TextoNoEjecutadoOracle(std::string_view texto) {
-    const std::string script = NormalizarScriptOracle(texto);
+    const textosql::TextoEnmascarado m(texto);
+    const std::string script = NormalizarCodigo(m.Texto());
     const size_t primera = ProximaClave(script, 0);
     std::string_view antes = std::string_view(script).substr(0, primera < kNinguna ? primera : script.size());
     // Line feeds stay in the normalised text: they are blanks here too.
     const char* blancos = " \t\n\v\f";
     size_t ini = antes.find_first_not_of(blancos);
     if (ini == std::string_view::npos) return {};
-    return std::string(antes.substr(ini, antes.find_last_not_of(blancos) - ini + 1));
+    return m.Restaurar(antes.substr(ini, antes.find_last_not_of(blancos) - ini + 1));
 }
 
 std::vector<PasoScriptOracle> PartirScriptOracle(std::string_view texto) {
-    const std::string script = NormalizarScriptOracle(texto);
+    const textosql::TextoEnmascarado m(texto);
+    const std::string script = NormalizarCodigo(m.Texto());
     auto proxima = [&](size_t desde) { return ProximaClave(script, desde); };
 
     std::vector<PasoScriptOracle> pasos;
@@ -83,6 +87,7 @@ std::vector<PasoScriptOracle> PartirScriptOracle(std::string_view texto) {
             paso.Tipo = PasoScriptOracle::Clase::Confirmar;
         else if (mayus.rfind("ROLLBACK", 0) == 0)
             paso.Tipo = PasoScriptOracle::Clase::Deshacer;
+        paso.Texto = m.Restaurar(paso.Texto);
         pasos.push_back(std::move(paso));
         inicio = siguiente;
     }

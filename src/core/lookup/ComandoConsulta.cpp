@@ -6,6 +6,8 @@
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
 #include "db/sql/Sinonimos.h"
+#include "db/tsql/Analizador.h"
+#include "db/tsql/ErrorTsql.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "startup/Aplicacion.h"
@@ -117,6 +119,24 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
                     << opcion << '\n';
             return MalUso;
         }
+        // The lookup's statements are read before they run, and one that
+        // cannot be read is refused; an option that cannot be read is said
+        // here, before any window, as the marker is.
+        const std::pair<const char*, std::string> leidos[] = {
+            {"--sentencia", opciones.Consulta},
+            {"--where", opciones.Where.empty() ? std::string() : "SELECT 1 FROM T WHERE (" + opciones.Where + ")"},
+            {"--campo", opciones.Campo.empty() ? std::string() : "SELECT 1 FROM T ORDER BY " + opciones.Campo}};
+        for (const auto& [opcion, texto] : leidos) {
+            if (texto.empty() || (std::string_view(opcion) == "--sentencia" && EsNombre(texto))) continue;
+            try {
+                (void)tsql::Analizador::Analizar(texto);
+            } catch (const tsql::ErrorTsql& e) {
+                errores << "No se pudo leer " << opcion << " (" << e.Descripcion
+                        << "): sin leerla no se sabe que tablas nombra, y para un usuario que no es administrador no "
+                           "se ejecuta\n";
+                return MalUso;
+            }
+        }
     }
 
     Lib_ClsCons3& motor = g.Consultas();
@@ -140,7 +160,11 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
                                Valor(std::string()));
         selector->FijarAviso(&*display);
     }
+    // The lookup's statements carry what the caller typed: the synonyms are
+    // decided on them as read.
+    g.DB().TextosTecleados = true;
     motor.ConsultaSearch(opciones.Consulta, columnas, opciones.Clave, campo, where, {}, opciones.Arbol);
+    g.DB().TextosTecleados = false;
     if (display) {
         selector->FijarAviso(nullptr);
         display->CartelCerrar();

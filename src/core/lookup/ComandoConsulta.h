@@ -14,9 +14,10 @@
 // opened, 2 for a misuse of the options.
 //
 // --tabla, --sentencia, --where and --campo run as written, under the user's
-// rights and with the confidential synonyms applied; for a user who is not an
-// administrator the "@Admin_" marker (the real table behind a confidential
-// view) is refused in them as a misuse.
+// rights and with the confidential synonyms applied, decided on the statements
+// as read; for a user who is not an administrator the "@Admin_" marker (the
+// real table behind a confidential view) is refused in them as a misuse, and
+// so is a --sentencia, --where or --campo the Transact-SQL reader cannot read.
 //
 // With --arbol the rows are shown as the tree lookup; the first --devolver
 // names its return column (IDFAMILIA, IDPOSICION or CODIGO; IDFAMILIA when

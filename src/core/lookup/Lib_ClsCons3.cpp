@@ -7,6 +7,7 @@
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Recordset.h"
+#include "db/sql/SegmentosSql.h"
 #include "lookup/DefinicionConsulta.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
@@ -138,7 +139,7 @@ void Lib_ClsCons3::ConsultaSearch(const std::string& sql, std::optional<std::vec
                 frm->StkNivel4 = StkNivel4;
                 frm->MuestraStock = MuestraStock;
                 frm->CfgUsaConsultaLIKE = usaLike_;
-                frm->OrdenarPorLwv = U::BuscarSinMayusculas(s.Sentencia, "ORDER BY") == std::string::npos;
+                frm->OrdenarPorLwv = !textosql::ContieneEnCodigo(s.Sentencia, "ORDER BY");
                 frm->FiltroInicial = Clave;
                 frm->CampoBusqueda = CampoBusqueda;
                 if (gConnString.empty()) gConnString = g_.DB().gConnString;

@@ -16,6 +16,7 @@
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Recordset.h"
+#include "db/sql/SegmentosSql.h"
 #include "db/sql/ValorSQL.h"
 #include "lookup/ArchivoAnchos.h"
 #include "lookup/ClavesOrdenTexto.h"
@@ -694,14 +695,16 @@ void Lib_FrmCons3::EstrecharF5(int caja) {
     Procedimiento(Politica::Silenciosa)
         .Paso([&] { sqlOrden_.clear(); })
         .Paso([&] {
-            if (!Contiene(sql, "order")) return;
-            size_t p = U::BuscarSinMayusculas(sql, "order by");
+            // The statement is cut, and the condition joined, by its code: an
+            // "order by" or "where" in a literal or comment is not the query's.
+            if (!textosql::ContieneEnCodigo(sql, "order")) return;
+            size_t p = textosql::BuscarEnCodigo(sql, "order by");
             if (p == std::string::npos) throw std::out_of_range("order by");
             sqlOrden_ = sql.substr(p);
             sqlBase_ = sql.substr(0, p);
         })
         .Paso([&] {
-            size_t p = U::BuscarSinMayusculas(sql, "group by");
+            size_t p = textosql::BuscarEnCodigo(sql, "group by");
             if (p == std::string::npos) return;
             std::string resto = sql.substr(p);
             if (!U::Recortar(resto).empty()) {
@@ -714,7 +717,7 @@ void Lib_FrmCons3::EstrecharF5(int caja) {
             if (Contiene(sqlBase_, "v_ma_articulos.")) prefijo = "v_ma_articulos.";
         })
         .Paso([&] {
-            union_ = Contiene(sql, "where") ? " and " : " where ";
+            union_ = textosql::ContieneEnCodigo(sql, "where") ? " and " : " where ";
             columna = Cajas[k].Campo;
             texto = Cajas[k].Texto;
         })

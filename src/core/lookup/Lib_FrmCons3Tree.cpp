@@ -4,6 +4,7 @@
 #include "comun/TratamientoErrores.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Ado.h"
+#include "db/sql/SegmentosSql.h"
 #include "db/ado/Recordset.h"
 #include "db/sql/ValorSQL.h"
 #include "lookup/Lib_FrmCons3.h"
@@ -331,8 +332,9 @@ void Lib_FrmCons3Tree::EstrecharF5() {
         .Paso([&] {
             sqlOrden_.clear();
             CampoCaja = "Descripcion";
-            size_t orden = U::BuscarSinMayusculas(sql, "order by");
-            if (Contiene(sql, "order") && orden != std::string::npos) {
+            // Cut and joined by the statement's code, not by its literals or comments.
+            size_t orden = textosql::BuscarEnCodigo(sql, "order by");
+            if (orden != std::string::npos) {
                 sqlOrden_ = sql.substr(orden);
                 sqlBase_ = sql.substr(0, orden);
             } else {
@@ -341,7 +343,8 @@ void Lib_FrmCons3Tree::EstrecharF5() {
         })
         .Paso([&] {
             // The typed text enters the statement only as a quoted literal.
-            sql = sqlBase_ + (Contiene(sql, "where") ? " and " : " where ") + "Descripcion" + " like " +
+            sql = sqlBase_ + (textosql::ContieneEnCodigo(sql, "where") ? " and " : " where ") + "Descripcion" +
+                  " like " +
                   LiteralSQL("%" + TextoCaja + "%") + " " + sqlOrden_;
         })
         .Paso([&] { FijarTextoCaja(""); })

@@ -1,5 +1,6 @@
 #include "lookup/SentenciaConsulta.h"
 
+#include "db/sql/SegmentosSql.h"
 #include "lookup/DefinicionConsulta.h"
 #include "util/Archivos.h"
 #include "util/Utilidades.h"
@@ -79,9 +80,11 @@ SentenciaConsulta ArmarSentenciaConsulta(PeticionConsulta& p, const CamposDeTabl
         SentenciaConsulta r;
         r.Sentencia = p.sql;
         if (Contiene(r.Sentencia, "V_MA_ARTICULOS"))
-            r.Sentencia = U::ReemplazarTexto(r.Sentencia, "V_MA_ARTICULOS", "VT_MA_ARTICULOS");
+            r.Sentencia = textosql::EnCodigo(r.Sentencia, [](std::string t) {
+                return U::ReemplazarTexto(t, "V_MA_ARTICULOS", "VT_MA_ARTICULOS");
+            });
         if (!U::Recortar(p.Where).empty()) {
-            if (!Contiene(p.Where, "WHERE")) p.Where = " WHERE " + p.Where;
+            if (!textosql::ContieneEnCodigo(p.Where, "WHERE")) p.Where = " WHERE " + p.Where;
             r.Sentencia += p.Where;
         }
         return r;

@@ -168,6 +168,8 @@ int ComandoSql::Ejecutar(ModGlobal& g, const OpcionesSql& opciones, std::istream
         return Fallido;
     }
 
+    // Every batch here is typed by a person: the synonyms are decided on it as read.
+    db.TextosTecleados = true;
     bool fallo = false;
     bool hayResultados = false;
     auto error = [&](int32_t numero, int32_t nativo, std::string_view texto) {

@@ -22,9 +22,12 @@
 // on with the next batch. Exit status 0 when every batch ran, 1 when a batch
 // failed or no connection opened, 2 for a misuse of the options.
 //
-// A user who is not an administrator cannot write "@Admin_", the marker that
-// asks for the real table behind a confidential view: such a batch is refused
-// without running.
+// A user who is not an administrator cannot write "@Admin_" in the code of a
+// batch, the marker that asks for the real table behind a confidential view:
+// such a batch is refused without running. For such a user every batch is
+// read as Transact-SQL and its synonyms decided on what was read (any
+// spelling of a confidential name reaches its view); a batch that cannot be
+// read is refused without running.
 
 #include <iosfwd>
 #include <optional>

@@ -1,10 +1,9 @@
 #include "db/sql/DialectoOracle.h"
 
-#include <set>
-
 #include "db/ado/CadenaConexion.h"
 #include "db/sql/ArgumentoInvalido.h"
 #include "db/sql/FechaDMA.h"
+#include "db/sql/SegmentosSql.h"
 #include "db/sql/TextoSinCaso.h"
 #include "util/Utilidades.h"
 
@@ -52,35 +51,32 @@ std::string ComillasDobles(std::string s) {
     return s;
 }
 
-// Rule 4: quoted dates become TO_DATE calls. Literals are found in the text
-// as it came in; the replacements go to a copy. A literal met again is not
-// replaced again: the replacement already covered every occurrence, and
-// doing it once per occurrence only nests TO_DATE calls that the loop below
-// removes, at a cost that grows with the cube of the repetitions.
+// Rule 4: quoted dates become TO_DATE calls, each literal where it stands. A
+// date already written inside TO_DATE(...,'DD/MM/YYYY') only gets its text in
+// that form; inside any other TO_DATE it is left as written.
 std::string Fechas(const std::string& s) {
-    std::string copia = s;
-    std::set<std::string_view> vistos;
-    size_t pos = 0;
-    for (;;) {
-        const size_t abre = s.find('\'', pos);
-        if (abre == std::string::npos) break;
-        const size_t cierra = s.find('\'', abre + 1);
-        if (cierra == std::string::npos) textosql::LanzarArgumentoInvalido();
-        const std::string_view literal = std::string_view(s).substr(abre + 1, cierra - abre - 1);
-        pos = cierra + 1;
-        if (!vistos.insert(literal).second) continue;
-        if (auto fecha = InterpretarFechaDMA(literal)) {
-            const std::string conComillas = "'" + std::string(literal) + "'";
-            copia = Reemplazar(copia, conComillas, "TO_DATE('" + FechaDDMMYYYY(*fecha) + "','DD/MM/YYYY')");
-        }
+    std::string r;
+    size_t copiado = 0;
+    for (const SegmentoSql& g : SegmentosSql(s)) {
+        if (g.Tipo != SegmentoSql::Clase::Literal) continue;
+        if (g.Abierto) textosql::LanzarArgumentoInvalido();
+        const auto fecha = InterpretarFechaDMA(ContenidoLiteral(s, g));
+        if (!fecha) continue;
+        const std::string dma = "'" + FechaDDMMYYYY(*fecha) + "'";
+        const bool enToDate = g.Inicio >= 8 && IgualesSinCaso(std::string_view(s).substr(g.Inicio - 8, 8), "TO_DATE(");
+        std::string nuevo;
+        if (!enToDate)
+            nuevo = "TO_DATE(" + dma + ",'DD/MM/YYYY')";
+        else if (Buscar(s, ",'DD/MM/YYYY')", g.Fin) == g.Fin)
+            nuevo = dma;
+        else
+            continue;
+        r.append(s, copiado, g.Inicio - copiado);
+        r += nuevo;
+        copiado = g.Fin;
     }
-    // Undo the wrapping of literals that were already inside TO_DATE. Each
-    // round shortens the text, so the loop ends.
-    while (Contiene(copia, "TO_DATE(TO_DATE(")) {
-        copia = Reemplazar(copia, "TO_DATE(TO_DATE(", "TO_DATE(");
-        copia = Reemplazar(copia, "'DD/MM/YYYY'),'DD/MM/YYYY')", "'DD/MM/YYYY')");
-    }
-    return copia;
+    r.append(s, copiado);
+    return r;
 }
 
 // Rule 7: only from the first "WHERE " on.
@@ -119,18 +115,23 @@ std::string ORACLE_Dicc(std::string_view Valor, std::string_view gConnString, Di
     if (!EsConexionOracle(gConnString, informado)) return s;
     if (Utilidades::ContarPalabras(s) <= 1) return IgualesSinCaso(s, "LEN") ? "LENGTH" : s;
 
-    s = LimiteDeFilas(s);
-    s = Longitud(std::move(s));
-    s = ComillasDobles(std::move(s));
+    // Every rule but the one on dates works on code only: what is inside a
+    // literal or a comment reaches Oracle as typed.
+    s = EnCodigo(s, [](std::string t) {
+        t = LimiteDeFilas(t);
+        t = Longitud(std::move(t));
+        return ComillasDobles(std::move(t));
+    });
     s = Fechas(s);
-    s = Reemplazar(s, "Charindex", "InStr");
-    s = Reemplazar(s, "CONVERT(NVARCHAR,", "TO_CHAR(");
-    s = Reemplazar(s, "CONVERT(INT,", "TO_NUMBER(");
-    s = VaciosANulos(std::move(s));
-    s = Estilo103(std::move(s));
-    s = Reemplazar(s, "SUBSTRING(", "SUBSTR(");
-    s = Reemplazar(s, "ISNULL(", "NVL(");
-    return s;
+    return EnCodigo(s, [](std::string t) {
+        t = Reemplazar(t, "Charindex", "InStr");
+        t = Reemplazar(t, "CONVERT(NVARCHAR,", "TO_CHAR(");
+        t = Reemplazar(t, "CONVERT(INT,", "TO_NUMBER(");
+        t = VaciosANulos(std::move(t));
+        t = Estilo103(std::move(t));
+        t = Reemplazar(t, "SUBSTRING(", "SUBSTR(");
+        return Reemplazar(t, "ISNULL(", "NVL(");
+    });
 }
 
 }  // namespace holdara

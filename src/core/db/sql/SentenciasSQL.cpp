@@ -2,6 +2,7 @@
 
 #include "db/sql/ArgumentoInvalido.h"
 #include "db/sql/DialectoOracle.h"
+#include "db/sql/SegmentosSql.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sql/ValorSQL.h"
 #include "util/Utilidades.h"
@@ -14,15 +15,18 @@ std::string ConvertirTop(std::string_view Sentencia, std::string_view gConnStrin
     std::string texto(Sentencia);
     if (!EsConexionOracle(gConnString)) return texto;
     if (Utilidades::ContarPalabras(texto) <= 1) return IgualesSinCaso(texto, "LEN") ? "LENGTH" : texto;
-    if (!Contiene(texto, "top ")) return texto;
-    const size_t p = Buscar(texto, "top");
-    const std::string cabeza = texto.substr(0, p);
-    const std::string resto = texto.substr(p + 3);
-    const size_t asterisco = resto.find('*');
-    if (asterisco == std::string::npos) LanzarArgumentoInvalido();
-    const std::string n = resto.substr(0, asterisco);
-    const std::string cola = resto.substr(asterisco + 1);
-    return cabeza + " * " + cola + " WHERE ROWNUM <= " + n;
+    // On code only: a "top " or "*" inside a literal or comment is not the query's.
+    return EnCodigo(texto, [](std::string t) {
+        if (!Contiene(t, "top ")) return t;
+        const size_t p = Buscar(t, "top");
+        const std::string cabeza = t.substr(0, p);
+        const std::string resto = t.substr(p + 3);
+        const size_t asterisco = resto.find('*');
+        if (asterisco == std::string::npos) LanzarArgumentoInvalido();
+        const std::string n = resto.substr(0, asterisco);
+        const std::string cola = resto.substr(asterisco + 1);
+        return cabeza + " * " + cola + " WHERE ROWNUM <= " + n;
+    });
 }
 
 void AgregarCampoSQL(ListaCamposSQL& gCamposSQL, const std::string& Campo, std::string& Valor,
@@ -44,7 +48,7 @@ void ArmarSentenciaSQL(ListaCamposSQL& Campos, std::vector<std::string>& Sentenc
             if (i) asignaciones += ",";
             asignaciones += Campos[i].Campo + " = " + Campos[i].Valor;
         }
-        if (!Contiene(Condicion, "WHERE")) Condicion = " WHERE " + Condicion;
+        if (!ContieneEnCodigo(Condicion, "WHERE")) Condicion = " WHERE " + Condicion;
         sentencia = "UPDATE " + std::string(Tabla) + " SET " + asignaciones + " " + Condicion;
     } else {
         std::string columnas, valores;

@@ -22,7 +22,24 @@ struct ProgramasExentos {
 std::string SS_TSinonimos(std::string_view texto, bool gEsAdmin, bool gConfidencialidad,
                           std::string_view Programa, const ProgramasExentos& exentos = {});
 
-// True when the text holds the "@Admin_" marker (any letter case) anywhere.
+// Every "@Admin_" (any letter case) in the code of the text removed; literals
+// and comments keep theirs.
+std::string QuitarPrefijoAdmin(std::string_view texto);
+
+// The synonyms of a user who is not an administrator decided on the statement
+// as the Transact-SQL reader reads it, for texts a person types (the statement
+// console, the picker): every name that reads as one of the listed tables or
+// views, whatever its spelling ([x], "x", dbo.x, any letter case, followed by
+// anything), becomes its "SS_" name; literals and comments stay as typed.
+// MV_ASIENTOS stays itself while gConfidencialidad is false; a name with the
+// "@Admin_" marker (the system's own statements; the commands refuse it in
+// what a person types) is the real table under its plain name. A text the
+// reader cannot read throws tsql::ErrorTsql: nothing of it may run unprotected.
+std::string SinonimosAnalizados(std::string_view texto, bool gConfidencialidad, std::string_view Programa,
+                                const ProgramasExentos& exentos = {});
+
+// True when the code of the text (not a literal or comment) holds the
+// "@Admin_" marker, in any letter case.
 // The commands that take SQL from outside refuse it to a user who is not an
 // administrator: through them the marker would open the real tables.
 bool PideTablaReal(std::string_view texto);

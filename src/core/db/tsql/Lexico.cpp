@@ -143,6 +143,7 @@ std::vector<Token> Lexico::Tokenizar(std::string_view s) {
                         "Unclosed quotation mark after the character string '" + Recorte(s.substr(inicio)) + "'.");
     };
     while (i < n) {
+        const size_t tokensAntes = tokens.size();
         auto c = static_cast<unsigned char>(s[i]);
         unsigned char sig = i + 1 < n ? static_cast<unsigned char>(s[i + 1]) : 0;
         size_t inicio = i;
@@ -222,9 +223,10 @@ std::vector<Token> Lexico::Tokenizar(std::string_view s) {
             agregar(ClaseToken::Simbolo, std::string(s.substr(i, largo)), inicio);
             i += largo;
         }
+        if (tokens.size() > tokensAntes) tokens.back().Fin = i;
     }
     Token fin;
-    fin.Posicion = n;
+    fin.Posicion = fin.Fin = n;
     tokens.push_back(fin);
     return tokens;
 }

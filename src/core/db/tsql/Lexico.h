@@ -20,6 +20,7 @@ struct Token {
                            // FechaVB as "yyyy-mm-dd[ hh:mm:ss]"
     bool Unicode = false;  // N'...'
     size_t Posicion = 0;   // byte offset in the text
+    size_t Fin = 0;        // byte offset just after the token as written (quotes included)
 
     bool Es(std::string_view palabraMayuscula) const;  // a word, ignoring case
     bool EsSimbolo(std::string_view s) const { return Clase == ClaseToken::Simbolo && Texto == s; }
