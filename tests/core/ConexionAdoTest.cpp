@@ -476,6 +476,114 @@ TEST_P(BaseDatosAdo, FilaCambiadaPorOtroYBorrado) {
     EXPECT_TRUE(rs.Eof());
 }
 
+// The row edited or deleted is the one the cursor stands on, told by its bytes
+// (never by the collation, which takes 'a' for 'A' and 'x' for 'x '); when
+// no exact identity exists, or the row changed since it was read, nothing is
+// touched and ADO's "row cannot be located" comes back.
+TEST_P(BaseDatosAdo, LaFilaEditadaEsLaFilaLeida) {
+    struct Caso {
+        const char* nombre;
+        const char* fuente;
+        const char* fila;        // the row's Nombre, byte for byte
+        const char* otro;        // run by another session after reading, or nullptr
+        bool borrar;             // Delete, else N (when shown) or Nombre set to a new value
+        const char* tabla;       // the table whose rows are compared afterwards
+        int32_t error;           // 0, or the number Update/Delete fails with
+        const char* filas;       // that table's rows afterwards, sorted by their bytes
+    };
+    const std::string sinClave = "[A ]|1 [a]|1 [d]|1 [d]|2 [x ]|2 [x]|2";
+    const std::string conClave = "[P1]|[P\xC3\xA9rez] [P2]|[P\xC3\x89REZ]";
+    const Caso casos[] = {
+        {"edits the upper-case twin", "SELECT * FROM T_SINCLAVE", "A ", nullptr, false, "T_SINCLAVE", 0,
+         "[A ]|9 [a]|1 [d]|1 [d]|2 [x ]|2 [x]|2"},
+        {"deletes the upper-case twin", "SELECT * FROM T_SINCLAVE", "A ", nullptr, true, "T_SINCLAVE", 0,
+         "[a]|1 [d]|1 [d]|2 [x ]|2 [x]|2"},
+        {"trailing blanks tell rows apart", "SELECT * FROM T_SINCLAVE", "x", nullptr, false, "T_SINCLAVE", 0,
+         "[A ]|1 [a]|1 [d]|1 [d]|2 [x ]|2 [x]|9"},
+        {"keyed table read without its key", "SELECT Nombre FROM T_CLAVE", "P\xC3\x89REZ", nullptr, false, "T_CLAVE", 0,
+         "[P1]|[P\xC3\xA9rez] [P2]|[G\xC3\xB3mez]"},
+        {"keyed table read without its key, deleted", "SELECT Nombre FROM T_CLAVE", "P\xC3\x89REZ", nullptr, true,
+         "T_CLAVE", 0, "[P1]|[P\xC3\xA9rez]"},
+        {"twins in what is shown cannot be told apart", "SELECT Nombre FROM T_SINCLAVE", "d", nullptr, false,
+         "T_SINCLAVE", CodigoAdo::FilaNoLocalizada, nullptr},
+        {"twins in what is shown, deleted", "SELECT Nombre FROM T_SINCLAVE", "d", nullptr, true, "T_SINCLAVE",
+         CodigoAdo::FilaNoLocalizada, nullptr},
+        {"changed by another session, by key", "SELECT * FROM T_CLAVE", "P\xC3\x89REZ",
+         "UPDATE T_CLAVE SET Nombre = 'Otro' WHERE Codigo = 'P2'", false, "T_CLAVE", CodigoAdo::FilaNoLocalizada,
+         "[P1]|[P\xC3\xA9rez] [P2]|[Otro]"},
+        {"changed by another session, no key", "SELECT * FROM T_SINCLAVE", "A ",
+         "UPDATE T_SINCLAVE SET N = 5 WHERE Nombre = 'A ' AND N = 1", false, "T_SINCLAVE",
+         CodigoAdo::FilaNoLocalizada, nullptr},
+        {"deleted by another session", "SELECT * FROM T_CLAVE", "P\xC3\x89REZ", "DELETE FROM T_CLAVE WHERE Codigo = 'P2'",
+         true, "T_CLAVE", CodigoAdo::FilaNoLocalizada, "[P1]|[P\xC3\xA9rez]"},
+        {"through a view of one table", "SELECT Nombre FROM V_CLAVE", "P\xC3\x89REZ", nullptr, false, "T_CLAVE", 0,
+         "[P1]|[P\xC3\xA9rez] [P2]|[G\xC3\xB3mez]"},
+        {"a join of two tables is not updatable", "SELECT c.Nombre, s.N FROM T_CLAVE c JOIN T_SINCLAVE s ON s.N = 1",
+         "P\xC3\x89REZ", nullptr, false, "T_CLAVE", CodigoAdo::NoActualizable, nullptr},
+    };
+    Abrir();
+    auto contenido = [&](const std::string& tabla) {
+        Recordset rs = cn.Execute("SELECT * FROM " + tabla);
+        std::vector<std::string> filas;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            std::string f;
+            for (long i = 0; i < rs.Fields().Count(); ++i) {
+                Valor v = rs.Fields(i).Value();
+                std::string t = ValorATexto(v);
+                f += (i ? "|" : "") + (std::holds_alternative<std::string>(v) ? "[" + t + "]" : t);
+            }
+            filas.push_back(f);
+        }
+        std::sort(filas.begin(), filas.end());
+        std::string r;
+        for (const auto& f : filas) r += (r.empty() ? "" : " ") + f;
+        return r;
+    };
+    cn.Execute("CREATE TABLE T_SINCLAVE (Nombre VARCHAR(10) NULL, N INT NULL)");
+    cn.Execute("CREATE TABLE T_CLAVE (Codigo VARCHAR(10) NOT NULL PRIMARY KEY, Nombre VARCHAR(30) NULL)");
+    cn.Execute("CREATE VIEW V_CLAVE AS SELECT Codigo, Nombre FROM T_CLAVE");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        cn.Execute("DELETE FROM T_SINCLAVE");
+        cn.Execute("DELETE FROM T_CLAVE");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('a', 1)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('A ', 1)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('x ', 2)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('x', 2)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('d', 1)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('d', 2)");
+        cn.Execute("INSERT INTO T_CLAVE VALUES ('P1', 'P\xC3\xA9rez')");
+        cn.Execute("INSERT INTO T_CLAVE VALUES ('P2', 'P\xC3\x89REZ')");
+        const std::string antes = contenido(c.tabla);
+        ASSERT_EQ(antes, std::string(c.tabla) == "T_CLAVE" ? conClave : sinClave);
+
+        Recordset rs;
+        rs.Open(c.fuente, cn, adOpenDynamic, adLockOptimistic);
+        while (!rs.Eof() && ValorATexto(rs.Fields("Nombre").Value()) != c.fila) rs.MoveNext();
+        ASSERT_FALSE(rs.Eof());
+        if (c.otro) Otra()->Execute(c.otro);
+        const std::string despuesDeOtro = contenido(c.tabla);
+        auto paso = [&] {
+            if (c.borrar) {
+                rs.Delete();
+            } else {
+                if (std::string(c.tabla) == "T_SINCLAVE" && rs.Fields().Count() > 1) rs.Fields("N") = int64_t{9};
+                else rs.Fields("Nombre") = std::string("G\xC3\xB3mez");
+                rs.Update();
+            }
+        };
+        if (c.error) {
+            EXPECT_EQ(ERROR_DE(paso()).Numero, c.error);
+            if (rs.EditMode() != adEditNone) rs.CancelUpdate();
+            EXPECT_EQ(contenido(c.tabla), c.filas ? std::string(c.filas) : despuesDeOtro) << "nothing touched";
+        } else {
+            paso();
+            EXPECT_EQ(contenido(c.tabla), c.filas);
+        }
+        rs.Close();
+    }
+}
+
 // ---- scripts and transactions ----
 
 TEST_P(BaseDatosAdo, GuionEnUnaTransaccionConfirmado) {
