@@ -584,6 +584,79 @@ TEST_P(BaseDatosAdo, LaFilaEditadaEsLaFilaLeida) {
     }
 }
 
+// Money and decimals keep every digit on every path: a literal stored and read
+// back, a value written through a recordset, a value beyond money's range.
+// SQLite holds numbers as 64-bit integers or doubles, so a number with more
+// digits than those give back is refused there, never rounded.
+TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
+    struct Caso {
+        const char* columna;
+        const char* literal;  // as written in the statement and as read back
+        bool masQueUnDoble;   // more digits than a double gives back
+    };
+    const Caso casos[] = {
+        {"M", "922337203685477.5807", true},
+        {"M", "-922337203685477.5808", true},
+        {"M", "98765432109876.5432", true},
+        {"M", "12.3456", false},
+        {"M", "-0.0001", false},
+        {"SM", "214748.3647", false},
+        {"SM", "-214748.3648", false},
+        {"D", "98765432109876.5432", true},
+        {"N", "1234567890123456789012345678901234.5678", true},
+        {"N", "0.1", false},
+    };
+    Abrir();
+    const bool sqlite = GetParam().Sqlite;
+    cn.Execute("CREATE TABLE T_NUM (Id INT NOT NULL PRIMARY KEY, M MONEY NULL, SM SMALLMONEY NULL, "
+               "D DECIMAL(18,4) NULL, N NUMERIC(38,4) NULL)");
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.columna) + " " + c.literal);
+        ++id;
+        const std::string insertar = "INSERT INTO T_NUM (Id, " + std::string(c.columna) + ") VALUES (" +
+                                     std::to_string(id) + ", " + c.literal + ")";
+        if (sqlite && c.masQueUnDoble) {
+            EXPECT_EQ(ERROR_DE(cn.Execute(insertar)).Numero, CodigoError::ErrorEnComando);
+            continue;
+        }
+        cn.Execute(insertar);
+        Valor v = Uno("SELECT " + std::string(c.columna) + " FROM T_NUM WHERE Id = " + std::to_string(id));
+        EXPECT_EQ(ValorATexto(v), c.literal);
+        if (c.columna[0] == 'M' || c.columna[0] == 'S') EXPECT_TRUE(std::holds_alternative<Moneda>(v));
+
+        // The same value written through a recordset and read back.
+        Recordset rs;
+        rs.Open("SELECT * FROM T_NUM WHERE Id = " + std::to_string(id), cn, adOpenDynamic, adLockOptimistic);
+        rs.Fields(c.columna) = v;
+        rs.Fields("Id") = int64_t{id + 100};
+        rs.Update();
+        rs.Close();
+        EXPECT_EQ(ValorATexto(Uno("SELECT " + std::string(c.columna) + " FROM T_NUM WHERE Id = " +
+                                  std::to_string(id + 100))),
+                  c.literal);
+    }
+    // Money through a recordset: every digit of the range, and beyond it an
+    // overflow, never a wrapped value.
+    Recordset rs;
+    rs.Open("SELECT * FROM T_NUM", cn, adOpenDynamic, adLockOptimistic);
+    rs.AddNew();
+    rs.Fields("Id") = int64_t{1000};
+    EXPECT_EQ(ERROR_DE(rs.Fields("M") = std::string("922337203685477.5808")).Numero, CodigoError::ErrorEnComando);
+    EXPECT_EQ(ERROR_DE(rs.Fields("M") = std::string("-922337203685477.5809")).Numero, CodigoError::ErrorEnComando);
+    EXPECT_EQ(ERROR_DE(rs.Fields("M") = 1e16).Numero, CodigoError::ErrorEnComando);
+    EXPECT_EQ(ERROR_DE(rs.Fields("M") = int64_t{922337203685478}).Numero, CodigoError::ErrorEnComando);
+    rs.Fields("M") = std::string("98765432109876.5432");
+    if (sqlite) {
+        EXPECT_EQ(ERROR_DE(rs.Update()).Numero, CodigoError::ErrorEnComando);
+        rs.CancelUpdate();
+    } else {
+        rs.Update();
+        EXPECT_EQ(ValorATexto(Uno("SELECT M FROM T_NUM WHERE Id = 1000")), "98765432109876.5432");
+    }
+    rs.Close();
+}
+
 // ---- scripts and transactions ----
 
 TEST_P(BaseDatosAdo, GuionEnUnaTransaccionConfirmado) {
