@@ -636,6 +636,15 @@ TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
                                   std::to_string(id + 100))),
                   c.literal);
     }
+    if (!sqlite) {
+        // SUM and AVG of money are money (SQL Server), computed without a double.
+        EXPECT_EQ(ValorATexto(Uno("SELECT SUM(M) FROM T_NUM WHERE Id IN (101, 102)")), "-0.0001");
+        EXPECT_EQ(ValorATexto(Uno("SELECT SUM(M) FROM T_NUM WHERE Id IN (103, 104, 105)")), "98765432109888.8887");
+        EXPECT_EQ(ValorATexto(Uno("SELECT AVG(M) FROM T_NUM WHERE Id IN (103, 104)")), "49382716054944.4444");
+        EXPECT_EQ(ValorATexto(Uno("SELECT M * 2 FROM T_NUM WHERE Id = 103")), "197530864219753.0864");
+        EXPECT_EQ(ValorATexto(Uno("SELECT COUNT(*) FROM T_NUM WHERE M = 98765432109876.5432")), "1");
+        EXPECT_EQ(ValorATexto(Uno("SELECT COUNT(*) FROM T_NUM WHERE M > 98765432109876.5431")), "2");
+    }
     // Money through a recordset: every digit of the range, and beyond it an
     // overflow, never a wrapped value.
     Recordset rs;

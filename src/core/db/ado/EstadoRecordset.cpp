@@ -322,6 +322,7 @@ std::string EstadoRecordset::Exacto(size_t i, const Valor& v, std::vector<Valor>
             if (EsTexto(datos.Columnas[i].Tipo)) return "(" + col + " COLLATE \"C\")=?";
             return col + "=?";
         case Dialecto::SqlServer:
+            if (!EsTexto(datos.Columnas[i].Tipo)) return col + "=?";
             // A binary collation still pads with blanks; a mark after both sides keeps them.
             parametros.push_back(v);
             return "(" + col + "+'|')=(?+'|') COLLATE Latin1_General_BIN2 AND " + col +
@@ -399,7 +400,11 @@ std::string EstadoRecordset::UbicarFila(std::vector<Valor>& parametros, bool con
     size_t n = r.Filas ? r.Filas->NumFilas() : 0;
     // Two rows equal in everything the recordset shows are one row to it only
     // when it shows every column of the table: then either is the row read.
-    if (n == 0 || (n > 1 && !cubreTabla_)) FilaNoLocalizada();
+    bool todoComparado = cubreTabla_;
+    if (d != Dialecto::Sqlite && d != Dialecto::Postgres)
+        for (size_t i = 0; i < esBase_.size(); ++i)
+            if (esBase_[i] && EsLargo(datos.Columnas[i].Tipo)) todoComparado = false;
+    if (n == 0 || (n > 1 && !todoComparado)) FilaNoLocalizada();
     if (direccion) {
         // The row's own address, checked again with its values.
         Valor a = r.Filas->En(0, 0);

@@ -379,8 +379,8 @@ private:
                 r.sql = e.Texto[0] == '.' ? "0" + e.Texto : e.Texto;
                 r.tipo = ReglasTipo::DeNumero(e.Texto);
                 // SQLite keeps a number as a 64-bit integer or a double: a decimal
-                // with more digits than those give back is refused, not rounded.
-                if (e.Texto.find_first_of("eE") == std::string::npos && !ConversionValor::EnteroDesdeTexto(e.Texto) &&
+                // with more digits than a double gives back is refused, not rounded.
+                if (e.Texto.find('.') != std::string::npos && e.Texto.find_first_of("eE") == std::string::npos &&
                     !ConversionValor::DobleExacto(r.sql))
                     throw ErrorTsql::NoAdmitido("The number " + e.Texto + ", with more digits than this database keeps,");
                 return r;
