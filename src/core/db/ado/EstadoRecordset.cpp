@@ -117,6 +117,10 @@ bool EsTexto(int tipo) {
            tipo == adLongVarWChar;
 }
 
+bool EsFecha(int tipo) {
+    return tipo == adDate || tipo == adDBDate || tipo == adDBTime || tipo == adDBTimeStamp;
+}
+
 bool EsLargo(int tipo) {
     return tipo == adLongVarChar || tipo == adLongVarWChar || tipo == adLongVarBinary;
 }
@@ -352,9 +356,11 @@ std::string EstadoRecordset::Criterio(std::vector<Valor>& parametros, bool conMo
         for (size_t k : clave_) agregar(k);
         // As ADO's default update criteria: a column someone else changed since
         // it was read is not overwritten.
+        // A date read keeps whole seconds only: its stored fraction would never
+        // match, so a changed date column is located by the key alone.
         if (conModificados)
             for (size_t i = 0; i < modificados.size(); ++i)
-                if (modificados[i]) agregar(i);
+                if (modificados[i] && !EsFecha(datos.Columnas[i].Tipo)) agregar(i);
         return w;
     }
     for (size_t i = 0; i < columnasBase_.size(); ++i) agregar(i);
