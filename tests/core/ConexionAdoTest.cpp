@@ -476,6 +476,196 @@ TEST_P(BaseDatosAdo, FilaCambiadaPorOtroYBorrado) {
     EXPECT_TRUE(rs.Eof());
 }
 
+// The row edited or deleted is the one the cursor stands on, told by its bytes
+// (never by the collation, which takes 'a' for 'A' and 'x' for 'x '); when
+// no exact identity exists, or the row changed since it was read, nothing is
+// touched and ADO's "row cannot be located" comes back.
+TEST_P(BaseDatosAdo, LaFilaEditadaEsLaFilaLeida) {
+    struct Caso {
+        const char* nombre;
+        const char* fuente;
+        const char* fila;        // the row's Nombre, byte for byte
+        const char* otro;        // run by another session after reading, or nullptr
+        bool borrar;             // Delete, else N (when shown) or Nombre set to a new value
+        const char* tabla;       // the table whose rows are compared afterwards
+        int32_t error;           // 0, or the number Update/Delete fails with
+        const char* filas;       // that table's rows afterwards, sorted by their bytes
+    };
+    const std::string sinClave = "[A ]|1 [a]|1 [d]|1 [d]|2 [x ]|2 [x]|2";
+    const std::string conClave = "[P1]|[P\xC3\xA9rez] [P2]|[P\xC3\x89REZ]";
+    const Caso casos[] = {
+        {"edits the upper-case twin", "SELECT * FROM T_SINCLAVE", "A ", nullptr, false, "T_SINCLAVE", 0,
+         "[A ]|9 [a]|1 [d]|1 [d]|2 [x ]|2 [x]|2"},
+        {"deletes the upper-case twin", "SELECT * FROM T_SINCLAVE", "A ", nullptr, true, "T_SINCLAVE", 0,
+         "[a]|1 [d]|1 [d]|2 [x ]|2 [x]|2"},
+        {"trailing blanks tell rows apart", "SELECT * FROM T_SINCLAVE", "x", nullptr, false, "T_SINCLAVE", 0,
+         "[A ]|1 [a]|1 [d]|1 [d]|2 [x ]|2 [x]|9"},
+        {"keyed table read without its key", "SELECT Nombre FROM T_CLAVE", "P\xC3\x89REZ", nullptr, false, "T_CLAVE", 0,
+         "[P1]|[P\xC3\xA9rez] [P2]|[G\xC3\xB3mez]"},
+        {"keyed table read without its key, deleted", "SELECT Nombre FROM T_CLAVE", "P\xC3\x89REZ", nullptr, true,
+         "T_CLAVE", 0, "[P1]|[P\xC3\xA9rez]"},
+        {"twins in what is shown cannot be told apart", "SELECT Nombre FROM T_SINCLAVE", "d", nullptr, false,
+         "T_SINCLAVE", CodigoAdo::FilaNoLocalizada, nullptr},
+        {"twins in what is shown, deleted", "SELECT Nombre FROM T_SINCLAVE", "d", nullptr, true, "T_SINCLAVE",
+         CodigoAdo::FilaNoLocalizada, nullptr},
+        {"changed by another session, by key", "SELECT * FROM T_CLAVE", "P\xC3\x89REZ",
+         "UPDATE T_CLAVE SET Nombre = 'Otro' WHERE Codigo = 'P2'", false, "T_CLAVE", CodigoAdo::FilaNoLocalizada,
+         "[P1]|[P\xC3\xA9rez] [P2]|[Otro]"},
+        {"changed by another session, no key", "SELECT * FROM T_SINCLAVE", "A ",
+         "UPDATE T_SINCLAVE SET N = 5 WHERE Nombre = 'A ' AND N = 1", false, "T_SINCLAVE",
+         CodigoAdo::FilaNoLocalizada, nullptr},
+        {"deleted by another session", "SELECT * FROM T_CLAVE", "P\xC3\x89REZ", "DELETE FROM T_CLAVE WHERE Codigo = 'P2'",
+         true, "T_CLAVE", CodigoAdo::FilaNoLocalizada, "[P1]|[P\xC3\xA9rez]"},
+        {"through a view of one table", "SELECT Nombre FROM V_CLAVE", "P\xC3\x89REZ", nullptr, false, "T_CLAVE", 0,
+         "[P1]|[P\xC3\xA9rez] [P2]|[G\xC3\xB3mez]"},
+        {"a join of two tables is not updatable", "SELECT c.Nombre, s.N FROM T_CLAVE c JOIN T_SINCLAVE s ON s.N = 1",
+         "P\xC3\x89REZ", nullptr, false, "T_CLAVE", CodigoAdo::NoActualizable, nullptr},
+    };
+    Abrir();
+    auto contenido = [&](const std::string& tabla) {
+        Recordset rs = cn.Execute("SELECT * FROM " + tabla);
+        std::vector<std::string> filas;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            std::string f;
+            for (long i = 0; i < rs.Fields().Count(); ++i) {
+                Valor v = rs.Fields(i).Value();
+                std::string t = ValorATexto(v);
+                f += (i ? "|" : "") + (std::holds_alternative<std::string>(v) ? "[" + t + "]" : t);
+            }
+            filas.push_back(f);
+        }
+        std::sort(filas.begin(), filas.end());
+        std::string r;
+        for (const auto& f : filas) r += (r.empty() ? "" : " ") + f;
+        return r;
+    };
+    cn.Execute("CREATE TABLE T_SINCLAVE (Nombre VARCHAR(10) NULL, N INT NULL)");
+    cn.Execute("CREATE TABLE T_CLAVE (Codigo VARCHAR(10) NOT NULL PRIMARY KEY, Nombre VARCHAR(30) NULL)");
+    cn.Execute("CREATE VIEW V_CLAVE AS SELECT Codigo, Nombre FROM T_CLAVE");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        cn.Execute("DELETE FROM T_SINCLAVE");
+        cn.Execute("DELETE FROM T_CLAVE");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('a', 1)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('A ', 1)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('x ', 2)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('x', 2)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('d', 1)");
+        cn.Execute("INSERT INTO T_SINCLAVE VALUES ('d', 2)");
+        cn.Execute("INSERT INTO T_CLAVE VALUES ('P1', 'P\xC3\xA9rez')");
+        cn.Execute("INSERT INTO T_CLAVE VALUES ('P2', 'P\xC3\x89REZ')");
+        const std::string antes = contenido(c.tabla);
+        ASSERT_EQ(antes, std::string(c.tabla) == "T_CLAVE" ? conClave : sinClave);
+
+        Recordset rs;
+        rs.Open(c.fuente, cn, adOpenDynamic, adLockOptimistic);
+        while (!rs.Eof() && ValorATexto(rs.Fields("Nombre").Value()) != c.fila) rs.MoveNext();
+        ASSERT_FALSE(rs.Eof());
+        if (c.otro) Otra()->Execute(c.otro);
+        const std::string despuesDeOtro = contenido(c.tabla);
+        auto paso = [&] {
+            if (c.borrar) {
+                rs.Delete();
+            } else {
+                if (std::string(c.tabla) == "T_SINCLAVE" && rs.Fields().Count() > 1) rs.Fields("N") = int64_t{9};
+                else rs.Fields("Nombre") = std::string("G\xC3\xB3mez");
+                rs.Update();
+            }
+        };
+        if (c.error) {
+            EXPECT_EQ(ERROR_DE(paso()).Numero, c.error);
+            if (rs.EditMode() != adEditNone) rs.CancelUpdate();
+            EXPECT_EQ(contenido(c.tabla), c.filas ? std::string(c.filas) : despuesDeOtro) << "nothing touched";
+        } else {
+            paso();
+            EXPECT_EQ(contenido(c.tabla), c.filas);
+        }
+        rs.Close();
+    }
+}
+
+// Money and decimals keep every digit on every path: a literal stored and read
+// back, a value written through a recordset, a value beyond money's range.
+// SQLite holds numbers as 64-bit integers or doubles, so a number with more
+// digits than those give back is refused there, never rounded.
+TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
+    struct Caso {
+        const char* columna;
+        const char* literal;  // as written in the statement and as read back
+        bool masQueUnDoble;   // more digits than a double gives back
+    };
+    const Caso casos[] = {
+        {"M", "922337203685477.5807", true},
+        {"M", "-922337203685477.5808", true},
+        {"M", "98765432109876.5432", true},
+        {"M", "12.3456", false},
+        {"M", "-0.0001", false},
+        {"SM", "214748.3647", false},
+        {"SM", "-214748.3648", false},
+        {"D", "98765432109876.5432", true},
+        {"N", "1234567890123456789012345678901234.5678", true},
+        {"N", "0.1", false},
+    };
+    Abrir();
+    const bool sqlite = GetParam().Sqlite;
+    cn.Execute("CREATE TABLE T_NUM (Id INT NOT NULL PRIMARY KEY, M MONEY NULL, SM SMALLMONEY NULL, "
+               "D DECIMAL(18,4) NULL, N NUMERIC(38,4) NULL)");
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.columna) + " " + c.literal);
+        ++id;
+        const std::string insertar = "INSERT INTO T_NUM (Id, " + std::string(c.columna) + ") VALUES (" +
+                                     std::to_string(id) + ", " + c.literal + ")";
+        if (sqlite && c.masQueUnDoble) {
+            EXPECT_EQ(ERROR_DE(cn.Execute(insertar)).Numero, CodigoError::ErrorEnComando);
+            continue;
+        }
+        cn.Execute(insertar);
+        Valor v = Uno("SELECT " + std::string(c.columna) + " FROM T_NUM WHERE Id = " + std::to_string(id));
+        EXPECT_EQ(ValorATexto(v), c.literal);
+        if (c.columna[0] == 'M' || c.columna[0] == 'S') EXPECT_TRUE(std::holds_alternative<Moneda>(v));
+
+        // The same value written through a recordset and read back.
+        Recordset rs;
+        rs.Open("SELECT * FROM T_NUM WHERE Id = " + std::to_string(id), cn, adOpenDynamic, adLockOptimistic);
+        rs.Fields(c.columna) = v;
+        rs.Fields("Id") = int64_t{id + 100};
+        rs.Update();
+        rs.Close();
+        EXPECT_EQ(ValorATexto(Uno("SELECT " + std::string(c.columna) + " FROM T_NUM WHERE Id = " +
+                                  std::to_string(id + 100))),
+                  c.literal);
+    }
+    if (!sqlite) {
+        // SUM and AVG of money are money (SQL Server), computed without a double.
+        EXPECT_EQ(ValorATexto(Uno("SELECT SUM(M) FROM T_NUM WHERE Id IN (101, 102)")), "-0.0001");
+        EXPECT_EQ(ValorATexto(Uno("SELECT SUM(M) FROM T_NUM WHERE Id IN (103, 104, 105)")), "98765432109888.8887");
+        EXPECT_EQ(ValorATexto(Uno("SELECT AVG(M) FROM T_NUM WHERE Id IN (103, 104)")), "49382716054944.4444");
+        EXPECT_EQ(ValorATexto(Uno("SELECT M * 2 FROM T_NUM WHERE Id = 103")), "197530864219753.0864");
+        EXPECT_EQ(ValorATexto(Uno("SELECT COUNT(*) FROM T_NUM WHERE M = 98765432109876.5432")), "1");
+        EXPECT_EQ(ValorATexto(Uno("SELECT COUNT(*) FROM T_NUM WHERE M > 98765432109876.5431")), "2");
+    }
+    // Money through a recordset: every digit of the range, and beyond it an
+    // overflow, never a wrapped value.
+    Recordset rs;
+    rs.Open("SELECT * FROM T_NUM", cn, adOpenDynamic, adLockOptimistic);
+    rs.AddNew();
+    rs.Fields("Id") = int64_t{1000};
+    EXPECT_EQ(ERROR_DE(rs.Fields("M") = std::string("922337203685477.5808")).Numero, CodigoError::ErrorEnComando);
+    EXPECT_EQ(ERROR_DE(rs.Fields("M") = std::string("-922337203685477.5809")).Numero, CodigoError::ErrorEnComando);
+    EXPECT_EQ(ERROR_DE(rs.Fields("M") = 1e16).Numero, CodigoError::ErrorEnComando);
+    EXPECT_EQ(ERROR_DE(rs.Fields("M") = int64_t{922337203685478}).Numero, CodigoError::ErrorEnComando);
+    rs.Fields("M") = std::string("98765432109876.5432");
+    if (sqlite) {
+        EXPECT_EQ(ERROR_DE(rs.Update()).Numero, CodigoError::ErrorEnComando);
+        rs.CancelUpdate();
+    } else {
+        rs.Update();
+        EXPECT_EQ(ValorATexto(Uno("SELECT M FROM T_NUM WHERE Id = 1000")), "98765432109876.5432");
+    }
+    rs.Close();
+}
+
 // ---- scripts and transactions ----
 
 TEST_P(BaseDatosAdo, GuionEnUnaTransaccionConfirmado) {

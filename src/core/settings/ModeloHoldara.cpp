@@ -220,6 +220,13 @@ bool ModeloHoldara::cmdAplicar_Click() {
                            cnn.BeginTrans();
                            transaccion = cnn.IdTransaccion();
                            fase = Fase::Claves;
+                           // A server begins a transaction without locking: the group keys
+                           // are locked first, so that another operator's Aplicar waits here
+                           // for this one to end instead of reading keys this one is changing
+                           // (its writes would then find them changed since read and fail).
+                           std::string tabla = U::Recortar(g_->gTablaConfiguracion);
+                           if (tabla.empty()) tabla = "TA_CONFIGURACION";
+                           cnn.Execute("UPDATE " + tabla + " SET Valor = Valor WHERE Clave LIKE 'GRP%'");
                        })
                        .Paso(grabar("GRP_Empresa", nombre))
                        .Paso(grabar("GRP_Deshabilitado", chkDeshabilitar ? "1" : "0"))

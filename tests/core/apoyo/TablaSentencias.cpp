@@ -110,6 +110,16 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "decimales exactos",
          .Sentencia = "SELECT 0.1 + 0.2, 1.10 * 3, 7.0 / 2",
          .Filas = {"0.3|3.3|3.5"}},
+        {.Nombre = "extremos de money y decimales largos sin perder cifras",
+         .Sentencia = "SELECT CAST(CAST(922337203685477.5807 AS MONEY) AS VARCHAR(30)), "
+                      "CAST(CAST(-922337203685477.5808 AS MONEY) AS VARCHAR(30)), "
+                      "CAST(CAST(98765432109876.5432 AS DECIMAL(18,4)) + 0.0001 AS VARCHAR(30))",
+         .Filas = {"922337203685477.58|-922337203685477.58|98765432109876.5433"},
+         .Construccion = "The number 922337203685477.5807"},
+        {.Nombre = "money fuera de rango",
+         .Sentencia = "SELECT CAST(922337203685477.5808 AS MONEY)",
+         .Error = 8115,
+         .Construccion = "The number 922337203685477.5808"},
 
         // ---- dates as a Spanish login reads them ----
         {.Nombre = "CONVERT a fecha con y sin estilo",

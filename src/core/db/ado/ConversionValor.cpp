@@ -6,6 +6,7 @@
 
 #include "comun/ErrorRegistro.h"
 #include "db/ado/Ado.h"
+#include "db/ado/Motor.h"
 
 namespace holdara {
 
@@ -124,17 +125,20 @@ std::optional<Moneda> ConversionValor::MonedaDesdeTexto(std::string_view texto) 
         s.remove_prefix(1);
     }
     char separador = s.find('.') != std::string_view::npos ? '.' : ',';
-    int64_t entero = 0, fraccion = 0;
+    // Ten-thousandths in 128 bits: no digit of money's range is lost on the way.
+    unsigned __int128 entero = 0;
+    int64_t fraccion = 0;
     int decimales = 0;
     bool enFraccion = false, alguno = false, redondearArriba = false;
+    constexpr unsigned __int128 kTope = static_cast<unsigned __int128>(1) << 64;
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (c == separador && !enFraccion) { enFraccion = true; continue; }
         if (c < '0' || c > '9') return std::nullopt;
         alguno = true;
         if (!enFraccion) {
-            if (entero > 922337203685476) return std::nullopt;  // beyond Currency's range
-            entero = entero * 10 + (c - '0');
+            entero = entero * 10 + static_cast<unsigned>(c - '0');
+            if (entero > kTope) return std::nullopt;
         } else if (decimales < 4) {
             fraccion = fraccion * 10 + (c - '0');
             ++decimales;
@@ -145,8 +149,52 @@ std::optional<Moneda> ConversionValor::MonedaDesdeTexto(std::string_view texto) 
     }
     if (!alguno) return std::nullopt;
     for (int d = decimales; d < 4; ++d) fraccion *= 10;
-    int64_t total = entero * 10000 + fraccion + (redondearArriba ? 1 : 0);
-    return Moneda::DesdeDiezmilesimos(negativo ? -total : total);
+    unsigned __int128 total = entero * 10000 + static_cast<unsigned>(fraccion) + (redondearArriba ? 1 : 0);
+    constexpr unsigned __int128 kMaximo = static_cast<unsigned __int128>(INT64_MAX);
+    if (total > kMaximo + (negativo ? 1 : 0)) return std::nullopt;
+    int64_t d = negativo ? static_cast<int64_t>(0 - static_cast<uint64_t>(total)) : static_cast<int64_t>(total);
+    return Moneda::DesdeDiezmilesimos(d);
+}
+
+bool ConversionValor::EsTextoDecimal(std::string_view texto) {
+    std::string_view s = Recortar(texto);
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+    bool punto = false, digito = false;
+    for (char c : s) {
+        if (c == '.' && !punto) punto = true;
+        else if (c >= '0' && c <= '9') digito = true;
+        else return false;
+    }
+    return digito;
+}
+
+std::optional<double> ConversionValor::DobleExacto(std::string_view texto) {
+    auto d = DobleDesdeTexto(texto);
+    if (!d || !EsTextoDecimal(texto)) return d;
+    // The same digits, leading zeros and trailing fraction zeros aside.
+    auto normal = [](std::string_view t) {
+        t = Recortar(t);
+        bool negativo = false;
+        if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+            negativo = t.front() == '-';
+            t.remove_prefix(1);
+        }
+        std::string r(t);
+        if (r.find('.') != std::string::npos) {
+            while (!r.empty() && r.back() == '0') r.pop_back();
+            if (!r.empty() && r.back() == '.') r.pop_back();
+        }
+        size_t i = 0;
+        while (i + 1 < r.size() && r[i] == '0' && r[i + 1] != '.') ++i;
+        r.erase(0, i);
+        if (r.empty() || r == "0") return std::string("0");
+        return negativo ? "-" + r : r;
+    };
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, *d, std::chars_format::fixed);
+    if (res.ec != std::errc()) return std::nullopt;
+    if (normal(std::string_view(buf, static_cast<size_t>(res.ptr - buf))) != normal(texto)) return std::nullopt;
+    return d;
 }
 
 std::optional<int64_t> ConversionValor::EnteroDesdeTexto(std::string_view texto) {
@@ -171,8 +219,46 @@ std::optional<double> ConversionValor::DobleDesdeTexto(std::string_view texto) {
     return v;
 }
 
-Moneda ConversionValor::MonedaDesdeDoble(double d) {
-    return Moneda::DesdeDiezmilesimos(static_cast<int64_t>(std::llround(d * 10000.0)));
+std::optional<Moneda> ConversionValor::MonedaDesdeDoble(double d) {
+    if (!std::isfinite(d)) return std::nullopt;
+    // d = m * 2^e exactly; m * 10000 fits in 128 bits, so the rounding is exact.
+    int e = 0;
+    double f = std::frexp(d, &e);
+    auto m = static_cast<int64_t>(std::ldexp(f, 53));
+    e -= 53;
+    bool negativo = m < 0;
+    unsigned __int128 a = static_cast<unsigned __int128>(negativo ? -m : m) * 10000u;
+    if (e >= 0) {
+        if (a != 0 && (e >= 64 || (a >> (127 - e)) != 0)) return std::nullopt;
+        a <<= e;
+    } else if (-e >= 127) {
+        a = 0;  // less than half a ten-thousandth
+    } else {
+        unsigned __int128 resto = a & ((static_cast<unsigned __int128>(1) << -e) - 1);
+        a >>= -e;
+        if (resto >= (static_cast<unsigned __int128>(1) << (-e - 1))) ++a;
+    }
+    constexpr unsigned __int128 kMaximo = static_cast<unsigned __int128>(INT64_MAX);
+    if (a > kMaximo + (negativo ? 1 : 0)) return std::nullopt;
+    return Moneda::DesdeDiezmilesimos(negativo ? static_cast<int64_t>(0 - static_cast<uint64_t>(a))
+                                               : static_cast<int64_t>(a));
+}
+
+double ConversionValor::DobleDeMoneda(Moneda m) {
+    std::string texto = m.ATexto();
+    auto d = DobleExacto(texto);
+    if (!d)
+        throw ErrorMotor(CodigoError::ErrorEnComando,
+                         "The number " + texto +
+                             ", with more digits than this database keeps, is not supported on this database; the "
+                             "statement was not run.",
+                         "holdara", "42000", 102);
+    return *d;
+}
+
+void ConversionValor::DesbordamientoMoneda() {
+    throw ErrorMotor(CodigoError::ErrorEnComando, "Arithmetic overflow error converting expression to data type money.",
+                     "holdara", "22003", 8115);
 }
 
 bool ConversionValor::EsTextoConLongitud(int tipoAdo) {
@@ -221,21 +307,42 @@ Valor ConversionValor::ATipo(const Valor& v, int tipo, std::string_view campo) {
         case adSingle:
         case adDouble:
         case adNumeric:
-        case adDecimal:
+        case adDecimal: {
+            const bool exacto = tipo == adNumeric || tipo == adDecimal;
             if (auto b = std::get_if<bool>(&v)) return *b ? -1.0 : 0.0;
-            if (auto i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
+            if (auto i = std::get_if<int64_t>(&v)) return exacto ? Valor(*i) : Valor(static_cast<double>(*i));
             if (auto d = std::get_if<double>(&v)) return *d;
-            if (auto m = std::get_if<Moneda>(&v)) return static_cast<double>(m->Diezmilesimos()) / 10000.0;
-            if (auto s = std::get_if<std::string>(&v))
+            // A decimal keeps every digit: money and long numbers are not made binary.
+            if (auto m = std::get_if<Moneda>(&v)) {
+                if (exacto) return *m;
+                return static_cast<double>(m->Diezmilesimos()) / 10000.0;
+            }
+            if (auto s = std::get_if<std::string>(&v)) {
+                if (exacto) {
+                    if (auto d = DobleExacto(*s)) return *d;
+                    if (auto m = MonedaDesdeTexto(*s); m && EsTextoDecimal(*s)) return *m;
+                    if (EsTextoDecimal(*s)) return *s;  // more digits than a double or money hold
+                }
                 if (auto d = DobleDesdeTexto(*s)) return *d;
+            }
             NoConvertible(campo);
+        }
         case adCurrency:
             if (auto b = std::get_if<bool>(&v)) return Moneda::DesdeEntero(*b ? -1 : 0);
-            if (auto i = std::get_if<int64_t>(&v)) return Moneda::DesdeEntero(*i);
-            if (auto d = std::get_if<double>(&v)) return MonedaDesdeDoble(*d);
+            if (auto i = std::get_if<int64_t>(&v)) {
+                if (*i > 922337203685477 || *i < -922337203685477) DesbordamientoMoneda();
+                return Moneda::DesdeEntero(*i);
+            }
+            if (auto d = std::get_if<double>(&v)) {
+                if (auto m = MonedaDesdeDoble(*d)) return *m;
+                if (std::isfinite(*d)) DesbordamientoMoneda();
+                NoConvertible(campo);
+            }
             if (auto m = std::get_if<Moneda>(&v)) return *m;
-            if (auto s = std::get_if<std::string>(&v))
+            if (auto s = std::get_if<std::string>(&v)) {
                 if (auto m = MonedaDesdeTexto(*s)) return *m;
+                if (EsTextoDecimal(*s)) DesbordamientoMoneda();
+            }
             NoConvertible(campo);
         case adDate:
         case adDBDate:

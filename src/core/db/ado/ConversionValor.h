@@ -24,12 +24,27 @@ public:
     // so that text comparison orders them and a date literal equals a midnight value.
     static std::string FechaATexto(const FechaHora& fecha);
     // "-12.5", "12,5" (a decimal comma when there is no point), at most 4 decimals
-    // kept (rounded half away from zero beyond). Blanks around are allowed.
+    // kept (rounded half away from zero beyond). Blanks around are allowed. The
+    // whole range of money, -922337203685477.5808 to 922337203685477.5807, is read
+    // digit by digit; beyond it, or not a number, nothing.
     static std::optional<Moneda> MonedaDesdeTexto(std::string_view texto);
+    // Whether a decimal text is a number at all (digits, one point, a sign).
+    static bool EsTextoDecimal(std::string_view texto);
     static std::optional<int64_t> EnteroDesdeTexto(std::string_view texto);
     static std::optional<double> DobleDesdeTexto(std::string_view texto);
-    // Money from a binary double, rounded to the nearest ten-thousandth.
-    static Moneda MonedaDesdeDoble(double d);
+    // Money from a binary double: its exact value rounded to the nearest
+    // ten-thousandth (half away from zero); nothing when it lies beyond money's range.
+    static std::optional<Moneda> MonedaDesdeDoble(double d);
+    // A decimal text as a double only when the double gives back the same number
+    // (its shortest form has the same digits); nothing when digits would be lost.
+    static std::optional<double> DobleExacto(std::string_view texto);
+    // Money as a double, for an engine that keeps numbers as doubles (SQLite).
+    // A value the double cannot give back digit for digit is refused (ErrorMotor),
+    // never rounded.
+    static double DobleDeMoneda(Moneda m);
+    // What SQL Server raises for a value beyond money's range (8115, through
+    // ADO as a command error).
+    [[noreturn]] static void DesbordamientoMoneda();
 
     // Whether the ADO type holds text of a declared length (char, varchar, nchar, nvarchar).
     static bool EsTextoConLongitud(int tipoAdo);

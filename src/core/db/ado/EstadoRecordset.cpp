@@ -112,6 +112,15 @@ std::string TablaDeSelect(std::string_view fuente) {
     return {};
 }
 
+bool EsTexto(int tipo) {
+    return tipo == adChar || tipo == adWChar || tipo == adVarChar || tipo == adVarWChar || tipo == adLongVarChar ||
+           tipo == adLongVarWChar;
+}
+
+bool EsFecha(int tipo) {
+    return tipo == adDate || tipo == adDBDate || tipo == adDBTime || tipo == adDBTimeStamp;
+}
+
 bool EsLargo(int tipo) {
     return tipo == adLongVarChar || tipo == adLongVarWChar || tipo == adLongVarBinary;
 }
@@ -238,15 +247,43 @@ void EstadoRecordset::PrepararBase() {
                              "in this context.",
                              kFuente);
     std::vector<std::string> clave;
-    conexion->Llamar([&] { clave = conexion->motor->ClavePrimaria(tabla); }, CodigoError::ConexionInvalida);
+    std::vector<ColumnaCatalogo> catalogo;
+    std::vector<TablaCatalogo> tablas;
+    conexion->Llamar(
+        [&] {
+            clave = conexion->motor->ClavePrimaria(tabla);
+            catalogo = conexion->motor->Columnas(tabla);
+            tablas = conexion->motor->Tablas();
+        },
+        CodigoError::ConexionInvalida);
     tabla_ = tabla;
+    esVista_ = false;
+    for (const auto& t : tablas)
+        if (Mayusculas(t.Nombre) == Mayusculas(tabla)) esVista_ = t.Tipo == "VIEW";
     columnasBase_.clear();
-    for (const auto& c : datos.Columnas) columnasBase_.push_back(c.ColumnaBase.empty() ? c.Nombre : c.ColumnaBase);
+    esBase_.clear();
+    auto enCatalogo = [&](const std::string& nombre) {
+        for (const auto& c : catalogo)
+            if (Mayusculas(c.Nombre) == Mayusculas(nombre)) return true;
+        return false;
+    };
+    for (const auto& c : datos.Columnas) {
+        columnasBase_.push_back(c.ColumnaBase.empty() ? c.Nombre : c.ColumnaBase);
+        bool deOtra = !c.Tabla.empty() && Mayusculas(c.Tabla) != Mayusculas(tabla);
+        esBase_.push_back(!deOtra && enCatalogo(columnasBase_.back()));
+    }
+    cubreTabla_ = !catalogo.empty();
+    for (const auto& c : catalogo) {
+        bool vista = false;
+        for (size_t i = 0; i < columnasBase_.size(); ++i)
+            if (esBase_[i] && Mayusculas(columnasBase_[i]) == Mayusculas(c.Nombre)) vista = true;
+        if (!vista) cubreTabla_ = false;
+    }
     clave_.clear();
     for (const auto& k : clave) {
         bool hallada = false;
         for (size_t i = 0; i < columnasBase_.size(); ++i)
-            if (Mayusculas(columnasBase_[i]) == Mayusculas(k)) {
+            if (esBase_[i] && Mayusculas(columnasBase_[i]) == Mayusculas(k)) {
                 clave_.push_back(i);
                 hallada = true;
                 break;
@@ -276,35 +313,125 @@ std::string EstadoRecordset::Citar(const std::string& nombre) const {
     return r + "\"";
 }
 
-std::string EstadoRecordset::Criterio(std::vector<Valor>& parametros) const {
+std::string EstadoRecordset::Exacto(size_t i, const Valor& v, std::vector<Valor>& parametros) const {
+    const std::string col = Citar(columnasBase_[i]);
+    if (EsNulo(v) || EsVacio(v)) return col + " IS NULL";
+    parametros.push_back(v);
+    if (!std::holds_alternative<std::string>(v)) return col + "=?";
+    // Texts compare by their bytes: the column's collation ignores case and
+    // trailing blanks, and would take 'a' for 'A ' or 'Pérez' for 'PÉREZ'.
+    switch (conexion->DialectoSql()) {
+        case Dialecto::Sqlite: return col + "=? COLLATE BINARY";
+        case Dialecto::Postgres:
+            if (EsTexto(datos.Columnas[i].Tipo)) return "(" + col + " COLLATE \"C\")=?";
+            return col + "=?";
+        case Dialecto::SqlServer:
+            if (!EsTexto(datos.Columnas[i].Tipo)) return col + "=?";
+            // A binary collation still pads with blanks; a mark after both sides keeps them.
+            parametros.push_back(v);
+            return "(" + col + "+'|')=(?+'|') COLLATE Latin1_General_BIN2 AND " + col +
+                   "=? COLLATE Latin1_General_BIN2";
+        default: return col + "=?";  // Oracle compares texts by their bytes already
+    }
+}
+
+std::string EstadoRecordset::Criterio(std::vector<Valor>& parametros, bool conModificados) const {
     const size_t fila = static_cast<size_t>(pos);
     bool porClave = !clave_.empty();
     for (size_t k : clave_)
         if (EsNulo(datos.En(fila, k))) porClave = false;
+    // A server's long texts (text, ntext, image) cannot be compared; SQLite and
+    // PostgreSQL compare them as any other.
+    const bool largosComparables =
+        conexion->DialectoSql() == Dialecto::Sqlite || conexion->DialectoSql() == Dialecto::Postgres;
     std::string w;
+    std::vector<bool> puesta(columnasBase_.size(), false);
     auto agregar = [&](size_t i) {
+        if (puesta[i] || !esBase_[i] || (EsLargo(datos.Columnas[i].Tipo) && !largosComparables)) return;
+        puesta[i] = true;
         if (!w.empty()) w += " AND ";
-        Valor v = datos.En(fila, i);
-        if (EsNulo(v) || EsVacio(v)) {
-            w += Citar(columnasBase_[i]) + " IS NULL";
-        } else {
-            w += Citar(columnasBase_[i]) + "=?";
-            parametros.push_back(std::move(v));
-        }
+        w += Exacto(i, datos.En(fila, i), parametros);
     };
     if (porClave) {
         for (size_t k : clave_) agregar(k);
+        // As ADO's default update criteria: a column someone else changed since
+        // it was read is not overwritten.
+        // A date read keeps whole seconds only: its stored fraction would never
+        // match, so a changed date column is located by the key alone.
+        if (conModificados)
+            for (size_t i = 0; i < modificados.size(); ++i)
+                if (modificados[i] && !EsFecha(datos.Columnas[i].Tipo)) agregar(i);
         return w;
     }
-    for (size_t i = 0; i < columnasBase_.size(); ++i)
-        if (!EsLargo(datos.Columnas[i].Tipo)) agregar(i);
-    if (w.empty()) w = "1=1";
-    if (conexion->DialectoSql() == Dialecto::Sqlite)
-        // Without a key, identical rows are told apart by rowid: one row changes.
-        return "rowid=(SELECT rowid FROM " + Citar(tabla_) + " WHERE " + w + " LIMIT 1)";
-    if (conexion->DialectoSql() == Dialecto::Postgres)
-        // PostgreSQL's row address does the same.
-        return "ctid=(SELECT ctid FROM " + Citar(tabla_) + " WHERE " + w + " LIMIT 1)";
+    for (size_t i = 0; i < columnasBase_.size(); ++i) agregar(i);
+    return w;
+}
+
+void EstadoRecordset::FilaNoLocalizada() {
+    ErrorMotor e(CodigoAdo::FilaNoLocalizada,
+                 "Row cannot be located for updating. Some values may have been changed since it was last read.",
+                 kFuente);
+    conexion->errores.Reemplazar(e.Errores);
+    throw e;
+}
+
+std::string EstadoRecordset::UbicarFila(std::vector<Valor>& parametros, bool conModificados, std::string& antes) {
+    std::vector<Valor> propios;
+    std::string w = Criterio(propios, conModificados);
+    if (w.empty()) FilaNoLocalizada();  // nothing of the table to tell the row by
+    bool porClave = !clave_.empty();
+    for (size_t k : clave_)
+        if (EsNulo(datos.En(static_cast<size_t>(pos), k))) porClave = false;
+    if (porClave) {
+        parametros.insert(parametros.end(), propios.begin(), propios.end());
+        return w;
+    }
+    // Without a key the values may match several rows: count them (two are enough).
+    const Dialecto d = conexion->DialectoSql();
+    const bool direccion = !esVista_ && (d == Dialecto::Sqlite || d == Dialecto::Postgres);
+    std::string consulta;
+    switch (d) {
+        case Dialecto::Sqlite:
+            consulta = std::string("SELECT ") + (direccion ? "rowid" : "1") + " FROM " + Citar(tabla_) + " WHERE " + w +
+                       " LIMIT 2";
+            break;
+        case Dialecto::Postgres:
+            consulta = std::string("SELECT ") + (direccion ? "ctid::text" : "1") + " FROM " + Citar(tabla_) +
+                       " WHERE " + w + " LIMIT 2";
+            break;
+        case Dialecto::SqlServer: consulta = "SELECT TOP 2 1 FROM " + Citar(tabla_) + " WHERE " + w; break;
+        default: consulta = "SELECT 1 FROM " + Citar(tabla_) + " WHERE (" + w + ") AND ROWNUM <= 2"; break;
+    }
+    ResultadoEjecucion r = conexion->EjecutarPropio(consulta, propios);
+    size_t n = r.Filas ? r.Filas->NumFilas() : 0;
+    // Two rows equal in everything the recordset shows are one row to it only
+    // when it shows every column of the table: then either is the row read.
+    bool todoComparado = cubreTabla_;
+    if (d != Dialecto::Sqlite && d != Dialecto::Postgres)
+        for (size_t i = 0; i < esBase_.size(); ++i)
+            if (esBase_[i] && EsLargo(datos.Columnas[i].Tipo)) todoComparado = false;
+    if (n == 0 || (n > 1 && !todoComparado)) FilaNoLocalizada();
+    if (direccion) {
+        // The row's own address, checked again with its values.
+        Valor a = r.Filas->En(0, 0);
+        std::string literal;
+        if (auto e = std::get_if<int64_t>(&a)) literal = std::to_string(*e);
+        else if (auto t = std::get_if<std::string>(&a)) {
+            for (char c : *t)
+                if (!((c >= '0' && c <= '9') || c == '(' || c == ')' || c == ',')) FilaNoLocalizada();
+            literal = "'" + *t + "'";
+        } else {
+            FilaNoLocalizada();
+        }
+        parametros.insert(parametros.end(), propios.begin(), propios.end());
+        return std::string(d == Dialecto::Sqlite ? "rowid=" : "ctid=") + literal + " AND " + w;
+    }
+    parametros.insert(parametros.end(), propios.begin(), propios.end());
+    if (n > 1) {
+        if (d == Dialecto::SqlServer) antes = "TOP (1) ";
+        else if (d == Dialecto::Oracle) return "(" + w + ") AND ROWNUM = 1";
+        else FilaNoLocalizada();  // a view: no way to change one of its twin rows alone
+    }
     return w;
 }
 
@@ -376,17 +503,13 @@ void EstadoRecordset::Update() {
             parametros.push_back(buffer[i]);
         }
         if (!asignaciones.empty()) {
-            std::string donde = Criterio(parametros);
-            sql = "UPDATE " + Citar(tabla_) + " SET " + asignaciones + " WHERE " + donde;
+            std::vector<Valor> donde;
+            std::string antes;
+            std::string w = UbicarFila(donde, true, antes);
+            parametros.insert(parametros.end(), donde.begin(), donde.end());
+            sql = "UPDATE " + antes + Citar(tabla_) + " SET " + asignaciones + " WHERE " + w;
             ResultadoEjecucion r = conexion->EjecutarPropio(sql, parametros);
-            if (r.FilasAfectadas == 0) {
-                ErrorMotor e(CodigoAdo::FilaNoLocalizada,
-                             "Row cannot be located for updating. Some values may have been changed since it was last "
-                             "read.",
-                             kFuente);
-                conexion->errores.Reemplazar(e.Errores);
-                throw e;
-            }
+            if (r.FilasAfectadas == 0) FilaNoLocalizada();
             datos.FijarFila(static_cast<size_t>(pos), buffer);
         }
     }
@@ -405,15 +528,11 @@ void EstadoRecordset::Delete() {
     editMode = adEditNone;
     if (Bof() || Eof()) SinFila();
     std::vector<Valor> parametros;
-    std::string sql = "DELETE FROM " + Citar(tabla_) + " WHERE " + Criterio(parametros);
+    std::string antes;
+    std::string w = UbicarFila(parametros, false, antes);
+    std::string sql = "DELETE " + antes + "FROM " + Citar(tabla_) + " WHERE " + w;
     ResultadoEjecucion r = conexion->EjecutarPropio(sql, parametros);
-    if (r.FilasAfectadas == 0) {
-        ErrorMotor e(CodigoAdo::FilaNoLocalizada,
-                     "Row cannot be located for updating. Some values may have been changed since it was last read.",
-                     kFuente);
-        conexion->errores.Reemplazar(e.Errores);
-        throw e;
-    }
+    if (r.FilasAfectadas == 0) FilaNoLocalizada();
     // The client copy loses the row; the cursor is then on the row that followed it.
     datos.QuitarFila(static_cast<size_t>(pos));
 }

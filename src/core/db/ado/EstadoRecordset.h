@@ -65,13 +65,24 @@ public:
 private:
     void PrepararBase();
     std::string Citar(const std::string& nombre) const;
-    // WHERE clause locating the current row by its key, or by all its values.
-    std::string Criterio(std::vector<Valor>& parametros) const;
+    // WHERE clause that matches the current row exactly (bytes of texts, not the
+    // collation): its key plus the original values of the columns being changed,
+    // or every value it shows when the key is not all there.
+    std::string Criterio(std::vector<Valor>& parametros, bool conModificados) const;
+    // One exact comparison of column i with v.
+    std::string Exacto(size_t i, const Valor& v, std::vector<Valor>& parametros) const;
+    // The WHERE of an UPDATE/DELETE that reaches the current row and no other;
+    // fails with "row cannot be located" when no such row can be named.
+    std::string UbicarFila(std::vector<Valor>& parametros, bool conModificados, std::string& antes);
+    [[noreturn]] void FilaNoLocalizada();
     void ComprobarLongitudes();
 
     bool baseLista_ = false;
     std::string tabla_;
     std::vector<std::string> columnasBase_;
+    std::vector<bool> esBase_;    // the column is one of the table's (not an expression or another table's)
+    bool cubreTabla_ = false;     // the rows show every column of the table
+    bool esVista_ = false;        // the source names a view: no row address of its own
     std::vector<size_t> clave_;
 };
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 #include "comun/Numeros.h"
 #include "db/ado/Ado.h"
+#include "db/ado/ConversionValor.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/TiposOdbc.h"
@@ -27,49 +29,30 @@ std::string TextoDe(const Valor& v) {
     return ValorATexto(v);
 }
 
-// Decimal text to money, exactly when it has at most four decimals.
-std::optional<Moneda> AMoneda(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    bool negativo = false;
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-        negativo = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    size_t punto = s.find('.');
-    std::string_view entera = s.substr(0, punto);
-    std::string_view decimales = punto == std::string_view::npos ? std::string_view{} : s.substr(punto + 1);
-    auto digitos = [](std::string_view t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!s.empty() && digitos(entera) && digitos(decimales) && entera.size() <= 14 &&
-        (entera.size() + decimales.size()) > 0) {
-        while (decimales.size() > 4 && decimales.back() == '0') decimales.remove_suffix(1);
-        if (decimales.size() <= 4) {
-            int64_t n = 0;
-            for (char c : entera) n = n * 10 + (c - '0');
-            int64_t f = 0;
-            for (size_t i = 0; i < 4; ++i) f = f * 10 + (i < decimales.size() ? decimales[i] - '0' : 0);
-            int64_t d = n * 10000 + f;
-            return Moneda::DesdeDiezmilesimos(negativo ? -d : d);
-        }
-    }
-    // Exponents or more decimals: round to four places.
-    std::string copia(s);
-    if (auto d = TiposOdbc::RealDeTexto(copia)) {
-        double v = std::nearbyint(*d * 10000.0);
-        if (std::fabs(v) < 9.2e18) return Moneda::DesdeDiezmilesimos(static_cast<int64_t>(negativo ? -v : v));
-    }
-    return std::nullopt;
-}
-
-// Decimal, numeric and money values that a server driver hands over as text.
+// Decimal, numeric and money values that a server driver hands over as text,
+// kept exact: money as money; a decimal as a double only when the double gives
+// every digit back, else as money when it fits, else its text.
 Valor DesdeTexto(std::string texto, int tipoAdo) {
     if (tipoAdo == adCurrency) {
-        if (auto m = AMoneda(texto)) return *m;
-    } else if (auto d = TiposOdbc::RealDeTexto(texto)) {
-        return *d;
+        if (auto m = ConversionValor::MonedaDesdeTexto(texto)) return *m;
+        if (ConversionValor::EsTextoDecimal(texto)) ConversionValor::DesbordamientoMoneda();
+        if (auto d = TiposOdbc::RealDeTexto(texto)) {  // an exponent
+            if (auto m = ConversionValor::MonedaDesdeDoble(*d)) return *m;
+            ConversionValor::DesbordamientoMoneda();
+        }
+        return texto;
     }
+    if (auto d = ConversionValor::DobleExacto(texto)) return *d;
+    if (ConversionValor::EsTextoDecimal(texto)) {
+        if (auto m = ConversionValor::MonedaDesdeTexto(texto)) {
+            std::string_view t = texto;
+            size_t punto = t.find('.');
+            // Only when no decimal beyond the fourth is dropped.
+            if (punto == std::string_view::npos || t.find_last_not_of("0 ") <= punto + 4) return *m;
+        }
+        return texto;
+    }
+    if (auto d = TiposOdbc::RealDeTexto(texto)) return *d;
     return texto;
 }
 
@@ -616,6 +599,17 @@ void MotorOdbc::EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros,
                                     &p.indicador);
         };
         auto real = [&](double d) {
+            if (dialecto_->Tipo() == Dialecto::Postgres && std::isfinite(d)) {
+                // psqlODBC writes a double with more digits than it has (0.1 as
+                // 0.10000000000000001), which a numeric column then keeps: its
+                // shortest text is the number.
+                char buf[64];
+                auto fin = std::to_chars(buf, buf + sizeof buf, d).ptr;
+                p.texto.assign(buf, fin);
+                p.indicador = static_cast<SQLLEN>(p.texto.size());
+                return SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DOUBLE, 15, 0, p.texto.data(),
+                                        static_cast<SQLLEN>(p.texto.size() + 1), &p.indicador);
+            }
             p.real = d;
             return SQLBindParameter(h, numero, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &p.real, 0,
                                     &p.indicador);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "db/ado/Ado.h"
+#include "db/ado/ConversionValor.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/MotorOdbc.h"
 #include "db/sql/TextoSinCaso.h"
@@ -159,12 +160,12 @@ void DialectoOdbcPostgres::AjustarResultado(MotorOdbc& motor, ResultadoConsulta&
             const Valor v = r.En(f, c);
             if (col.Tipo == adBoolean) {
                 if (auto n = std::get_if<int64_t>(&v)) r.Fijar(f, c, Valor(*n != 0));
-            } else if (auto d = std::get_if<double>(&v)) {
-                r.Fijar(f, c, Valor(Moneda::DesdeDiezmilesimos(static_cast<int64_t>(std::llround(*d * 10000.0)))));
-            } else if (auto n = std::get_if<int64_t>(&v)) {
-                r.Fijar(f, c, Valor(Moneda::DesdeEntero(*n)));
-            } else if (auto t = std::get_if<std::string>(&v)) {
-                r.Fijar(f, c, Valor(Moneda::DesdeDiezmilesimos(static_cast<int64_t>(std::llround(std::strtod(t->c_str(), nullptr) * 10000.0)))));
+            } else if (std::holds_alternative<Moneda>(v) || EsNulo(v)) {
+                // exact already
+            } else {
+                // A double here gave back every digit of the server's text (the
+                // engine keeps the text otherwise): its exact value is the number.
+                r.Fijar(f, c, ConversionValor::ATipo(v, adCurrency, col.Nombre));
             }
         }
     }

@@ -195,8 +195,22 @@ private:
     // A value of type `de` as type `a`: literals are converted while writing, as
     // SQL Server converts them; a column is left to the server's cast, whose
     // failures map to SQL Server's conversion errors.
+    // Money and smallmoney are numerics here, which hold more than SQL Server's
+    // range: a value beyond it fails with 8115 as there, after rounding to four places.
+    static std::string EnRangoMoneda(const std::string& sql, const TipoSql& t) {
+        const bool chica = t.Nombre == "smallmoney";
+        const std::string v = "CAST(" + sql + " AS numeric(38,4))";
+        return std::string("(CASE WHEN ") + v + " BETWEEN " + (chica ? "-214748.3648 AND 214748.3647" :
+                                                                "-922337203685477.5808 AND 922337203685477.5807") +
+               " THEN CAST(" + v + " AS " + TipoPostgres(t) + ") ELSE holdara.error(8115, " +
+               "'Arithmetic overflow error converting expression to data type " + t.Nombre + ".', NULL::" +
+               TipoPostgres(t) + ") END)";
+    }
+
     std::string Convertir(const Escrito& v, const TipoSql& a) {
         if (v.tipo.Clase == ClaseTipo::Nulo) return "NULL";
+        if (a.Clase == ClaseTipo::Moneda && v.tipo.EsNumero() && v.tipo.Clase != ClaseTipo::Moneda)
+            return EnRangoMoneda(v.sql, a);
         if (a.EsFecha()) {
             if (v.tipo.EsFecha()) return v.sql;
             if (v.nodo && v.nodo->Clase == ClaseExpr::Cadena) {
@@ -669,6 +683,10 @@ private:
                 return r;
             }
             Rechazar("CAST from " + x.tipo.Sql() + " to text");
+        }
+        if (t.Clase == ClaseTipo::Moneda && (x.tipo.EsTexto() || x.tipo.EsNumero()) && x.tipo.Clase != ClaseTipo::Flotante) {
+            r.sql = EnRangoMoneda(x.tipo.EsTexto() ? "btrim(" + x.sql + ")" : x.sql, t);
+            return r;
         }
         if (t.Clase == ClaseTipo::Entero || t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda) {
             if (x.tipo.EsTexto()) {

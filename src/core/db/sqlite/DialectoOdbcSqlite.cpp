@@ -180,11 +180,15 @@ void AgregarSqlite(ResultadoConsulta& r, std::string_view t, int tipo, bool cono
         if (auto d = TiposOdbc::RealDeTexto(t)) return r.AgregarDoble(*d);
         break;
     case adCurrency:
-        if (auto n = TiposOdbc::EnteroDeTexto(t)) return r.AgregarMoneda(Moneda::DesdeEntero(*n));
         if (t.find_first_of("eE") != std::string_view::npos) {
-            if (auto d = TiposOdbc::RealDeTexto(t)) return r.AgregarMoneda(ConversionValor::MonedaDesdeDoble(*d));
+            if (auto d = TiposOdbc::RealDeTexto(t)) {
+                auto m = ConversionValor::MonedaDesdeDoble(*d);
+                if (!m) ConversionValor::DesbordamientoMoneda();
+                return r.AgregarMoneda(*m);
+            }
         }
         if (auto m = ConversionValor::MonedaDesdeTexto(t)) return r.AgregarMoneda(*m);
+        if (ConversionValor::EsTextoDecimal(t)) ConversionValor::DesbordamientoMoneda();
         break;
     case adDBDate:
     case adDBTime:
@@ -409,7 +413,7 @@ std::optional<Valor> DialectoOdbcSqlite::Parametro(const Valor& v) const {
     if (auto m = std::get_if<Moneda>(&v)) {
         // Stored as the native engine stores money: whole numbers as integers.
         if (m->Diezmilesimos() % 10000 == 0) return Valor(int64_t{m->Diezmilesimos() / 10000});
-        return Valor(static_cast<double>(m->Diezmilesimos()) / 10000.0);
+        return Valor(ConversionValor::DobleDeMoneda(*m));
     }
     if (auto f = std::get_if<FechaHora>(&v)) return Valor(ConversionValor::FechaATexto(*f));
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "db/ado/ConversionValor.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sqlite/ColacionHoldara.h"
 #include "db/sqlite/ValoresSqlite.h"
@@ -377,6 +378,11 @@ private:
             case ClaseExpr::Numero:
                 r.sql = e.Texto[0] == '.' ? "0" + e.Texto : e.Texto;
                 r.tipo = ReglasTipo::DeNumero(e.Texto);
+                // SQLite keeps a number as a 64-bit integer or a double: a decimal
+                // with more digits than a double gives back is refused, not rounded.
+                if (e.Texto.find('.') != std::string::npos && e.Texto.find_first_of("eE") == std::string::npos &&
+                    !ConversionValor::DobleExacto(r.sql))
+                    throw ErrorTsql::NoAdmitido("The number " + e.Texto + ", with more digits than this database keeps,");
                 return r;
             case ClaseExpr::FechaVB:
                 r.sql = Cadena(e.Texto);

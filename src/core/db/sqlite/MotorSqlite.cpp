@@ -222,8 +222,16 @@ void LeerValor(sqlite3_stmt* st, int c, Lectura lectura, ResultadoConsulta& r) {
             if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) return r.AgregarDoble(sqlite3_column_double(st, c));
             break;
         case Lectura::Moneda:
-            if (tipo == SQLITE_INTEGER) return r.AgregarMoneda(Moneda::DesdeEntero(sqlite3_column_int64(st, c)));
-            if (tipo == SQLITE_FLOAT) return r.AgregarMoneda(ConversionValor::MonedaDesdeDoble(sqlite3_column_double(st, c)));
+            if (tipo == SQLITE_INTEGER) {
+                int64_t n = sqlite3_column_int64(st, c);
+                if (n > 922337203685477 || n < -922337203685477) ConversionValor::DesbordamientoMoneda();
+                return r.AgregarMoneda(Moneda::DesdeEntero(n));
+            }
+            if (tipo == SQLITE_FLOAT) {
+                auto m = ConversionValor::MonedaDesdeDoble(sqlite3_column_double(st, c));
+                if (!m) ConversionValor::DesbordamientoMoneda();
+                return r.AgregarMoneda(*m);
+            }
             if (tipo == SQLITE_TEXT)
                 if (auto m = ConversionValor::MonedaDesdeTexto(VistaColumna(st, c))) return r.AgregarMoneda(*m);
             break;
@@ -395,7 +403,7 @@ struct MotorSqlite::Impl {
             else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(st, i, *d);
             else if (auto m = std::get_if<Moneda>(&v)) {
                 if (m->Diezmilesimos() % 10000 == 0) rc = sqlite3_bind_int64(st, i, m->Diezmilesimos() / 10000);
-                else rc = sqlite3_bind_double(st, i, static_cast<double>(m->Diezmilesimos()) / 10000.0);
+                else rc = sqlite3_bind_double(st, i, ConversionValor::DobleDeMoneda(*m));
             } else if (auto f = std::get_if<FechaHora>(&v)) {
                 std::string t = ConversionValor::FechaATexto(*f);
                 rc = sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
