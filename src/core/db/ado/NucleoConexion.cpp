@@ -1,5 +1,6 @@
 #include "db/ado/NucleoConexion.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "db/ado/Ado.h"
@@ -34,6 +35,7 @@ void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrad
         f();
     } catch (const ErrorMotor& e) {
         errores.Reemplazar(e.Errores);
+        TerminarTransaccionSiFallo(e);
         throw;
     } catch (const ErrorEjecucion& e) {
         errores.Reemplazar({ErrorProveedor{e.Registro.Numero, "", 0, e.Registro.Descripcion, e.Registro.Fuente}});
@@ -48,9 +50,45 @@ ResultadoEjecucion NucleoConexion::EjecutarTexto(const std::string& texto, int32
     return r;
 }
 
+void NucleoConexion::TerminarTransaccionSiFallo(const ErrorMotor& e) {
+    // SQL Server rolls back the deadlock victim's whole transaction, whichever
+    // statement of it (a batch, a recordset's update) was chosen.
+    bool victima = std::any_of(e.Errores.begin(), e.Errores.end(), [](const ErrorProveedor& x) {
+        return x.NativeError == CodigoNativo::VictimaInterbloqueo;
+    });
+    if (!victima || nivelTransaccion == 0) return;
+    try {
+        if (motor && motor->Abierto() && motor->EnTransaccion()) motor->DeshacerTransaccion();
+    } catch (const ErrorMotor&) {
+    }
+    nivelTransaccion = 0;
+    transaccionPerdida = false;
+}
+
 ResultadoEjecucion NucleoConexion::EjecutarPropio(const std::string& sql, std::span<const Valor> parametros) {
     ResultadoEjecucion r;
-    Llamar([&] { r = motor->Ejecutar(sql, parametros); }, CodigoError::ConexionInvalida);
+    Llamar(
+        [&] {
+            // A failed statement dooms a PostgreSQL transaction; SQL Server's goes
+            // on, so the statement runs under a savepoint of its own.
+            if (motor->DialectoSql() != Dialecto::Postgres || !motor->EnTransaccion()) {
+                r = motor->Ejecutar(sql, parametros);
+                return;
+            }
+            motor->Ejecutar("SAVEPOINT holdara_propia");
+            try {
+                r = motor->Ejecutar(sql, parametros);
+            } catch (const ErrorMotor&) {
+                try {
+                    motor->Ejecutar("ROLLBACK TO SAVEPOINT holdara_propia");
+                    motor->Ejecutar("RELEASE SAVEPOINT holdara_propia");
+                } catch (const ErrorMotor&) {
+                }
+                throw;
+            }
+            motor->Ejecutar("RELEASE SAVEPOINT holdara_propia");
+        },
+        CodigoError::ConexionInvalida);
     if (!r.Avisos.empty()) errores.Reemplazar(r.Avisos);
     return r;
 }

@@ -19,6 +19,14 @@ std::string DialectoLotePostgres::Condicion(const tsql::Expresion& e, const Cont
     return EscritorPostgres::Condicion(e, c);
 }
 
+std::optional<std::vector<std::string>> DialectoLotePostgres::Aislamiento(const std::string& nivel) const {
+    // PostgreSQL's REPEATABLE READ is snapshot isolation: it gives SQL Server's
+    // SNAPSHOT, and REPEATABLE READ's promise (rows read stay as read); its
+    // READ UNCOMMITTED reads committed rows, as the NOLOCK hint does here.
+    std::string propio = nivel == "SNAPSHOT" ? "REPEATABLE READ" : nivel;
+    return std::vector<std::string>{"SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL " + propio};
+}
+
 std::optional<DialectoLote::Traduccion> DialectoLotePostgres::Traducir(const ErrorProveedor& x) {
     int nativo = 0;
     std::string texto;

@@ -65,9 +65,10 @@ ErrorProveedor Entrada(int32_t nativo, std::string descripcion, const char* fuen
     return e;
 }
 
-// Errors that stop the batch and roll its transaction back, as conversions do.
+// Errors that stop the batch and roll its transaction back, as conversions do;
+// a deadlock victim (1205) loses its whole transaction too.
 bool DeshaceElLote(int32_t n) {
-    return n == tsql::NativoTsql::ConversionFallida || n == tsql::NativoTsql::FechaInvalida ||
+    return n == CodigoNativo::VictimaInterbloqueo || n == tsql::NativoTsql::ConversionFallida || n == tsql::NativoTsql::FechaInvalida ||
            n == tsql::NativoTsql::FechaFueraDeRango || n == tsql::NativoTsql::ConversionNumerica ||
            n == tsql::NativoTsql::Desbordamiento || n == tsql::NativoTsql::DesbordamientoEntero ||
            n == tsql::NativoTsql::Moneda || n == 517 || n == 3623 || n == tsql::NativoTsql::EstiloInvalido;
@@ -154,6 +155,7 @@ void LoteSqlite::Preparar(Motor& motor) {
     filas_ = 0;
     ultimoError_ = 0;
     sinCuenta_ = abortarTodo_ = false;
+    aislamiento_ = "READ COMMITTED";
 }
 
 ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
@@ -180,7 +182,9 @@ ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, in
     if (!e.errores.empty()) {
         int32_t numero = e.errores.front().Number;
         for (auto& x : e.errores) x.Number = numero;
-        throw ErrorMotor(std::move(e.errores));
+        ErrorMotor fallo(std::move(e.errores));
+        if (e.resultado.Filas) fallo.Resultados = std::make_shared<ResultadoEjecucion>(std::move(e.resultado));
+        throw fallo;
     }
     return std::move(e.resultado);
 }
@@ -267,8 +271,10 @@ void LoteSqlite::Opcion(const tsql::Sentencia& s, bool aplicar) {
                 orden_ = tsql::OrdenFecha::DiaMesAnio;
                 primerDia_ = 1;
             }
-        } else if (o == "TRANSACTION" || o == "LOCK_TIMEOUT" || o == "DEADLOCK_PRIORITY" || o == "TEXTSIZE") {
-            // Waiting and isolation choices: SQLite's one writer answers alike.
+        } else if (o == "TRANSACTION") {
+            Aislamiento(v, aplicar);
+        } else if (o == "LOCK_TIMEOUT" || o == "DEADLOCK_PRIORITY" || o == "TEXTSIZE") {
+            // Waiting choices: SQLite's one writer answers alike.
         } else if (o == "ROWCOUNT") {
             if (v != "0") throw ErrorTsql::NoAdmitido("SET ROWCOUNT " + v);
         } else {
@@ -276,6 +282,23 @@ void LoteSqlite::Opcion(const tsql::Sentencia& s, bool aplicar) {
         }
     }
     if (aplicar) filas_ = 0;
+}
+
+void LoteSqlite::Aislamiento(const std::string& nivel, bool aplicar) {
+    static const char* const niveles[] = {"READ UNCOMMITTED", "READ COMMITTED", "REPEATABLE READ", "SNAPSHOT",
+                                          "SERIALIZABLE"};
+    if (std::find(std::begin(niveles), std::end(niveles), nivel) == std::end(niveles))
+        throw ErrorTsql::Sintaxis(nivel.empty() ? "LEVEL" : nivel);
+    const std::string construccion = "SET TRANSACTION ISOLATION LEVEL " + nivel;
+    std::optional<std::vector<std::string>> sqls = dialecto_->Aislamiento(nivel);
+    if (!sqls) throw ErrorTsql::NoAdmitido(construccion);
+    if (!aplicar) return;
+    // SQL Server changes the level of the transaction under way; an engine whose
+    // transaction keeps the level it began with refuses a change inside one.
+    if (motor_->EnTransaccion() && !sqls->empty() && *sqls != *dialecto_->Aislamiento(aislamiento_))
+        throw ErrorTsql::NoAdmitido(construccion + " inside a transaction begun at " + aislamiento_);
+    for (const auto& sql : *sqls) motor_->Ejecutar(sql);
+    aislamiento_ = nivel;
 }
 
 void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
