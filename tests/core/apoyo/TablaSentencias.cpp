@@ -442,6 +442,25 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Error = 245,
          .Comprobar = "SELECT COUNT(*), @@TRANCOUNT FROM T",
          .FilasComprobadas = {"0|0"}},
+        // ---- isolation levels: given by the engine or refused, never ignored ----
+        {.Nombre = "nivel de aislamiento que no existe",
+         .Sentencia = "SET TRANSACTION ISOLATION LEVEL NADA SELECT 1",
+         .Error = 102},
+        {.Nombre = "SERIALIZABLE y vuelta a READ COMMITTED",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE BEGIN TRANSACTION SELECT COUNT(*) FROM T "
+                      "COMMIT TRANSACTION SET TRANSACTION ISOLATION LEVEL READ COMMITTED",
+         .Filas = {"1"}},
+        {.Nombre = "SNAPSHOT",
+         .Sentencia = "SET TRANSACTION ISOLATION LEVEL SNAPSHOT SELECT 1",
+         .Filas = {"1"},
+         .Construccion = "SET TRANSACTION ISOLATION LEVEL SNAPSHOT"},
+        {.Nombre = "otro nivel en medio de una transaccion",
+         .Preparar = {kT},
+         .Sentencia = "BEGIN TRANSACTION SELECT COUNT(*) FROM T SET TRANSACTION ISOLATION LEVEL SERIALIZABLE "
+                      "SELECT COUNT(*) FROM T COMMIT TRANSACTION",
+         .Filas = {"0"}},
+
         // ---- a batch returns every result set together with its errors ----
         {.Nombre = "clave duplicada entre dos consultas: ambas llegan con el error",
          .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
