@@ -1189,7 +1189,11 @@ private:
         const tsql::Consulta& q = *s.Consulta;
         const tsql::Seleccion& primera = q.Primera();
         std::vector<ColumnaEsquema> salida;
-        if (primera.Into.empty()) return {Consulta(q, nullptr, salida)};
+        if (primera.Into.empty()) {
+            std::string sql = Consulta(q, nullptr, salida);
+            if (c_.Salida) *c_.Salida = salida;
+            return {sql};
+        }
         std::string cuerpo = Consulta(q, nullptr, salida, true);
         std::unordered_set<std::string> nombres;
         std::string definiciones, lista;

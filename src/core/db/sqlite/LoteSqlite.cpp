@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "db/ado/Ado.h"
+#include "db/ado/ConversionValor.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sqlite/DialectoLote.h"
+#include "db/sqlite/TiposSqlite.h"
 #include "db/tsql/Analizador.h"
 #include "db/tsql/ErrorTsql.h"
 
@@ -111,6 +113,79 @@ void Juntar(std::optional<ResultadoConsulta>& primero, std::vector<ResultadoCons
     }
     for (auto& f : r.MasFilas) otros.push_back(std::move(f));
     r.MasFilas.clear();
+}
+
+// A query's result columns typed as SQL Server types them (the tree's rules),
+// whatever the engine returned for an expression: a date is a date even when
+// the engine hands back its stored text, a number or a text of a known type
+// carries that type's code. A column whose values do not all read as its type
+// keeps what the engine gave: no value is changed or dropped on the way.
+// Money and decimal columns keep the engine's reading.
+void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida) {
+    if (salida.size() != r.Columnas.size()) return;
+    using Clase = ResultadoConsulta::Clase;
+    const size_t filas = r.NumFilas();
+    auto todas = [&](size_t c, const std::function<bool(size_t, Clase)>& admite) {
+        for (size_t f = 0; f < filas; ++f) {
+            Clase k = r.ClaseEn(f, c);
+            if (k != Clase::Nulo && !admite(f, k)) return false;
+        }
+        return true;
+    };
+    for (size_t c = 0; c < salida.size(); ++c) {
+        const tsql::TipoSql& t = salida[c].Tipo;
+        if (!t.Conocido()) continue;
+        TipoDeclarado d = TiposSqlite::Interpretar(t.Sql());
+        if (!d.Conocido) continue;
+        ColumnaResultado& col = r.Columnas[c];
+        auto fijar = [&] {
+            col.Tipo = d.TipoAdo;
+            col.TamanoDefinido = d.TamanoDefinido;
+        };
+        switch (t.Clase) {
+            case tsql::ClaseTipo::Fecha: {
+                std::vector<std::optional<FechaHora>> fechas(filas);
+                bool leidas = todas(c, [&](size_t f, Clase k) {
+                    if (k == Clase::Fecha) return true;
+                    if (k != Clase::Texto) return false;
+                    fechas[f] = ConversionValor::FechaDesdeTexto(r.TextoEn(f, c));
+                    return fechas[f].has_value();
+                });
+                if (!leidas) break;
+                for (size_t f = 0; f < filas; ++f)
+                    if (fechas[f]) r.Fijar(f, c, Valor(*fechas[f]));
+                fijar();
+                break;
+            }
+            case tsql::ClaseTipo::Entero:
+                if (todas(c, [](size_t, Clase k) { return k == Clase::Entero; })) fijar();
+                break;
+            case tsql::ClaseTipo::Bit:
+                if (!todas(c, [&](size_t f, Clase k) {
+                        if (k == Clase::Booleano) return true;
+                        if (k != Clase::Entero) return false;
+                        int64_t n = std::get<int64_t>(r.En(f, c));
+                        return n == 0 || n == 1;
+                    }))
+                    break;
+                for (size_t f = 0; f < filas; ++f)
+                    if (r.ClaseEn(f, c) == Clase::Entero) r.Fijar(f, c, Valor(std::get<int64_t>(r.En(f, c)) != 0));
+                fijar();
+                break;
+            case tsql::ClaseTipo::Flotante:
+                if (!todas(c, [](size_t, Clase k) { return k == Clase::Doble || k == Clase::Entero; })) break;
+                for (size_t f = 0; f < filas; ++f)
+                    if (r.ClaseEn(f, c) == Clase::Entero)
+                        r.Fijar(f, c, Valor(static_cast<double>(std::get<int64_t>(r.En(f, c)))));
+                fijar();
+                break;
+            case tsql::ClaseTipo::Texto:
+                // A length the rules could not tell leaves the engine's description.
+                if (t.Longitud > 0 && todas(c, [](size_t, Clase k) { return k == Clase::Texto; })) fijar();
+                break;
+            default: break;
+        }
+    }
 }
 
 ErrorMotor Rechazo(const ErrorTsql& e, const char* fuente) {
@@ -395,7 +470,10 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 }
                 return;
             default: {
-                std::vector<std::string> sqls = dialecto_->Escribir(s, e.Contexto(*this));
+                std::vector<tsql::ColumnaEsquema> salida;
+                ContextoSqlite contexto = e.Contexto(*this);
+                contexto.Salida = &salida;
+                std::vector<std::string> sqls = dialecto_->Escribir(s, contexto);
                 // Several SQLite statements for one of SQL Server: all or none.
                 const bool enTransaccion = motor.EnTransaccion();
                 const bool unidad = sqls.size() > 1 || (dialecto_->PuntoPorSentencia() && enTransaccion);
@@ -431,6 +509,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 }
                 if (propia) motor.ConfirmarTransaccion();
                 else if (unidad) motor.Ejecutar("RELEASE holdara_sentencia");
+                if (total.Filas && !salida.empty()) Tipar(*total.Filas, salida);
                 if (CambiaEsquema(s)) dialecto_->Olvidar();
                 if (s.Clase == ClaseSentencia::Consulta && s.Consulta->Primera().Into.empty())
                     filas_ = total.Filas ? static_cast<int64_t>(total.Filas->NumFilas()) : 0;
