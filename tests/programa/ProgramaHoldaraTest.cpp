@@ -199,6 +199,15 @@ TEST_F(Programa, ConsolaImprimeLosResultadosDeUnLoteConErrores) {
     EXPECT_EQ(errores[1].rfind("Error 3621: ", 0), 0u) << errores[1];
 }
 
+// A date computed by an expression prints as a date, as a date column does.
+TEST_F(Programa, ConsolaImprimeFechasCalculadasComoFechas) {
+    Resultado r = Correr({"--sql", "--parametros", kAdmin},
+                         "SELECT MAX(FECHA_INGRESO) AS Ultima, DATEADD(day, 1, MAX(FECHA_INGRESO)) AS Siguiente, "
+                         "CAST('20240102' AS DATETIME) AS Fija FROM P_MA_LEGAJOS WHERE LEGAJO = 101\n");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "Ultima\tSiguiente\tFija\n2019-03-01 00:00:00\t2019-03-02 00:00:00\t2024-01-02 00:00:00\n");
+}
+
 TEST_F(Programa, ConsolaSinErroresTerminaConCero) {
     Resultado r = Correr({"--sql", "--parametros", kNorte}, "SELECT COUNT(*) AS N FROM TA_BANCOS\nGO\n");
     EXPECT_EQ(r.codigo, 0) << r.errores;

@@ -70,8 +70,8 @@ ErrorProveedor Entrada(int32_t nativo, std::string descripcion, const char* fuen
 // Errors that stop the batch and roll its transaction back, as conversions do;
 // a deadlock victim (1205) loses its whole transaction too.
 bool DeshaceElLote(int32_t n) {
-    return n == CodigoNativo::VictimaInterbloqueo || n == tsql::NativoTsql::ConversionFallida || n == tsql::NativoTsql::FechaInvalida ||
-           n == tsql::NativoTsql::FechaFueraDeRango || n == tsql::NativoTsql::ConversionNumerica ||
+    return n == CodigoNativo::VictimaInterbloqueo || n == tsql::NativoTsql::ConversionFallida ||
+           n == tsql::NativoTsql::FechaInvalida || n == tsql::NativoTsql::FechaFueraDeRango || n == tsql::NativoTsql::ConversionNumerica ||
            n == tsql::NativoTsql::Desbordamiento || n == tsql::NativoTsql::DesbordamientoEntero ||
            n == tsql::NativoTsql::Moneda || n == 517 || n == 3623 || n == tsql::NativoTsql::EstiloInvalido;
 }
