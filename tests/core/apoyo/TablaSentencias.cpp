@@ -462,6 +462,12 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT '[' + ch + ']', LEN(ch + 'x'), '[' + RIGHT(ch, 2) + ']', '[' + SUBSTRING(ch, 2, 3) + ']', "
                       "CASE WHEN ch LIKE 'ab_' THEN 1 ELSE 0 END, CHARINDEX(' ', ch), LEN(ch) FROM C",
          .Filas = {"[ab   ]|6|[  ]|[b  ]|1|3|2"}},
+        {.Nombre = "CHAR(n) a traves de ISNULL, COALESCE, CASE y MAX",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')"},
+         .Sentencia = "SELECT '[' + ISNULL(ch, 'x') + ']', '[' + COALESCE(ch, 'x') + ']', "
+                      "'[' + CASE WHEN id = 1 THEN ch ELSE 'x' END + ']', (SELECT '[' + MAX(ch) + ']' FROM C), "
+                      "'[' + CAST('ab' AS CHAR(4)) + ']' FROM C",
+         .Filas = {"[ab   ]|[ab   ]|[ab   ]|[ab   ]|[ab  ]"}},
         {.Nombre = "CHAR(n) leido tal cual",
          .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')"},
          .Sentencia = "SELECT ch FROM C",
