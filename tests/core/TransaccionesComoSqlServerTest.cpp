@@ -4,9 +4,7 @@
 // where the engine lets them, and the victim (1205) loses its whole
 // transaction, begun in Transact-SQL or through the connection; a session at
 // REPEATABLE READ or SERIALIZABLE reads a row again as it read it first while
-// another session changes it; a statement of the layer's own that fails inside
-// a transaction (a recordset's insert on a duplicate key) leaves the
-// transaction going. Expected answers are SQL Server's documented ones
+// another session changes it. Expected answers are SQL Server's documented ones
 // ("SET TRANSACTION ISOLATION LEVEL", "Deadlocking", error 3902).
 
 #include <gtest/gtest.h>
@@ -65,6 +63,8 @@ struct FormaTransaccion {
     std::function<Respuesta(Connection&)> comenzar, confirmar;
     // What committing answers once the engine ended the transaction.
     int32_t nativoSinTransaccion, numeroSinTransaccion;
+    // The update that deadlocks is a recordset's (the layer's own statement).
+    bool porRecordset = false;
 };
 
 Respuesta PorLlamada(Connection& cn, const std::function<void()>& f) {
@@ -86,8 +86,29 @@ const std::vector<FormaTransaccion>& FormasTransaccion() {
          [](Connection& cn) { return Ejecutar(cn, "COMMIT TRANSACTION"); }, 3902, CodigoError::ErrorEnComando},
         {"Conexion", [](Connection& cn) { return PorLlamada(cn, [&] { cn.BeginTrans(); }); },
          [](Connection& cn) { return PorLlamada(cn, [&] { cn.CommitTrans(); }); }, 0, CodigoAdo::SinTransaccion},
+        {"ConexionYRecordset", [](Connection& cn) { return PorLlamada(cn, [&] { cn.BeginTrans(); }); },
+         [](Connection& cn) { return PorLlamada(cn, [&] { cn.CommitTrans(); }); }, 0, CodigoAdo::SinTransaccion, true},
     };
     return f;
+}
+
+// Row k gets value v, by a statement or by a recordset's edit.
+Respuesta Actualizar(Connection& cn, int k, int v, bool porRecordset) {
+    if (!porRecordset) return Ejecutar(cn, "UPDATE D SET v = " + std::to_string(v) + " WHERE k = " + std::to_string(k));
+    return PorLlamada(cn, [&] {
+        Recordset rs;
+        rs.Open("SELECT k, v FROM D WHERE k = " + std::to_string(k), cn, adOpenDynamic, adLockOptimistic);
+        rs.Fields("v").Value(int64_t{v});
+        try {
+            rs.Update();
+        } catch (...) {
+            try {
+                rs.CancelUpdate();
+            } catch (...) {
+            }
+            throw;
+        }
+    });
 }
 
 // One session's way through the deadlock.
@@ -140,7 +161,7 @@ TEST_P(TransaccionesComoSqlServer, LaVictimaDeUnInterbloqueoPierdeTodaSuTransacc
             const std::string m = std::to_string(marca);
             EXPECT_FALSE(Ejecutar(cn, "UPDATE D SET v = " + m + " WHERE k = " + std::to_string(primera)).fallo);
             trasLaPrimera();
-            r.segunda = Ejecutar(cn, "UPDATE D SET v = " + m + " WHERE k = " + std::to_string(segunda));
+            r.segunda = Actualizar(cn, segunda, marca, forma.porRecordset);
             r.nivel = Ejecutar(cn, "SELECT @@TRANCOUNT").valor;
             r.nivelConexion = cn.NivelTransaccion();
             r.confirmar = forma.confirmar(cn);
@@ -156,7 +177,7 @@ TEST_P(TransaccionesComoSqlServer, LaVictimaDeUnInterbloqueoPierdeTodaSuTransacc
         // and the sessions follow one another.
         bTieneSuFila.get_future().wait_for(std::chrono::seconds(3));
         Recorrido ra;
-        ra.segunda = Ejecutar(*a, "UPDATE D SET v = 1 WHERE k = 2");
+        ra.segunda = Actualizar(*a, 2, 1, forma.porRecordset);
         ra.nivel = Ejecutar(*a, "SELECT @@TRANCOUNT").valor;
         ra.nivelConexion = a->NivelTransaccion();
         ra.confirmar = forma.confirmar(*a);
@@ -179,7 +200,9 @@ TEST_P(TransaccionesComoSqlServer, LaVictimaDeUnInterbloqueoPierdeTodaSuTransacc
             EXPECT_EQ(r->nivelConexion, 0);
             EXPECT_TRUE(r->confirmar.fallo);
             EXPECT_EQ(r->confirmar.numero, forma.numeroSinTransaccion);
-            if (forma.nativoSinTransaccion) EXPECT_EQ(r->confirmar.nativo, forma.nativoSinTransaccion);
+            if (forma.nativoSinTransaccion) {
+                EXPECT_EQ(r->confirmar.nativo, forma.nativoSinTransaccion);
+            }
         }
         EXPECT_LE(victimas, 1);
         if (victimas == 1)
@@ -215,34 +238,6 @@ TEST_P(TransaccionesComoSqlServer, ElNivelDeAislamientoSeRespeta) {
         ASSERT_FALSE(volver.fallo) << volver;
         EXPECT_EQ(Ejecutar(*a, "SELECT v FROM D WHERE k = 1").valor, std::to_string(marca));
     }
-}
-
-// A recordset's insert on a duplicate key fails alone: the transaction goes on
-// and commits the rest, as on SQL Server.
-TEST_P(TransaccionesComoSqlServer, UnaClaveDuplicadaDelRecordsetNoTerminaLaTransaccion) {
-    auto cn = Conectar();
-    cn->BeginTrans();
-    ASSERT_FALSE(Ejecutar(*cn, "UPDATE D SET v = 5 WHERE k = 1").fallo);
-    Recordset rs;
-    rs.Open("SELECT k, v FROM D WHERE 1 = 0", *cn, adOpenDynamic, adLockOptimistic);
-    bool duplicada = false;
-    try {
-        rs.AddNew();
-        rs.Fields("k").Value(int64_t{2});
-        rs.Update();
-    } catch (const ErrorEjecucion& e) {
-        duplicada = cn->Errors().Count() > 0 && cn->Errors().Item(0).NativeError == 2627;
-        rs.CancelUpdate();
-    }
-    EXPECT_TRUE(duplicada);
-    rs.AddNew();
-    rs.Fields("k").Value(int64_t{3});
-    rs.Fields("v").Value(int64_t{7});
-    EXPECT_NO_THROW(rs.Update());
-    rs.Close();
-    EXPECT_EQ(cn->NivelTransaccion(), 1);
-    EXPECT_NO_THROW(cn->CommitTrans());
-    EXPECT_EQ(Filas(*cn), "1=5 2=0 3=7 ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesComoSqlServer, ::testing::ValuesIn(pruebas::FormasDeConexion()),

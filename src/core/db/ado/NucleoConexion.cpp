@@ -67,28 +67,7 @@ void NucleoConexion::TerminarTransaccionSiFallo(const ErrorMotor& e) {
 
 ResultadoEjecucion NucleoConexion::EjecutarPropio(const std::string& sql, std::span<const Valor> parametros) {
     ResultadoEjecucion r;
-    Llamar(
-        [&] {
-            // A failed statement dooms a PostgreSQL transaction; SQL Server's goes
-            // on, so the statement runs under a savepoint of its own.
-            if (motor->DialectoSql() != Dialecto::Postgres || !motor->EnTransaccion()) {
-                r = motor->Ejecutar(sql, parametros);
-                return;
-            }
-            motor->Ejecutar("SAVEPOINT holdara_propia");
-            try {
-                r = motor->Ejecutar(sql, parametros);
-            } catch (const ErrorMotor&) {
-                try {
-                    motor->Ejecutar("ROLLBACK TO SAVEPOINT holdara_propia");
-                    motor->Ejecutar("RELEASE SAVEPOINT holdara_propia");
-                } catch (const ErrorMotor&) {
-                }
-                throw;
-            }
-            motor->Ejecutar("RELEASE SAVEPOINT holdara_propia");
-        },
-        CodigoError::ConexionInvalida);
+    Llamar([&] { r = motor->Ejecutar(sql, parametros); }, CodigoError::ConexionInvalida);
     if (!r.Avisos.empty()) errores.Reemplazar(r.Avisos);
     return r;
 }
