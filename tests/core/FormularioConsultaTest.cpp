@@ -102,8 +102,9 @@ TEST_F(FormularioConsultaTest, AnchosDeColumnaEnLetrasX) {
     const std::vector<Caso> casos = {
         {"texto largo a 60, dinero y numerico a 12", "SELECT * FROM TA_PRUEBA", "", {60, 60, 12, 12, 5}},
         {"@10 suma diez fuera de articulos", "SELECT * FROM TA_PRUEBA", "@10", {70, 70, 22, 22, 15}},
+        // The literal is a varchar(14), as SQL Server describes it.
         {"@10 no cambia nada en articulos", "SELECT *, 'V_MA_ARTICULOS' AS ORIGEN FROM TA_PRUEBA", "@10",
-         {60, 60, 12, 12, 5, 60}},
+         {60, 60, 12, 12, 5, 14}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

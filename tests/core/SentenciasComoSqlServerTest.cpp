@@ -85,8 +85,19 @@ std::vector<std::string> Filas(Recordset& rs) {
     return r;
 }
 
+// Every result set from the recordset's current one on, "--" between sets.
+std::vector<std::string> Conjuntos(Recordset rs) {
+    std::vector<std::string> r;
+    for (bool primero = true; rs.State() == adStateOpen; rs = rs.NextRecordset(), primero = false) {
+        if (!primero) r.push_back("--");
+        for (auto& f : Filas(rs)) r.push_back(std::move(f));
+    }
+    return r;
+}
+
 struct Respuesta {
     std::vector<std::string> filas;
+    std::vector<int> tipos;
     bool fallo = false;
     int32_t numero = 0, nativo = 0;
     std::string descripcion;
@@ -96,7 +107,15 @@ Respuesta Ejecutar(Connection& cn, const std::string& sql) {
     Respuesta r;
     try {
         Recordset rs = cn.Execute(sql);
+        if (rs.State() == adStateOpen)
+            for (long i = 0; i < rs.Fields().Count(); ++i) r.tipos.push_back(rs.Fields().Item(i).Type());
         r.filas = Filas(rs);
+    } catch (const ErrorMotor& e) {
+        r.fallo = true;
+        r.numero = e.Registro.Numero;
+        r.descripcion = e.Registro.Descripcion;
+        if (cn.Errors().Count() > 0) r.nativo = cn.Errors().Item(0).NativeError;
+        r.filas = Conjuntos(cn.ResultadosDelError(e, sql));
     } catch (const ErrorEjecucion& e) {
         r.fallo = true;
         r.numero = e.Registro.Numero;
@@ -187,9 +206,11 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
         if (esperaError) {
             EXPECT_TRUE(r.fallo) << "rows: " << ::testing::PrintToString(r.filas);
             EXPECT_EQ(r.nativo, c.Error) << r.descripcion;
+            EXPECT_EQ(r.filas, c.FilasConError) << "result sets returned with the error";
         } else {
             EXPECT_FALSE(r.fallo) << r.nativo << ": " << r.descripcion;
             EXPECT_EQ(r.filas, c.Filas);
+            if (!c.Tipos.empty() && !r.fallo) EXPECT_EQ(r.tipos, c.Tipos) << "column types";
         }
         if (!c.Comprobar.empty()) {
             Respuesta despues = Ejecutar(*cn, c.Comprobar);

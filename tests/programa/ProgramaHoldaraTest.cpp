@@ -201,6 +201,30 @@ TEST_F(Programa, ConsolaLotesResultadosYErrores) {
     EXPECT_EQ(errores[3].rfind("Error ", 0), 0u) << errores[3];
 }
 
+// A statement that fails on a key stops only itself: the batch's result sets
+// before and after it are printed, and the error beside them.
+TEST_F(Programa, ConsolaImprimeLosResultadosDeUnLoteConErrores) {
+    Resultado r = Correr({"--sql", "--parametros", kAdmin},
+                         "SELECT 'antes' AS Uno\n"
+                         "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('razonsocial', 'otra')\n"
+                         "SELECT 'despues' AS Dos\n");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "Uno\nantes\n\nDos\ndespues\n");
+    auto errores = Lineas(r.errores);
+    ASSERT_EQ(errores.size(), 2u) << r.errores;
+    EXPECT_EQ(errores[0].rfind("Error 2627: ", 0), 0u) << errores[0];
+    EXPECT_EQ(errores[1].rfind("Error 3621: ", 0), 0u) << errores[1];
+}
+
+// A date computed by an expression prints as a date, as a date column does.
+TEST_F(Programa, ConsolaImprimeFechasCalculadasComoFechas) {
+    Resultado r = Correr({"--sql", "--parametros", kAdmin},
+                         "SELECT MAX(FECHA_INGRESO) AS Ultima, DATEADD(day, 1, MAX(FECHA_INGRESO)) AS Siguiente, "
+                         "CAST('20240102' AS DATETIME) AS Fija FROM P_MA_LEGAJOS WHERE LEGAJO = 101\n");
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "Ultima\tSiguiente\tFija\n2019-03-01 00:00:00\t2019-03-02 00:00:00\t2024-01-02 00:00:00\n");
+}
+
 TEST_F(Programa, ConsolaSinErroresTerminaConCero) {
     Resultado r = Correr({"--sql", "--parametros", kNorte}, "SELECT COUNT(*) AS N FROM TA_BANCOS\nGO\n");
     EXPECT_EQ(r.codigo, 0) << r.errores;

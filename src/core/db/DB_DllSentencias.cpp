@@ -148,7 +148,14 @@ void DB_Dll::EjecutaLoteSQL(std::string& SentenciaSQL, int64_t& RecordsAffected,
     SentenciaSQL = SS_TSinonimos(SentenciaSQL);
     if (!EsOracle()) {
         int64_t afectadas = 0;
-        Recordset rs = gCnn().Execute(SentenciaSQL, &afectadas, -1);
+        Recordset rs;
+        try {
+            rs = gCnn().Execute(SentenciaSQL, &afectadas, -1);
+        } catch (const ErrorMotor& e) {
+            // What the batch returned around its failed statements is shown with the errors.
+            Entregar(gCnn().ResultadosDelError(e, SentenciaSQL), resultado);
+            throw;
+        }
         RecordsAffected = afectadas;
         Entregar(std::move(rs), resultado);
         return;

@@ -18,8 +18,9 @@
 // inside a value or name is written \t, \n, \r or \\ so that every row stays
 // one line. A blank line separates result sets. Every error goes to standard
 // error as "Error <number>: <description>" (SQL Server's number when the
-// engine gave one, else the layer's), never with a password; the console goes
-// on with the next batch. Exit status 0 when every batch ran, 1 when a batch
+// engine gave one, else the layer's), never with a password; the result sets
+// a failed batch returned before and after its failing statements are printed
+// too. The console goes on with the next batch. Exit status 0 when every batch ran, 1 when a batch
 // failed or no connection opened, 2 for a misuse of the options.
 //
 // A user who is not an administrator cannot write "@Admin_" in the code of a

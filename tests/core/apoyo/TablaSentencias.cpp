@@ -11,6 +11,7 @@ const std::string kFilasF =
     "INSERT INTO F (id, d) VALUES (1, '20241201') "
     "INSERT INTO F (id, d) VALUES (2, '20241215 08:00:00') "
     "INSERT INTO F (id, d) VALUES (3, '20241201 00:00:01')";
+const std::string kC = "CREATE TABLE C (id INT NOT NULL PRIMARY KEY, ch CHAR(5) NULL)";
 const std::string kN = "CREATE TABLE N (Id INT IDENTITY(1,1) PRIMARY KEY, nombre VARCHAR(10) NULL)";
 const std::string kW =
     "CREATE TABLE W (k VARCHAR(5) NOT NULL PRIMARY KEY, n INT NULL CHECK (n >= 0), obligatorio VARCHAR(5) NOT NULL "
@@ -19,7 +20,7 @@ const std::string kW =
 }  // namespace
 
 const std::vector<std::string>& TablasDeLaTabla() {
-    static const std::vector<std::string> t = {"T", "U", "W", "N", "F"};
+    static const std::vector<std::string> t = {"T", "U", "W", "N", "F", "C"};
     return t;
 }
 
@@ -452,6 +453,80 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Error = 245,
          .Comprobar = "SELECT COUNT(*), @@TRANCOUNT FROM T",
          .FilasComprobadas = {"0|0"}},
+        // ---- an expression has the type SQL Server gives it, whatever the engine returns ----
+        {.Nombre = "expresiones de fecha son fechas",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT MAX(d), MIN(d), DATEADD(day, 1, MAX(d)), ISNULL(MAX(d), '20000101'), "
+                      "COALESCE(MIN(d), MAX(d)), CASE WHEN COUNT(*) > 0 THEN MAX(d) END, (SELECT MAX(d) FROM F), "
+                      "CAST('20241231' AS DATETIME) FROM F",
+         .Filas = {"2024-12-15 08:00:00|2024-12-01 00:00:00|2024-12-16 08:00:00|2024-12-15 08:00:00|"
+                   "2024-12-01 00:00:00|2024-12-15 08:00:00|2024-12-15 08:00:00|2024-12-31 00:00:00"},
+         .Tipos = {135, 135, 135, 135, 135, 135, 135, 135}},
+        {.Nombre = "fechas de columnas y de GETDATE en una union",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT MIN(x) FROM (SELECT GETDATE() AS x UNION ALL SELECT d FROM F) s",
+         .Filas = {"2024-12-01 00:00:00"},
+         .Tipos = {135}},
+        {.Nombre = "CHAR(n) conserva sus blancos finales",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')"},
+         .Sentencia = "SELECT '[' + ch + ']', LEN(ch + 'x'), '[' + RIGHT(ch, 2) + ']', '[' + SUBSTRING(ch, 2, 3) + ']', "
+                      "CASE WHEN ch LIKE 'ab_' THEN 1 ELSE 0 END, CHARINDEX(' ', ch), LEN(ch) FROM C",
+         .Filas = {"[ab   ]|6|[  ]|[b  ]|1|3|2"}},
+        {.Nombre = "CHAR(n) a traves de ISNULL, COALESCE, CASE y MAX",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')"},
+         .Sentencia = "SELECT '[' + ISNULL(ch, 'x') + ']', '[' + COALESCE(ch, 'x') + ']', "
+                      "'[' + CASE WHEN id = 1 THEN ch ELSE 'x' END + ']', (SELECT '[' + MAX(ch) + ']' FROM C), "
+                      "'[' + CAST('ab' AS CHAR(4)) + ']' FROM C",
+         .Filas = {"[ab   ]|[ab   ]|[ab   ]|[ab   ]|[ab  ]"}},
+        {.Nombre = "CHAR(n) leido tal cual",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')"},
+         .Sentencia = "SELECT ch FROM C",
+         .Filas = {"ab   "},
+         .Tipos = {129}},
+
+        // ---- isolation levels: given by the engine or refused, never ignored ----
+        {.Nombre = "nivel de aislamiento que no existe",
+         .Sentencia = "SET TRANSACTION ISOLATION LEVEL NADA SELECT 1",
+         .Error = 102},
+        {.Nombre = "SERIALIZABLE y vuelta a READ COMMITTED",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE BEGIN TRANSACTION SELECT COUNT(*) FROM T "
+                      "COMMIT TRANSACTION SET TRANSACTION ISOLATION LEVEL READ COMMITTED",
+         .Filas = {"1"}},
+        {.Nombre = "SNAPSHOT",
+         .Sentencia = "SET TRANSACTION ISOLATION LEVEL SNAPSHOT SELECT 1",
+         .Filas = {"1"},
+         .Construccion = "SET TRANSACTION ISOLATION LEVEL SNAPSHOT"},
+        {.Nombre = "otro nivel en medio de una transaccion",
+         .Preparar = {kT},
+         .Sentencia = "BEGIN TRANSACTION SELECT COUNT(*) FROM T SET TRANSACTION ISOLATION LEVEL SERIALIZABLE "
+                      "SELECT COUNT(*) FROM T COMMIT TRANSACTION",
+         .Filas = {"0"}},
+
+        // ---- a batch returns every result set together with its errors ----
+        {.Nombre = "clave duplicada entre dos consultas: ambas llegan con el error",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "SELECT k FROM T INSERT INTO T (k) VALUES ('A') SELECT COUNT(*) FROM T",
+         .Error = 2627,
+         .FilasConError = {"a", "--", "1"}},
+        {.Nombre = "CHECK y NOT NULL entre consultas",
+         .Preparar = {kW},
+         .Sentencia = "SELECT 'antes' INSERT INTO W (k, n) VALUES ('a', -1) SELECT 'medio' "
+                      "INSERT INTO W (k, obligatorio) VALUES ('b', NULL) SELECT COUNT(*) FROM W",
+         .Error = 547,
+         .FilasConError = {"antes", "--", "medio", "--", "0"}},
+        {.Nombre = "clave duplicada en una transaccion: las consultas y @@TRANCOUNT siguen",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "BEGIN TRANSACTION SELECT @@TRANCOUNT INSERT INTO T (k) VALUES ('a') "
+                      "SELECT @@TRANCOUNT, COUNT(*) FROM T COMMIT TRANSACTION",
+         .Error = 2627,
+         .Comprobar = "SELECT @@TRANCOUNT",
+         .FilasComprobadas = {"0"},
+         .FilasConError = {"1", "--", "1|1"}},
+        {.Nombre = "error de conversion: llegan las consultas de antes",
+         .Sentencia = "SELECT 1 SELECT CAST('x' AS INT) SELECT 2",
+         .Error = 245,
+         .FilasConError = {"1"}},
         {.Nombre = "@@ROWCOUNT",
          .Preparar = {kT, "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b')"},
          .Sentencia = "UPDATE T SET v = 'x' SELECT @@ROWCOUNT",

@@ -12,7 +12,7 @@
 // Answers: rows as text, values joined by "|": NULL for nulls, numbers without
 // trailing zeros ("%.10g"), dates as "yyyy-mm-dd hh:mm:ss", texts as they are
 // (trailing blanks kept). `Error` is SQL Server's native number when the
-// statement fails; then its rows are not read.
+// statement fails; then its rows are those of `FilasConError`.
 //
 // `Construccion`: what a backend that cannot give this statement SQL Server's
 // meaning must name when it refuses it (ADO's -2147217900, native 102).
@@ -36,6 +36,11 @@ struct CasoSentencia {
     std::vector<std::string> FilasComprobadas;
     std::string Construccion;
     bool SoloSuite = false;
+    // With `Error`: the rows of every result set the batch returned together
+    // with its error, the sets one after another with "--" between them.
+    std::vector<std::string> FilasConError;
+    // ADO type codes (Field.Type) of the answer's columns, when the row checks them.
+    std::vector<int> Tipos;
 };
 
 const std::vector<CasoSentencia>& TablaSentencias();

@@ -108,6 +108,7 @@ constexpr int32_t SintaxisIncorrecta = 102;
 constexpr int32_t BaseNoAbierta = 4060;
 constexpr int32_t SinEspacio = 1105;      // could not allocate space: the filegroup (disk) is full
 constexpr int32_t EsperaBloqueo = 1222;   // lock request time out period exceeded
+constexpr int32_t VictimaInterbloqueo = 1205;  // chosen as deadlock victim: the transaction is rolled back
 }  // namespace CodigoNativo
 
 }  // namespace holdara

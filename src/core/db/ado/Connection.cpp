@@ -167,6 +167,16 @@ void Connection::Close() {
 Recordset Connection::Execute(const std::string& commandText, int64_t* recordsAffected, int) {
     ResultadoEjecucion r = nucleo_->EjecutarTexto(commandText, CodigoError::ObjetoCerrado);
     if (recordsAffected) *recordsAffected = r.FilasAfectadas;
+    return RecordsetDe(std::move(r), commandText);
+}
+
+Recordset Connection::ResultadosDelError(const ErrorMotor& error, const std::string& commandText) {
+    ResultadoEjecucion r;
+    if (error.Resultados) r = *error.Resultados;
+    return RecordsetDe(std::move(r), commandText);
+}
+
+Recordset Connection::RecordsetDe(ResultadoEjecucion r, const std::string& commandText) {
     auto estado = std::make_unique<EstadoRecordset>();
     estado->cursorLocation = cursorLocation_;
     estado->cursorType = cursorLocation_ == adUseClient ? adOpenStatic : adOpenForwardOnly;

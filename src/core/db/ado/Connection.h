@@ -63,6 +63,10 @@ public:
     // closed otherwise. recordsAffected gets the rows inserted, changed or
     // deleted (-1 when none of that happened).
     Recordset Execute(const std::string& commandText, int64_t* recordsAffected = nullptr, int options = -1);
+    // Not ADO's: the result sets a failed batch returned around its failing
+    // statements (ErrorMotor::Resultados) as the recordset Execute would have
+    // given; closed when there are none.
+    Recordset ResultadosDelError(const ErrorMotor& error, const std::string& commandText);
     // Returns the nesting level (1 for the outermost).
     long BeginTrans();
     void CommitTrans();
@@ -102,6 +106,7 @@ public:
 
 private:
     friend class Recordset;
+    Recordset RecordsetDe(ResultadoEjecucion r, const std::string& commandText);
     OpcionesConexion opciones_;
     std::shared_ptr<NucleoConexion> nucleo_;
     std::string cadena_;

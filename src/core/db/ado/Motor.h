@@ -30,6 +30,8 @@ namespace holdara {
 // PostgreSQL; SQL Server and Oracle get the statements as written.
 enum class Dialecto { SqlServer, Oracle, Sqlite, Postgres };
 
+struct ResultadoEjecucion;
+
 // One entry of the provider error list (ADO's Error object).
 struct ErrorProveedor {
     int32_t Number = 0;          // ADO number (-2147217873, -2147467259, ...)
@@ -50,6 +52,9 @@ public:
         : ErrorMotor(std::vector<ErrorProveedor>{
               ErrorProveedor{numero, std::move(sqlState), nativo, std::move(descripcion), std::move(fuente)}}) {}
     std::vector<ErrorProveedor> Errores;
+    // The result sets a batch returned before and after the statements that
+    // failed in it (SQL Server goes on after many errors); none when it returned none.
+    std::shared_ptr<ResultadoEjecucion> Resultados;
 
 private:
     static ErrorRegistro Primero(const std::vector<ErrorProveedor>& e) {

@@ -1,5 +1,6 @@
 #include "db/ado/NucleoConexion.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "db/ado/Ado.h"
@@ -34,6 +35,7 @@ void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrad
         f();
     } catch (const ErrorMotor& e) {
         errores.Reemplazar(e.Errores);
+        TerminarTransaccionSiFallo(e);
         throw;
     } catch (const ErrorEjecucion& e) {
         errores.Reemplazar({ErrorProveedor{e.Registro.Numero, "", 0, e.Registro.Descripcion, e.Registro.Fuente}});
@@ -46,6 +48,21 @@ ResultadoEjecucion NucleoConexion::EjecutarTexto(const std::string& texto, int32
     Llamar([&] { r = EjecutarLote(texto); }, numeroCerrada);
     if (!r.Avisos.empty()) errores.Reemplazar(r.Avisos);
     return r;
+}
+
+void NucleoConexion::TerminarTransaccionSiFallo(const ErrorMotor& e) {
+    // SQL Server rolls back the deadlock victim's whole transaction, whichever
+    // statement of it (a batch, a recordset's update) was chosen.
+    bool victima = std::any_of(e.Errores.begin(), e.Errores.end(), [](const ErrorProveedor& x) {
+        return x.NativeError == CodigoNativo::VictimaInterbloqueo;
+    });
+    if (!victima || nivelTransaccion == 0) return;
+    try {
+        if (motor && motor->Abierto() && motor->EnTransaccion()) motor->DeshacerTransaccion();
+    } catch (const ErrorMotor&) {
+    }
+    nivelTransaccion = 0;
+    transaccionPerdida = false;
 }
 
 ResultadoEjecucion NucleoConexion::EjecutarPropio(const std::string& sql, std::span<const Valor> parametros) {

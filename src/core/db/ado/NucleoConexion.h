@@ -63,6 +63,9 @@ public:
 
 private:
     ResultadoEjecucion EjecutarLote(const std::string& texto);
+    // After a failure that ends the transaction on SQL Server (the deadlock
+    // victim's), the open transaction is rolled back and the level is 0.
+    void TerminarTransaccionSiFallo(const ErrorMotor& e);
     // The engine begins the outermost transaction; it gets a new number.
     void ComenzarEnMotor();
     std::unique_ptr<LoteSqlite> lote_;

@@ -724,7 +724,11 @@ ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std:
 
     dialecto_->Ejecutada(*this, sentencia, res);
     dialecto_->SeguirTransaccion(*this, sentencia);
-    if (fallo) throw ClasificadorErroresOdbc::Fallo(registros, *dialecto_, false, fuente_);
+    if (fallo) {
+        ErrorMotor e = ClasificadorErroresOdbc::Fallo(registros, *dialecto_, false, fuente_);
+        if (res.Filas) e.Resultados = std::make_shared<ResultadoEjecucion>(std::move(res));
+        throw e;
+    }
     res.Avisos = ClasificadorErroresOdbc::Avisos(registros, *dialecto_, fuente_);
     return res;
 }

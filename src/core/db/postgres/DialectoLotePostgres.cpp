@@ -1,5 +1,7 @@
 #include "db/postgres/DialectoLotePostgres.h"
 
+#include <cctype>
+
 #include "db/postgres/EscritorPostgres.h"
 #include "db/postgres/InstalacionPostgres.h"
 
@@ -17,6 +19,17 @@ std::vector<std::string> DialectoLotePostgres::Escribir(const tsql::Sentencia& s
 
 std::string DialectoLotePostgres::Condicion(const tsql::Expresion& e, const ContextoSqlite& c) {
     return EscritorPostgres::Condicion(e, c);
+}
+
+std::optional<std::vector<std::string>> DialectoLotePostgres::Aislamiento(const std::string& nivel) const {
+    // PostgreSQL's REPEATABLE READ is snapshot isolation: it gives SQL Server's
+    // SNAPSHOT, and REPEATABLE READ's promise (rows read stay as read); its
+    // READ UNCOMMITTED reads committed rows, as the NOLOCK hint does here.
+    // (set_config, not SET: the ODBC engine reads a SET text that names a
+    // transaction as the start of one.)
+    std::string propio = nivel == "SNAPSHOT" ? "REPEATABLE READ" : nivel;
+    for (auto& c : propio) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::vector<std::string>{"SELECT set_config('default_transaction_isolation', '" + propio + "', false)"};
 }
 
 std::optional<DialectoLote::Traduccion> DialectoLotePostgres::Traducir(const ErrorProveedor& x) {

@@ -21,6 +21,7 @@ public:
     std::vector<std::string> Escribir(const tsql::Sentencia& s, const ContextoSqlite& c) override;
     std::string Condicion(const tsql::Expresion& e, const ContextoSqlite& c) override;
     std::optional<Traduccion> Traducir(const ErrorProveedor& e) override;
+    std::optional<std::vector<std::string>> Aislamiento(const std::string& nivel) const override;
     bool PuntoPorSentencia() const override { return true; }
 
 private:

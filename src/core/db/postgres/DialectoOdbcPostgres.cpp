@@ -81,7 +81,8 @@ ErrorProveedor DialectoOdbcPostgres::Clasificar(const DiagnosticoOdbc& d, std::s
     if (s == "42501") return e(CodigoAdo::PermisoDenegado, "42000", 229, "Permission denied: " + m);
     if (s == "57014") return e(CodigoAdo::TiempoAgotado, "HYT00", 0, "Query timeout expired");
     if (s == "55P03") return e(CodigoAdo::TiempoAgotado, "HYT00", 1222, "Lock request time out period exceeded (" + m + ").");
-    if (s == "40P01")
+    // A serialization failure ends the transaction as a deadlock victim's does.
+    if (s == "40P01" || s == "40001")
         return e(CodigoError::FalloNoEspecificado, "40001", 1205,
                  "Transaction was deadlocked on lock resources with another process and has been chosen as the "
                  "deadlock victim (" + m + ").");

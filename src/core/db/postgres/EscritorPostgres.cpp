@@ -117,7 +117,9 @@ public:
             case ClaseSentencia::Consulta: {
                 if (!s.Consulta->Primera().Into.empty()) Rechazar("SELECT ... INTO");
                 std::vector<ColumnaEsquema> salida;
-                return {Consulta(*s.Consulta, nullptr, salida)};
+                std::string sql = Consulta(*s.Consulta, nullptr, salida);
+                if (c_.Salida) *c_.Salida = salida;
+                return {sql};
             }
             case ClaseSentencia::Insertar: return {Insertar(s)};
             case ClaseSentencia::Actualizar: return {Actualizar(s)};
@@ -328,6 +330,13 @@ private:
 
     std::string ComoTexto(const Escrito& v) {
         if (v.tipo.Clase == ClaseTipo::Nulo) return "CAST(NULL AS text)";
+        if (v.tipo.EsTexto() && (v.tipo.Nombre == "char" || v.tipo.Nombre == "nchar") && v.tipo.Longitud > 0) {
+            // PostgreSQL's char(n) drops its trailing blanks on the way to text;
+            // SQL Server's keeps them (concatenation, RIGHT, SUBSTRING, LIKE ...).
+            // Padded back, never cut: the rules' length may be short of the value.
+            std::string t = "CAST(" + v.sql + " AS text)";
+            return "rpad(" + t + ", greatest(" + std::to_string(v.tipo.Longitud) + ", length(" + t + ")))";
+        }
         if (v.tipo.EsTexto()) return v.sql;
         return Convertir(v, TipoSql::Texto(-1));
     }

@@ -10,7 +10,7 @@ namespace {
 
 // Raised by the schema's functions, read back by LeerError.
 constexpr const char* kPrefijoError = "holdara[";
-constexpr const char* kVersion = "1";
+constexpr const char* kVersion = "2";
 
 }  // namespace
 
@@ -62,12 +62,13 @@ BEGIN
   END LOOP;
   RETURN r || '$';
 END $$)",
-        // Case ignored, accents kept, trailing blanks of the value ignored.
+        // Case ignored, accents kept; the value's trailing blanks match the
+        // pattern or are ignored ('ab ' LIKE 'ab_' and 'ab  ' LIKE 'ab' both hold).
         R"(CREATE OR REPLACE FUNCTION holdara.like(v text, p text, esc text DEFAULT NULL) RETURNS boolean
 LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN esc IS NOT NULL AND length(esc) <> 1
     THEN holdara.error(506, 'The invalid escape character "' || esc || '" was specified in a LIKE predicate.', NULL::boolean)
-    ELSE lower(rtrim(v COLLATE "default")) ~ holdara.patron(lower(p COLLATE "default"), lower(esc COLLATE "default")) END $$)",
+    ELSE lower(v COLLATE "default") ~ (left(holdara.patron(lower(p COLLATE "default"), lower(esc COLLATE "default")), -1) || ' *$') END $$)",
         R"(CREATE OR REPLACE FUNCTION holdara.substring(t text, inicio integer, largo integer) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN largo < 0

@@ -43,6 +43,10 @@ public:
         bool FuenteDelMotor = false;  // raised by the engine's own function: its provider name stays
     };
     virtual std::optional<Traduccion> Traducir(const ErrorProveedor& e) = 0;
+    // The engine's statements that give the session's later transactions SQL
+    // Server's isolation level `nivel` (READ COMMITTED, SERIALIZABLE, ...);
+    // nothing when the engine cannot give that level.
+    virtual std::optional<std::vector<std::string>> Aislamiento(const std::string& nivel) const = 0;
     // Whether every statement inside a transaction runs under its own savepoint
     // (PostgreSQL: a failed statement would otherwise doom the transaction).
     virtual bool PuntoPorSentencia() const { return false; }

@@ -21,6 +21,16 @@ std::string DialectoLoteSqlite::Condicion(const tsql::Expresion& e, const Contex
     return EscritorSqlite::Condicion(e, c);
 }
 
+std::optional<std::vector<std::string>> DialectoLoteSqlite::Aislamiento(const std::string& nivel) const {
+    // One writer at a time, and a transaction holds the write lock from its
+    // BEGIN: every transaction runs as if alone, which is all SERIALIZABLE and
+    // the weaker levels promise (READ UNCOMMITTED reads committed rows, as
+    // the NOLOCK hint does). SNAPSHOT promises readers that never wait for a
+    // writer, which SQLite cannot give.
+    if (nivel == "SNAPSHOT") return std::nullopt;
+    return std::vector<std::string>{};
+}
+
 std::optional<DialectoLote::Traduccion> DialectoLoteSqlite::Traducir(const ErrorProveedor& x) {
     const std::string& m = x.Description;
     int32_t n = 0;

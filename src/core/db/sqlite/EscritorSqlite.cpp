@@ -11,6 +11,7 @@
 #include "db/tsql/ConversionesTsql.h"
 #include "db/tsql/ErrorTsql.h"
 #include "db/tsql/PilaTsql.h"
+#include "db/sqlite/EsquemaSqlite.h"
 #include "db/tsql/ReglasTipo.h"
 
 namespace holdara {
@@ -186,7 +187,12 @@ public:
                     if (salida[i].Nombre.empty())
                         throw ErrorTsql(4511, "Create View or Function failed because no column name was specified "
                                               "for column " + std::to_string(i + 1) + ".");
-                return {"CREATE VIEW " + Id(s.Tabla) + " AS " + cuerpo};
+                // SQLite gives a view's computed columns no type: the types SQL
+                // Server gives them travel in the view's text, for EsquemaSqlite.
+                std::string tipos;
+                for (size_t i = 0; i < salida.size(); ++i)
+                    tipos += (i ? "|" : "") + (salida[i].Tipo.Conocido() ? salida[i].Tipo.Sql() : std::string());
+                return {"CREATE VIEW " + Id(s.Tabla) + " " + EsquemaSqlite::ComentarioTipos(tipos) + " AS " + cuerpo};
             }
             case ClaseSentencia::CrearIndice: return {CrearIndice(s)};
             case ClaseSentencia::QuitarIndice:
@@ -1195,7 +1201,11 @@ private:
         const tsql::Consulta& q = *s.Consulta;
         const tsql::Seleccion& primera = q.Primera();
         std::vector<ColumnaEsquema> salida;
-        if (primera.Into.empty()) return {Consulta(q, nullptr, salida)};
+        if (primera.Into.empty()) {
+            std::string sql = Consulta(q, nullptr, salida);
+            if (c_.Salida) *c_.Salida = salida;
+            return {sql};
+        }
         std::string cuerpo = Consulta(q, nullptr, salida, true);
         std::unordered_set<std::string> nombres;
         std::string definiciones, lista;

@@ -40,6 +40,9 @@ struct ContextoSqlite {
     int64_t FilasUltima = 0;               // @@ROWCOUNT
     int Transacciones = 0;                 // @@TRANCOUNT
     int UltimoError = 0;                   // @@ERROR
+    // When given, a query's output columns with the types SQL Server gives
+    // them (tsql::ReglasTipo), for the runner to type the result set by.
+    std::vector<tsql::ColumnaEsquema>* Salida = nullptr;
 };
 
 class EscritorSqlite {

@@ -111,6 +111,31 @@ void EsquemaSqlite::Comprobar() {
     }
 }
 
+namespace {
+constexpr std::string_view kMarcaTipos = "/* holdara tipos: ";
+}
+
+std::string EsquemaSqlite::ComentarioTipos(const std::string& tipos) {
+    return std::string(kMarcaTipos) + tipos + " */";
+}
+
+std::vector<std::string> EsquemaSqlite::TiposDeVista(std::string_view crearVista) {
+    std::vector<std::string> r;
+    size_t ini = crearVista.find(kMarcaTipos);
+    if (ini == std::string_view::npos) return r;
+    ini += kMarcaTipos.size();
+    size_t fin = crearVista.find(" */", ini);
+    if (fin == std::string_view::npos) return r;
+    std::string_view lista = crearVista.substr(ini, fin - ini);
+    for (size_t p = 0;;) {
+        size_t barra = lista.find('|', p);
+        r.emplace_back(lista.substr(p, barra == std::string_view::npos ? std::string_view::npos : barra - p));
+        if (barra == std::string_view::npos) break;
+        p = barra + 1;
+    }
+    return r;
+}
+
 const tsql::TablaEsquema* EsquemaSqlite::Tabla(std::string_view nombre) {
     std::string clave = textosql::EnMayusculas(nombre);
     auto it = tablas_.find(clave);
@@ -131,6 +156,8 @@ const tsql::TablaEsquema* EsquemaSqlite::Tabla(std::string_view nombre) {
         bool autoincremento = false;
         std::map<std::string, std::string> colaciones;
         if (!t.Vista) colaciones = Colaciones(Texto(r.Filas->En(0, 3)), autoincremento);
+        const std::vector<std::string> tiposVista = t.Vista ? TiposDeVista(Texto(r.Filas->En(0, 3)))
+                                                            : std::vector<std::string>{};
         std::vector<Valor> args{Valor(t.Nombre), Valor(esquema)};
         ResultadoEjecucion c = motor_.Ejecutar("SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?, ?) ORDER BY cid", args);
         int claves = 0;
@@ -145,6 +172,8 @@ const tsql::TablaEsquema* EsquemaSqlite::Tabla(std::string_view nombre) {
             col.Identidad = autoincremento && claves == 1 && Texto(c.Filas->En(i, 2)) == "1" &&
                             textosql::EnMayusculas(declarado) == "INTEGER";
             if (col.Identidad) col.Tipo = tsql::TipoSql::Entero();
+            if (!col.Tipo.Conocido() && i < tiposVista.size() && !tiposVista[i].empty())
+                col.Tipo = tsql::TipoSql::Declarado(tiposVista[i]);
             col.AdmiteNulos = Texto(c.Filas->En(i, 3)) == "0" && Texto(c.Filas->En(i, 2)) == "0";
             auto k = colaciones.find(textosql::EnMayusculas(col.Nombre));
             if (k != colaciones.end()) col.Colacion = k->second;

@@ -3,7 +3,8 @@
 // (so the same on the native engine and behind the SQLite ODBC driver): tables
 // and views of the temp and main schemas, their columns' declared types as
 // SQL Server types, the collation each column was declared with (read from its
-// CREATE TABLE text) and the identity (an AUTOINCREMENT rowid).
+// CREATE TABLE text) and the identity (an AUTOINCREMENT rowid); a view's
+// computed columns take the types its CREATE VIEW text notes for them.
 //
 // Kept per connection. A table is read on its first use; the whole view is
 // forgotten when the database's schema version changes (checked once per
@@ -13,6 +14,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/tsql/EsquemaTsql.h"
 
@@ -34,6 +37,10 @@ public:
     // The collation declared for each column in a CREATE TABLE text (upper-case
     // names), and whether it asks for AUTOINCREMENT.
     static std::map<std::string, std::string> Colaciones(std::string_view crearTabla, bool& autoincremento);
+    // A view's column types ("datetime|int|" ...) as a comment of its CREATE VIEW
+    // text, and read back from that text: one entry per column, "" when unknown.
+    static std::string ComentarioTipos(const std::string& tipos);
+    static std::vector<std::string> TiposDeVista(std::string_view crearVista);
 
 private:
     Motor& motor_;

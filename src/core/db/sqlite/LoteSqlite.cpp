@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "db/ado/Ado.h"
+#include "db/ado/ConversionValor.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sqlite/DialectoLote.h"
+#include "db/sqlite/TiposSqlite.h"
 #include "db/tsql/Analizador.h"
 #include "db/tsql/ErrorTsql.h"
 
@@ -65,10 +67,11 @@ ErrorProveedor Entrada(int32_t nativo, std::string descripcion, const char* fuen
     return e;
 }
 
-// Errors that stop the batch and roll its transaction back, as conversions do.
+// Errors that stop the batch and roll its transaction back, as conversions do;
+// a deadlock victim (1205) loses its whole transaction too.
 bool DeshaceElLote(int32_t n) {
-    return n == tsql::NativoTsql::ConversionFallida || n == tsql::NativoTsql::FechaInvalida ||
-           n == tsql::NativoTsql::FechaFueraDeRango || n == tsql::NativoTsql::ConversionNumerica ||
+    return n == CodigoNativo::VictimaInterbloqueo || n == tsql::NativoTsql::ConversionFallida ||
+           n == tsql::NativoTsql::FechaInvalida || n == tsql::NativoTsql::FechaFueraDeRango || n == tsql::NativoTsql::ConversionNumerica ||
            n == tsql::NativoTsql::Desbordamiento || n == tsql::NativoTsql::DesbordamientoEntero ||
            n == tsql::NativoTsql::Moneda || n == 517 || n == 3623 || n == tsql::NativoTsql::EstiloInvalido;
 }
@@ -110,6 +113,79 @@ void Juntar(std::optional<ResultadoConsulta>& primero, std::vector<ResultadoCons
     }
     for (auto& f : r.MasFilas) otros.push_back(std::move(f));
     r.MasFilas.clear();
+}
+
+// A query's result columns typed as SQL Server types them (the tree's rules),
+// whatever the engine returned for an expression: a date is a date even when
+// the engine hands back its stored text, a number or a text of a known type
+// carries that type's code. A column whose values do not all read as its type
+// keeps what the engine gave: no value is changed or dropped on the way.
+// Money and decimal columns keep the engine's reading.
+void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida) {
+    if (salida.size() != r.Columnas.size()) return;
+    using Clase = ResultadoConsulta::Clase;
+    const size_t filas = r.NumFilas();
+    auto todas = [&](size_t c, const std::function<bool(size_t, Clase)>& admite) {
+        for (size_t f = 0; f < filas; ++f) {
+            Clase k = r.ClaseEn(f, c);
+            if (k != Clase::Nulo && !admite(f, k)) return false;
+        }
+        return true;
+    };
+    for (size_t c = 0; c < salida.size(); ++c) {
+        const tsql::TipoSql& t = salida[c].Tipo;
+        if (!t.Conocido()) continue;
+        TipoDeclarado d = TiposSqlite::Interpretar(t.Sql());
+        if (!d.Conocido) continue;
+        ColumnaResultado& col = r.Columnas[c];
+        auto fijar = [&] {
+            col.Tipo = d.TipoAdo;
+            col.TamanoDefinido = d.TamanoDefinido;
+        };
+        switch (t.Clase) {
+            case tsql::ClaseTipo::Fecha: {
+                std::vector<std::optional<FechaHora>> fechas(filas);
+                bool leidas = todas(c, [&](size_t f, Clase k) {
+                    if (k == Clase::Fecha) return true;
+                    if (k != Clase::Texto) return false;
+                    fechas[f] = ConversionValor::FechaDesdeTexto(r.TextoEn(f, c));
+                    return fechas[f].has_value();
+                });
+                if (!leidas) break;
+                for (size_t f = 0; f < filas; ++f)
+                    if (fechas[f]) r.Fijar(f, c, Valor(*fechas[f]));
+                fijar();
+                break;
+            }
+            case tsql::ClaseTipo::Entero:
+                if (todas(c, [](size_t, Clase k) { return k == Clase::Entero; })) fijar();
+                break;
+            case tsql::ClaseTipo::Bit:
+                if (!todas(c, [&](size_t f, Clase k) {
+                        if (k == Clase::Booleano) return true;
+                        if (k != Clase::Entero) return false;
+                        int64_t n = std::get<int64_t>(r.En(f, c));
+                        return n == 0 || n == 1;
+                    }))
+                    break;
+                for (size_t f = 0; f < filas; ++f)
+                    if (r.ClaseEn(f, c) == Clase::Entero) r.Fijar(f, c, Valor(std::get<int64_t>(r.En(f, c)) != 0));
+                fijar();
+                break;
+            case tsql::ClaseTipo::Flotante:
+                if (!todas(c, [](size_t, Clase k) { return k == Clase::Doble || k == Clase::Entero; })) break;
+                for (size_t f = 0; f < filas; ++f)
+                    if (r.ClaseEn(f, c) == Clase::Entero)
+                        r.Fijar(f, c, Valor(static_cast<double>(std::get<int64_t>(r.En(f, c)))));
+                fijar();
+                break;
+            case tsql::ClaseTipo::Texto:
+                // A length the rules could not tell leaves the engine's description.
+                if (t.Longitud > 0 && todas(c, [](size_t, Clase k) { return k == Clase::Texto; })) fijar();
+                break;
+            default: break;
+        }
+    }
 }
 
 ErrorMotor Rechazo(const ErrorTsql& e, const char* fuente) {
@@ -154,6 +230,7 @@ void LoteSqlite::Preparar(Motor& motor) {
     filas_ = 0;
     ultimoError_ = 0;
     sinCuenta_ = abortarTodo_ = false;
+    aislamiento_ = "READ COMMITTED";
 }
 
 ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
@@ -180,7 +257,9 @@ ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, in
     if (!e.errores.empty()) {
         int32_t numero = e.errores.front().Number;
         for (auto& x : e.errores) x.Number = numero;
-        throw ErrorMotor(std::move(e.errores));
+        ErrorMotor fallo(std::move(e.errores));
+        if (e.resultado.Filas) fallo.Resultados = std::make_shared<ResultadoEjecucion>(std::move(e.resultado));
+        throw fallo;
     }
     return std::move(e.resultado);
 }
@@ -267,8 +346,10 @@ void LoteSqlite::Opcion(const tsql::Sentencia& s, bool aplicar) {
                 orden_ = tsql::OrdenFecha::DiaMesAnio;
                 primerDia_ = 1;
             }
-        } else if (o == "TRANSACTION" || o == "LOCK_TIMEOUT" || o == "DEADLOCK_PRIORITY" || o == "TEXTSIZE") {
-            // Waiting and isolation choices: SQLite's one writer answers alike.
+        } else if (o == "TRANSACTION") {
+            Aislamiento(v, aplicar);
+        } else if (o == "LOCK_TIMEOUT" || o == "DEADLOCK_PRIORITY" || o == "TEXTSIZE") {
+            // Waiting choices: SQLite's one writer answers alike.
         } else if (o == "ROWCOUNT") {
             if (v != "0") throw ErrorTsql::NoAdmitido("SET ROWCOUNT " + v);
         } else {
@@ -276,6 +357,23 @@ void LoteSqlite::Opcion(const tsql::Sentencia& s, bool aplicar) {
         }
     }
     if (aplicar) filas_ = 0;
+}
+
+void LoteSqlite::Aislamiento(const std::string& nivel, bool aplicar) {
+    static const char* const niveles[] = {"READ UNCOMMITTED", "READ COMMITTED", "REPEATABLE READ", "SNAPSHOT",
+                                          "SERIALIZABLE"};
+    if (std::find(std::begin(niveles), std::end(niveles), nivel) == std::end(niveles))
+        throw ErrorTsql::Sintaxis(nivel.empty() ? "LEVEL" : nivel);
+    const std::string construccion = "SET TRANSACTION ISOLATION LEVEL " + nivel;
+    std::optional<std::vector<std::string>> sqls = dialecto_->Aislamiento(nivel);
+    if (!sqls) throw ErrorTsql::NoAdmitido(construccion);
+    if (!aplicar) return;
+    // SQL Server changes the level of the transaction under way; an engine whose
+    // transaction keeps the level it began with refuses a change inside one.
+    if (motor_->EnTransaccion() && !sqls->empty() && *sqls != *dialecto_->Aislamiento(aislamiento_))
+        throw ErrorTsql::NoAdmitido(construccion + " inside a transaction begun at " + aislamiento_);
+    for (const auto& sql : *sqls) motor_->Ejecutar(sql);
+    aislamiento_ = nivel;
 }
 
 void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
@@ -372,7 +470,10 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 }
                 return;
             default: {
-                std::vector<std::string> sqls = dialecto_->Escribir(s, e.Contexto(*this));
+                std::vector<tsql::ColumnaEsquema> salida;
+                ContextoSqlite contexto = e.Contexto(*this);
+                contexto.Salida = &salida;
+                std::vector<std::string> sqls = dialecto_->Escribir(s, contexto);
                 // Several SQLite statements for one of SQL Server: all or none.
                 const bool enTransaccion = motor.EnTransaccion();
                 const bool unidad = sqls.size() > 1 || (dialecto_->PuntoPorSentencia() && enTransaccion);
@@ -408,6 +509,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 }
                 if (propia) motor.ConfirmarTransaccion();
                 else if (unidad) motor.Ejecutar("RELEASE holdara_sentencia");
+                if (total.Filas && !salida.empty()) Tipar(*total.Filas, salida);
                 if (CambiaEsquema(s)) dialecto_->Olvidar();
                 if (s.Clase == ClaseSentencia::Consulta && s.Consulta->Primera().Into.empty())
                     filas_ = total.Filas ? static_cast<int64_t>(total.Filas->NumFilas()) : 0;

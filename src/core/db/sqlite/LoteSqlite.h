@@ -6,11 +6,13 @@
 // - a statement that breaks a key or a constraint (2627, 547, 515, 8152) or
 //   divides by zero stops only itself; the batch goes on and the error list
 //   keeps the error and SQL Server's "The statement has been terminated.";
-// - a conversion error (245, 241, 242, 8114, 8115, ...) ends the batch and
-//   rolls back the open transaction; an unknown object, a lost connection or
+// - a conversion error (245, 241, 242, 8114, 8115, ...) or being chosen as a
+//   deadlock victim (1205) ends the batch and rolls back the open
+//   transaction; an unknown object, a lost connection or
 //   a time-out ends the batch and leaves the transaction as it is;
 // - with SET XACT_ABORT ON every error ends the batch and rolls back.
-// The batch's errors are thrown together at its end (ErrorMotor).
+// The batch's errors are thrown together at its end (ErrorMotor), with the
+// result sets the batch returned before and after them.
 //
 // Statements are written to SQLite one at a time, just before they run, with
 // the catalogue as it then is and the session's values (@@IDENTITY,
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "db/ado/Motor.h"
@@ -45,6 +48,8 @@ private:
     void Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejecucion& e);
     void Correr(const tsql::Sentencia& s, Ejecucion& e);
     void Opcion(const tsql::Sentencia& s, bool aplicar);
+    // SET TRANSACTION ISOLATION LEVEL: given by the engine or refused, never ignored.
+    void Aislamiento(const std::string& nivel, bool aplicar);
 
     Motor* motor_ = nullptr;
     std::unique_ptr<DialectoLote> dialecto_;
@@ -55,6 +60,7 @@ private:
     int32_t ultimoError_ = 0;
     bool sinCuenta_ = false;
     bool abortarTodo_ = false;  // XACT_ABORT
+    std::string aislamiento_ = "READ COMMITTED";  // the session's isolation level
 };
 
 }  // namespace holdara

@@ -135,8 +135,17 @@ TipoSql ReglasTipo::Funcion(std::string_view n, const std::vector<TipoSql>& a) {
         n == "MONTH" || n == "DAY" || n == "ASCII" || n == "UNICODE" || n == "COUNT" || n == "ISDATE" ||
         n == "PATINDEX")
         return TipoSql::Entero();
-    if (n == "UPPER" || n == "LOWER" || n == "LTRIM" || n == "RTRIM" || n == "TRIM" || n == "REVERSE") return texto(0);
-    if (n == "LEFT" || n == "RIGHT" || n == "SUBSTRING") return texto(0);
+    // Cut or trimmed text is varying whatever the argument: RIGHT of a char(5)
+    // is varchar(5), which keeps only the blanks it took.
+    auto variable = [&](size_t i) {
+        TipoSql t = texto(i);
+        if (t.Nombre == "char") t.Nombre = "varchar";
+        else if (t.Nombre == "nchar") t.Nombre = "nvarchar";
+        return t;
+    };
+    if (n == "UPPER" || n == "LOWER") return texto(0);
+    if (n == "LTRIM" || n == "RTRIM" || n == "TRIM" || n == "REVERSE") return variable(0);
+    if (n == "LEFT" || n == "RIGHT" || n == "SUBSTRING") return variable(0);
     if (n == "REPLACE" || n == "STUFF") return Con(texto(0), -1);
     if (n == "REPLICATE") return Con(texto(0), -1);
     if (n == "SPACE") return TipoSql::Texto(-1);
