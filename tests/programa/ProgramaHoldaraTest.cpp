@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "apoyo/FormaDeConexion.h"
 #include "apoyo/GrupoMapaPrueba.h"
 #include "apoyo/ServidorPostgres.h"
+#include "apoyo/ServidorPostgresPropio.h"
 #include "apoyo/XmlPrueba.h"
 #include "db/ado/Connection.h"
 #include "db/odbc/CadenaOdbc.h"
@@ -631,21 +633,24 @@ TEST_F(MapaPrograma, MalUsoArchivosQueNoSePuedenEscribirYSinBasesTxt) {
 
 // ---- company creation on a database server ----
 
-// The throwaway PostgreSQL server of the test run, named in holdara.ini's
-// [Servidores]; the databases the commands make there are dropped before and
-// after. One test only: the statistics and demo databases have fixed names on
-// the one server.
+// A PostgreSQL server of this test's own, named in holdara.ini's
+// [Servidores]: the statistics and demo databases have fixed names, and the
+// run's server holds databases of other tests named after their files
+// (demo_norte), which a company name differing only in letter case meets.
 class CrearEnServidor : public Programa {
 protected:
     void SetUp() override {
         if (std::string falta = holdara::pruebas::FaltaPostgres(); !falta.empty()) GTEST_SKIP() << falta;
-        const char* puerto = std::getenv("HOLDARA_PRUEBA_POSTGRESQL_PUERTO");
-        if (!puerto) GTEST_SKIP() << "HOLDARA_PRUEBA_POSTGRESQL_PUERTO not set";
+        propio = std::make_unique<holdara::pruebas::ServidorPostgresPropio>();
+        std::string puerto;
+        for (const auto& [k, v] : holdara::CadenaOdbc::Analizar(holdara::pruebas::CadenaPostgres())) {
+            if (k == "PWD") clave = v;
+            if (k == "Port" || k == "PORT") puerto = v;
+        }
+        ASSERT_FALSE(puerto.empty()) << "the test's own server names no port";
         // Named as an operator names a server: a host, its port in [Servidores].
         servidor = "127.0.0.1";
         servidores = "[Servidores]\n" + servidor + "=PostgreSQL," + puerto + "\n";
-        for (const auto& [k, v] : holdara::CadenaOdbc::Analizar(holdara::pruebas::CadenaPostgres()))
-            if (k == "PWD") clave = v;
         empresa = "EMP_" + std::to_string(::getpid());
         PonerPrograma();
         carpeta.Escribir("holdara.ini", servidores);
@@ -653,6 +658,7 @@ protected:
     }
     void TearDown() override {
         if (!servidor.empty()) Borrar();
+        propio.reset();
     }
     void Borrar() {
         for (const std::string& base : {empresa, Minusculas(empresa), std::string("DEMO_NORTE"), std::string("DEMO_CENTRO"),
@@ -666,6 +672,7 @@ protected:
         EXPECT_EQ(carpeta.Leer("BASES.TXT").find(clave), std::string::npos);
     }
 
+    std::unique_ptr<holdara::pruebas::ServidorPostgresPropio> propio;
     std::string servidor, servidores, clave, empresa;
 };
 
