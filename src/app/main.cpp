@@ -21,6 +21,7 @@
 #include "ui/InterfazConsola.h"
 #include "ui/InterfazQt.h"
 #include "ui/Pantalla.h"
+#include "ui/PreparacionQt.h"
 #include "util/InfoSistema.h"
 
 namespace {
@@ -64,6 +65,7 @@ std::unique_ptr<QApplication> AbrirPantalla(int& argc, char** argv, bool obligat
     gAvisosPlataforma.clear();
     QFileInfo exe(QCoreApplication::applicationFilePath());
     QCoreApplication::setApplicationName(exe.completeBaseName());
+    holdara::PrepararAplicacionQt(*app);
     return app;
 }
 
@@ -79,7 +81,7 @@ std::string NombreEjecutable(const char* argv0) {
 // values on standard output.
 int EjecutarConsulta(int& argc, char** argv, const std::vector<std::string>& argumentos) {
     if (argumentos.size() == 2 && (argumentos[1] == "--help" || argumentos[1] == "-h")) {
-        std::cout << holdara::ComandoConsulta::Uso();
+        std::cout << holdara::ComandoConsulta::Ayuda();
         return std::cout.flush() ? 0 : 1;
     }
     std::string error;
@@ -95,7 +97,7 @@ int EjecutarConsulta(int& argc, char** argv, const std::vector<std::string>& arg
     // The session comes from --parametros, never from these arguments.
     holdara::Aplicacion app(ui, exe.absolutePath().toStdString(), exe.completeBaseName().toStdString(), "");
     app.FijarTerminacion([](int) {
-        std::cerr << "No se abrio ninguna conexion\n";
+        std::cerr << "No se abrió ninguna conexión con la base de datos\n";
         std::exit(holdara::ComandoConsulta::Cancelada);
     });
     holdara::ModGlobal global(app);
@@ -154,6 +156,11 @@ int main(int argc, char** argv) {
                                                  std::cerr);
     if (holdara::ComandoSql::EsComando(argumentos)) return EjecutarSql(argc, argv, argumentos);
     if (holdara::ComandoConsulta::EsComando(argumentos)) return EjecutarConsulta(argc, argv, argumentos);
+    // A mistyped command must not open the access dialog as if it were a session.
+    if (auto opcion = holdara::AyudaPrograma::OpcionDesconocida(argumentos)) {
+        std::cerr << "holdara: opción desconocida: " << *opcion << '\n' << holdara::AyudaPrograma::Uso();
+        return 2;
+    }
 
     auto qapp = AbrirPantalla(argc, argv, true);
     QFileInfo exe(QCoreApplication::applicationFilePath());

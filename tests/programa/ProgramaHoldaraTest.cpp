@@ -482,7 +482,7 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
     } casos[] = {
         {"sinUsuario", {"--crear-empresa", empresa, "--servidor", servidor}, "UsuarioServidor"},
         {"claveEnLaLinea", {"--crear-empresa", empresa, "--servidor", servidor, "--usuario", "holdara", "--clave=x"},
-         "entrada estandar"},
+         "entrada estándar"},
         {"servidorSinNombre", {"--crear-empresa", empresa, "--servidor"}, "--servidor NOMBRE"},
         {"usuarioSinServidor", {"--crear-empresa", empresa, "--usuario", "holdara"}, "--servidor NOMBRE"},
         {"sinBase", {"--crear-empresa", "--servidor", servidor}, "--servidor NOMBRE"},
@@ -554,7 +554,13 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
         SCOPED_TRACE(vez);
         r = Correr({"--crear-demo", "--servidor", servidor});
         ASSERT_EQ(r.codigo, 0) << r.errores;
-        EXPECT_EQ(Lineas(r.salida), (std::vector<std::string>{"DEMO_NORTE", "DEMO_CENTRO", "DEMO_SUR"}));
+        auto lineas = Lineas(r.salida);
+        ASSERT_EQ(lineas.size(), 4u) << r.salida;
+        // The first run makes the databases there; the second keeps them.
+        for (const std::string& l : lineas)
+            EXPECT_NE(l.find(vez == 0 ? "creada en el servidor " + servidor : "ya existía, se conserva"),
+                      std::string::npos)
+                << l;
         SinClave(r);
         EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 3u);  // what exists is kept
     }
@@ -586,6 +592,67 @@ TEST_F(Programa, AyudaYVersionSinPantalla) {
     EXPECT_EQ(r.salida.rfind("holdara ", 0), 0u) << r.salida;
 }
 
+// Every command answers --help with its usage on standard output and status 0;
+// the picker's explains each option and the exit statuses. The texts are
+// Spanish with their accents, in UTF-8.
+TEST_F(Programa, AyudaDeCadaOrden) {
+    for (const char* orden : {"--consulta", "--sql", "--mapa-grupo", "--crear-demo", "--crear-empresa", "--encriptar"}) {
+        SCOPED_TRACE(orden);
+        Resultado r = Correr({orden, "--help"});
+        EXPECT_EQ(r.codigo, 0) << r.errores;
+        EXPECT_EQ(r.errores, "");
+        EXPECT_NE(r.salida.find(std::string("holdara ") + orden), std::string::npos) << r.salida;
+        EXPECT_EQ(r.salida.find("hq1."), std::string::npos) << "enciphered the word --help";
+    }
+    Resultado r = Correr({"--consulta", "--help"});
+    for (const char* opcion : {"--tabla NOMBRE ", "--sentencia SQL ", "--parametros LINEA ", "--devolver COLUMNA ",
+                               "--clave TEXTO ", "--where CONDICION ", "--campo COLUMNA ", "--marcas ", "--arbol ",
+                               "Estado de salida: 0", "; 1 ", "; 2 "})
+        EXPECT_NE(r.salida.find(opcion), std::string::npos) << opcion;
+
+    r = Correr({"--help"});
+    for (const char* palabra : {"sesión", "diálogo", "opción", "versión"})
+        EXPECT_NE(r.salida.find(palabra), std::string::npos) << palabra;
+}
+
+// An argument that looks like a command but is none is a misuse (status 2,
+// nothing on standard output), never a session for the access dialog; the
+// suite's parameter line, which begins with "@", stays a session whatever
+// its later words are.
+TEST_F(Programa, OpcionDesconocida) {
+    for (const std::vector<std::string>& argumentos :
+         {std::vector<std::string>{"--mapa-grupos"}, {"--ayuda"}, {"-v"}, {"--crear-dem", "--servidor", "x"}}) {
+        SCOPED_TRACE(argumentos.front());
+        Resultado r = Correr(argumentos);
+        EXPECT_EQ(r.codigo, 2);
+        EXPECT_EQ(r.salida, "");
+        auto errores = Lineas(r.errores);
+        ASSERT_GE(errores.size(), 2u) << r.errores;
+        EXPECT_EQ(errores[0], "holdara: opción desconocida: " + argumentos.front());
+        EXPECT_EQ(errores[1].rfind("Uso: holdara", 0), 0u) << errores[1];
+    }
+    // A session: without a display it ends saying so, as any start does.
+    Resultado r = Correr({"@Server=(local);", "@DbName=DEMO_NORTE;", "--no-es-una-opcion;mido@"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("no hay pantalla"), std::string::npos) << r.errores;
+}
+
+// The picker on a table that does not exist: one line naming it, status 1,
+// and no window (a window would wait for the operator until the run is killed).
+TEST_F(Programa, ConsultaDeUnaTablaQueNoExiste) {
+    Resultado r = Correr({"--consulta", "--tabla", "NO_EXISTE", "--parametros", kNorte}, "",
+                         {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "");
+    std::vector<std::string> propias;
+    for (const std::string& l : Lineas(r.errores))
+        if (l.find("QStandardPaths") == std::string::npos) propias.push_back(l);  // Qt's own notice
+    ASSERT_EQ(propias.size(), 1u) << r.errores;
+    EXPECT_NE(propias[0].find("NO_EXISTE"), std::string::npos) << propias[0];
+    EXPECT_NE(propias[0].find("No existe"), std::string::npos) << propias[0];
+}
+
 TEST_F(Programa, OrdenesConVentanaSinPantalla) {
     struct Caso {
         const char* nombre;
@@ -608,6 +675,8 @@ TEST_F(Programa, OrdenesConVentanaSinPantalla) {
         ASSERT_EQ(errores.size(), 1u) << r.errores;
         EXPECT_EQ(errores[0].rfind("holdara: ", 0), 0u) << errores[0];
     }
+    Resultado r = Correr({kNorte});
+    EXPECT_NE(r.errores.find("no están definidas"), std::string::npos) << r.errores;
 }
 
 }  // namespace

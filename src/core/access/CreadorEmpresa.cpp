@@ -96,8 +96,9 @@ bool CreadorEmpresa::Existe(const std::string& Base) const {
 }
 
 void CreadorEmpresa::Crear(const std::string& Base, std::string_view script) {
-    if (servidor_) return CrearEnServidor(Base, script);
-    EsquemaEmpresa::CrearBase(ArchivoBase(Base), script);
+    if (servidor_) CrearEnServidor(Base, script);
+    else EsquemaEmpresa::CrearBase(ArchivoBase(Base), script);
+    creadas_.push_back(Base);
 }
 
 void CreadorEmpresa::CrearEnServidor(const std::string& Base, std::string_view script) {
@@ -147,6 +148,7 @@ bool CreadorEmpresa::Registrada(const std::string& Base) const {
 
 void CreadorEmpresa::Registrar(const std::string& Base) {
     if (Registrada(Base)) return;
+    registradas_.push_back(Base);
     if (servidor_)
         AgregarBase(g_->App(), g_->Util(), NombreRegistrado(Base), Base, servidor_->Usuario, servidor_->Clave,
                     servidor_->Nombre);

@@ -59,6 +59,8 @@ public:
         return !argumentos.empty() && argumentos.front() == Opcion;
     }
     static std::string Uso();
+    // The usage with every option and the exit statuses explained (--help).
+    static std::string Ayuda();
 
     // The options after "--consulta"; nothing (and the reason) on a misuse.
     static std::optional<OpcionesConsulta> Leer(const std::vector<std::string>& argumentos, std::string& error);

@@ -270,6 +270,12 @@ void FrmAcceso::keyPressEvent(QKeyEvent* evento) {
 
 void FrmAcceso::Cerrar(bool aceptar) {
     TomarCajas();
+    // A connection without a server cannot be tried: the dialog stays.
+    if (aceptar && modelo_.CajaQueFalta()) {
+        TxtServidor->setFocus();
+        TxtServidor->selectAll();
+        return;
+    }
     modelo_.Aceptar = aceptar;
     if (aceptar) accept(); else reject();
 }
