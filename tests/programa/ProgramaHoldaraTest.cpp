@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "apoyo/XmlPrueba.h"
 #include "db/ado/Connection.h"
 #include "db/odbc/CadenaOdbc.h"
+#include "util/InfoSistema.h"
 #include "util/Utilidades.h"
 
 extern char** environ;
@@ -49,6 +51,7 @@ const char* kAdmin = "@Server=(local); @DbName=DEMO_NORTE; @Usuario=ADMIN; @Pass
 struct Resultado {
     int codigo = -1;  // exit status; -1 when killed by a signal
     int senal = 0;
+    pid_t pid = 0;
     std::string salida, errores;
 };
 
@@ -82,10 +85,11 @@ protected:
     }
 
     // Runs the program with `entrada` on its standard input. The display
-    // variables and the settings file variable are removed, then `variables`
-    // are set.
+    // variables, the settings file variable and `quitar` are removed, then
+    // `variables` are set.
     Resultado Correr(const std::vector<std::string>& argumentos, const std::string& entrada = {},
-                     const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+                     const std::vector<std::pair<std::string, std::string>>& variables = {},
+                     const std::vector<std::string>& quitar = {}) {
         es.Escribir("entrada", entrada);
         const std::string rutaSalida = es.Ruta("salida"), rutaErrores = es.Ruta("errores");
         std::vector<std::string> entorno;
@@ -93,7 +97,7 @@ protected:
             std::string v(*e);
             std::string nombre = v.substr(0, v.find('='));
             if (nombre == "DISPLAY" || nombre == "WAYLAND_DISPLAY" || nombre == "QT_QPA_PLATFORM" ||
-                nombre == "HOLDARA_AJUSTES")
+                nombre == "HOLDARA_AJUSTES" || std::find(quitar.begin(), quitar.end(), nombre) != quitar.end())
                 continue;
             entorno.push_back(v);
         }
@@ -118,6 +122,7 @@ protected:
             ::_exit(122);
         }
         Resultado r;
+        r.pid = pid;
         int estado = 0;
         auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (::waitpid(pid, &estado, WNOHANG) == 0) {
@@ -556,16 +561,22 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
         ASSERT_EQ(r.codigo, 0) << r.errores;
         auto lineas = Lineas(r.salida);
         ASSERT_EQ(lineas.size(), 4u) << r.salida;
-        // The first run makes the databases there; the second keeps them.
-        for (const std::string& l : lineas)
-            EXPECT_NE(l.find(vez == 0 ? "creada en el servidor " + servidor : "ya existía, se conserva"),
+        // The first run makes the companies there (the statistics database
+        // came with the company above); the second keeps them.
+        for (size_t i = 0; i < lineas.size(); ++i)
+            EXPECT_NE(lineas[i].find(vez == 0 && i < 3 ? "creada en el servidor " + servidor : "ya existía, se conserva"),
                       std::string::npos)
-                << l;
+                << lineas[i];
         SinClave(r);
         EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 3u);  // what exists is kept
     }
-    // The map reads every company's links there: DEMO_CENTRO's target lacks a table.
-    r = Correr({"--mapa-grupo", "--formato", "csv"});
+    // The map reads every company's links there: DEMO_CENTRO's target lacks a
+    // table. With the machine's driver registry (psqlODBC's log on, as Debian
+    // installs it) the program leaves no driver log in /tmp.
+    r = Correr({"--mapa-grupo", "--formato", "csv"}, "", {}, {"ODBCSYSINI", "ODBCINSTINI"});
+    const std::string usuario = holdara::InfoSistema::UsuarioWindows() + std::to_string(r.pid) + ".log";
+    for (const std::string& archivo : {"/tmp/psqlodbc_holdara_" + usuario, "/tmp/psqlodbc_" + usuario})
+        EXPECT_FALSE(std::filesystem::exists(archivo)) << archivo;
     EXPECT_EQ(r.codigo, 1) << r.errores;
     auto filas = LeerCsv(r.salida);
     ASSERT_EQ(filas.size(), 4u) << r.salida;

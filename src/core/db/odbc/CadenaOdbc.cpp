@@ -188,9 +188,6 @@ std::string CadenaOdbc::ParaPostgres(std::string_view servidor, std::string_view
                                  ? p
                                  : std::string_view("5432"));
     c.AgregarSinLlaves("Database", baseDatos).AgregarSinLlaves("UID", usuario).Agregar("PWD", clave);
-    // Debian's driver entry turns the communication log on, which leaves a
-    // file in /tmp for every process that connects.
-    c.AgregarLiteral("CommLog", "0").AgregarLiteral("Debug", "0");
     return c.Texto();
 }
 

@@ -10,6 +10,7 @@
 
 #include "comun/Numeros.h"
 #include "db/ado/Ado.h"
+#include "db/odbc/BitacoraControlador.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/TiposOdbc.h"
@@ -127,6 +128,11 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     for (const auto& [k, v] : CadenaOdbc::Analizar(cadena))
         if (textosql::IgualesSinCaso(k, "PWD") || textosql::IgualesSinCaso(k, "Password")) clave_ = v;
     dialecto_->PrepararCadena(cadena);
+    const std::string sinBitacora = BitacoraControlador::SinBitacora(cadena);
+    if (sinBitacora != cadena) {
+        cadena = sinBitacora;
+        BitacoraControlador::QuitarAlSalir();
+    }
 
     ManejadorOdbc entorno(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     Comprobar(SQLSetEnvAttr(entorno.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
