@@ -63,6 +63,10 @@ public:
     // closed otherwise. recordsAffected gets the rows inserted, changed or
     // deleted (-1 when none of that happened).
     Recordset Execute(const std::string& commandText, int64_t* recordsAffected = nullptr, int options = -1);
+    // ADO's Cancel: stops the statement that Execute or a recordset's Open is
+    // running on another thread (it fails with CodigoAdo::Cancelada). Safe to
+    // call from any thread; nothing when the connection is closed or idle.
+    void Cancel();
     // Returns the nesting level (1 for the outermost).
     long BeginTrans();
     void CommitTrans();

@@ -672,7 +672,37 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
 ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros) {
     ExigirAbierto();
     ManejadorOdbc st = NuevaSentencia();
-    SQLHSTMT h = st.Get();
+    // The handle Interrumpir cancels, known only while it runs.
+    struct Activa {
+        MotorOdbc& m;
+        Activa(MotorOdbc& motor, SQLHSTMT h) : m(motor) {
+            std::lock_guard<std::mutex> l(m.mutexActiva_);
+            m.activa_ = h;
+            m.cancelar_ = false;
+        }
+        ~Activa() {
+            std::lock_guard<std::mutex> l(m.mutexActiva_);
+            m.activa_ = SQL_NULL_HSTMT;
+        }
+    } activa(*this, st.Get());
+    try {
+        return EjecutarEn(st.Get(), sentencia, parametros);
+    } catch (const ErrorMotor&) {
+        // Whatever the driver made of it (HY008, PostgreSQL's 57014, a broken
+        // fetch), a statement the client cancelled fails as SQL Server's cancel.
+        if (cancelar_) throw ErrorMotor(CodigoAdo::Cancelada, CodigoAdo::TextoCancelada, fuente_, "HY008", 0);
+        throw;
+    }
+}
+
+void MotorOdbc::Interrumpir() {
+    std::lock_guard<std::mutex> l(mutexActiva_);
+    if (activa_ == SQL_NULL_HSTMT) return;
+    cancelar_ = true;
+    SQLCancel(activa_);
+}
+
+ResultadoEjecucion MotorOdbc::EjecutarEn(SQLHSTMT h, const std::string& sentencia, std::span<const Valor> parametros) {
     std::vector<ParametroOdbc> ps;
     EnlazarParametros(h, parametros, ps);
 
