@@ -131,6 +131,11 @@ std::optional<OpcionesConsulta> ComandoConsulta::Leer(const std::vector<std::str
 
 void InterfazSelector::MostrarConsulta(Lib_FrmCons3& formulario) {
     CerrarAviso();
+    // Stopped by the operator while it was read: no list to show.
+    if (cancelado_) {
+        formulario.Valores.reset();
+        return;
+    }
     if (!formulario.CheckBoxes && (!formulario.CmpsDevueltos || formulario.CmpsDevueltos->empty()) &&
         formulario.NumColumnas() > 0)
         formulario.CmpsDevueltos = std::vector<std::string>{formulario.Columnas()[0].Titulo};
@@ -181,7 +186,7 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
     auto* selector = dynamic_cast<InterfazSelector*>(&g.App().Ui());
     if (aviso && selector) {
         display.emplace(std::move(aviso));
-        display->CartelInicio("Procesando Datos", false);
+        display->CartelInicio("Procesando Datos", true);
         bool cancelado = false;
         display->CartelMostrar(cancelado, Valor(std::string("Leyendo la consulta...")), Valor(opciones.Consulta),
                                Valor(std::string()));
@@ -189,8 +194,22 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
     }
     motor.ConsultaSearch(opciones.Consulta, columnas, opciones.Clave, campo, where, {}, opciones.Arbol);
     if (display) {
+        if (display->Abierto()) {
+            bool cancelado = false;
+            display->CartelMostrar(cancelado);
+            if (cancelado) {
+                display->CartelCerrar();
+                selector->FijarAviso(nullptr);
+                errores << "Consulta cancelada por el operador\n";
+                return Cancelada;
+            }
+        }
         selector->FijarAviso(nullptr);
         display->CartelCerrar();
+        if (selector->AvisoCancelado()) {
+            errores << "Consulta cancelada por el operador\n";
+            return Cancelada;
+        }
     }
     if (!motor.Valores) return Cancelada;
     if (opciones.Arbol && !opciones.Marcas) {
