@@ -21,6 +21,7 @@
 #include "ui/InterfazConsola.h"
 #include "ui/InterfazQt.h"
 #include "ui/Pantalla.h"
+#include "ui/Pantallas.h"
 #include "ui/PreparacionQt.h"
 #include "util/InfoSistema.h"
 
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     holdara::FrmHoldara frm(global);
     ui.FijarPadre(&frm);
     frm.Form_Load();
+    holdara::AjustarAPantalla(&frm);
     frm.show();
     return qapp->exec();
 }

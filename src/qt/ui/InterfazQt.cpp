@@ -6,11 +6,15 @@
 #include "lookup/Lib_FrmCons3.h"
 #include "progress/Lbf_CtrlDisplay.h"
 #include "ui/OrdenColacion.h"
+#include "ui/Pantallas.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QInputDialog>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -31,8 +35,16 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 int InterfazQt::MsgBox(const std::string& texto, int estilo, const std::string& titulo) {
-    QMessageBox caja(padre_);
+    // Over the window it belongs to: the program's, else the one in use.
+    QWidget* padre = padre_ ? padre_ : QApplication::activeWindow();
+    QMessageBox caja(padre);
     caja.setWindowTitle(titulo.empty() ? Q(TituloPredeterminado()) : Q(titulo));
+    // Wide enough for its whole title beside the window manager's buttons.
+    if (auto* rejilla = qobject_cast<QGridLayout*>(caja.layout())) {
+        const int ancho = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caja.windowTitle()) + 140;
+        rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), rejilla->rowCount(), 0, 1,
+                         rejilla->columnCount());
+    }
     // VB's box breaks lines on CR as well as on CR LF.
     QString t = Q(texto);
     t.replace("\r\n", "\n").replace('\r', '\n');
@@ -75,6 +87,10 @@ int InterfazQt::MsgBox(const std::string& texto, int estilo, const std::string& 
     // Default button: first, or the second/third with the 256/512 flags.
     size_t porDefecto = (estilo & 0x300) >> 8;
     if (porDefecto < creados.size()) caja.setDefaultButton(creados[porDefecto]);
+    if (padre) {
+        caja.adjustSize();
+        AjustarAPantalla(&caja, padre);
+    }
     caja.exec();
     for (size_t i = 0; i < creados.size(); ++i)
         if (caja.clickedButton() == creados[i]) return botones[i].respuesta;
