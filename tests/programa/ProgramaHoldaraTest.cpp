@@ -632,7 +632,7 @@ TEST_F(Programa, AyudaDeCadaOrden) {
 // its later words are.
 TEST_F(Programa, OpcionDesconocida) {
     for (const std::vector<std::string>& argumentos :
-         {std::vector<std::string>{"--mapa-grupos"}, {"--ayuda"}, {"-v"}, {"--crear-dem", "--servidor", "x"}}) {
+         {std::vector<std::string>{"--mapa-grupos"}, {"--ayuda"}, {"--crear-dem", "--servidor", "x"}}) {
         SCOPED_TRACE(argumentos.front());
         Resultado r = Correr(argumentos);
         EXPECT_EQ(r.codigo, 2);

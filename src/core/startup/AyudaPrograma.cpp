@@ -36,7 +36,7 @@ std::string AyudaPrograma::Uso() {
 std::optional<std::string> AyudaPrograma::OpcionDesconocida(const std::vector<std::string>& argumentos) {
     if (argumentos.empty() || argumentos.front().rfind('@', 0) == 0) return std::nullopt;
     for (const std::string& a : argumentos)
-        if (a.rfind('-', 0) == 0) return a;
+        if (a.rfind("--", 0) == 0) return a;
     return std::nullopt;
 }
 

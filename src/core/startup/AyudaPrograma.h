@@ -19,7 +19,8 @@ public:
     }
     // An argument that asks for a command or option the program does not
     // have ("--mapa-grupos"), or none. The suite's parameter line begins with
-    // "@" and is read as data, whatever its later words hold.
+    // "@" and is read as data, whatever its later words hold; Qt's own
+    // options (-style, -stylesheet, -platform ...) take one dash.
     static std::optional<std::string> OpcionDesconocida(const std::vector<std::string>& argumentos);
     static std::string Uso();
     // "holdara <version>".

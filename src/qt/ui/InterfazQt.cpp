@@ -90,6 +90,8 @@ int InterfazQt::MsgBox(const std::string& texto, int estilo, const std::string& 
     if (padre) {
         caja.adjustSize();
         AjustarAPantalla(&caja, padre);
+        // The box settles its size when shown: centred again once it has.
+        QTimer::singleShot(0, &caja, [&caja, padre] { AjustarAPantalla(&caja, padre); });
     }
     caja.exec();
     for (size_t i = 0; i < creados.size(); ++i)
