@@ -5,7 +5,7 @@ set -euo pipefail
 
 paquetes=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev libgl-dev libicu-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev libicu-dev
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc libsodium-dev
   postgresql odbc-postgresql tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -97,6 +97,21 @@ CONF
     DetenerServidorPruebas
     return 1
   fi
+  # The driver registry the tests read: the machine's, with psqlODBC's logs
+  # off (Debian turns its communication log on, and the driver falls back to
+  # that setting after each connection) and, should it still write, writing
+  # into this folder, which goes at the end, never into /tmp.
+  local registro
+  registro=$(odbcinst -j 2>/dev/null | sed -n 's/^DRIVERS[. ]*: *//p')
+  mkdir -p "$carpeta/odbc"
+  if [ -n "$registro" ] && [ -f "$registro" ]; then
+    sed -E -e 's/^[[:space:]]*(CommLog|Debug)[[:space:]]*=.*$/\1=0/' \
+        -e "s|^(\[[^]]+\])[[:space:]]*\$|\1\nLogdir=$carpeta/odbc|" "$registro" > "$carpeta/odbc/odbcinst.ini"
+    local fuentes
+    fuentes=$(odbcinst -j 2>/dev/null | sed -n 's/^SYSTEM DATA SOURCES[. ]*: *//p')
+    if [ -n "$fuentes" ] && [ -f "$fuentes" ]; then cp "$fuentes" "$carpeta/odbc/odbc.ini"; else : > "$carpeta/odbc/odbc.ini"; fi
+    export ODBCSYSINI=$carpeta/odbc
+  fi
   export HOLDARA_PRUEBA_POSTGRESQL_CARPETA=$carpeta
   export HOLDARA_PRUEBA_POSTGRESQL_PUERTO=$puerto
   export HOLDARA_PRUEBA_POSTGRESQL="DRIVER={PostgreSQL Unicode};Servername=$carpeta;Port=$puerto;Database=postgres;UID=holdara;PWD=$clave;"
@@ -124,6 +139,7 @@ DetenerServidorPruebas() {
   fi
   rm -rf "$carpeta"
   SERVIDOR_PRUEBAS_CARPETA=
+  [ "${ODBCSYSINI:-}" = "$carpeta/odbc" ] && unset ODBCSYSINI
   unset HOLDARA_PRUEBA_POSTGRESQL HOLDARA_PRUEBA_POSTGRESQL_CARPETA HOLDARA_PRUEBA_POSTGRESQL_PUERTO
 }
 

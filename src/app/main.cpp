@@ -24,6 +24,8 @@
 #include "ui/InterfazConsola.h"
 #include "ui/InterfazQt.h"
 #include "ui/Pantalla.h"
+#include "ui/Pantallas.h"
+#include "ui/PreparacionQt.h"
 #include "util/InfoSistema.h"
 
 namespace {
@@ -67,6 +69,7 @@ std::unique_ptr<QApplication> AbrirPantalla(int& argc, char** argv, bool obligat
     gAvisosPlataforma.clear();
     QFileInfo exe(QCoreApplication::applicationFilePath());
     QCoreApplication::setApplicationName(exe.completeBaseName());
+    holdara::PrepararAplicacionQt(*app);
     return app;
 }
 
@@ -87,7 +90,7 @@ int SalidaEntera(int codigo) {
     std::cout.flush();
     if (!std::cout.fail()) return codigo;
     const int e = yaFallo ? 0 : errno;
-    std::cerr << "holdara: no se pudo escribir la salida estandar" << (e != 0 ? std::string(": ") + std::strerror(e) : "")
+    std::cerr << "holdara: no se pudo escribir la salida estándar" << (e != 0 ? std::string(": ") + std::strerror(e) : "")
               << std::endl;
     return 1;
 }
@@ -96,7 +99,7 @@ int SalidaEntera(int codigo) {
 // values on standard output.
 int EjecutarConsulta(int& argc, char** argv, const std::vector<std::string>& argumentos) {
     if (argumentos.size() == 2 && (argumentos[1] == "--help" || argumentos[1] == "-h")) {
-        std::cout << holdara::ComandoConsulta::Uso();
+        std::cout << holdara::ComandoConsulta::Ayuda();
         return 0;
     }
     std::string error;
@@ -112,7 +115,7 @@ int EjecutarConsulta(int& argc, char** argv, const std::vector<std::string>& arg
     // The session comes from --parametros, never from these arguments.
     holdara::Aplicacion app(ui, exe.absolutePath().toStdString(), exe.completeBaseName().toStdString(), "");
     app.FijarTerminacion([](int) {
-        std::cerr << "No se abrio ninguna conexion\n";
+        std::cerr << "No se abrió ninguna conexión con la base de datos\n";
         std::exit(holdara::ComandoConsulta::Cancelada);
     });
     holdara::ModGlobal global(app);
@@ -178,6 +181,11 @@ int main(int argc, char** argv) {
                                                               std::cout, std::cerr));
     if (holdara::ComandoSql::EsComando(argumentos)) return SalidaEntera(EjecutarSql(argc, argv, argumentos));
     if (holdara::ComandoConsulta::EsComando(argumentos)) return SalidaEntera(EjecutarConsulta(argc, argv, argumentos));
+    // A mistyped command must not open the access dialog as if it were a session.
+    if (auto opcion = holdara::AyudaPrograma::OpcionDesconocida(argumentos)) {
+        std::cerr << "holdara: opción desconocida: " << *opcion << '\n' << holdara::AyudaPrograma::Uso();
+        return 2;
+    }
 
     auto qapp = AbrirPantalla(argc, argv, true);
     QFileInfo exe(QCoreApplication::applicationFilePath());
@@ -194,6 +202,7 @@ int main(int argc, char** argv) {
     holdara::FrmHoldara frm(global);
     ui.FijarPadre(&frm);
     frm.Form_Load();
+    holdara::AjustarAPantalla(&frm);
     frm.show();
     return qapp->exec();
 }

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apoyo/CarpetaPrueba.h"
@@ -907,6 +911,60 @@ TEST_P(BaseDatosAdo, FormasDeSentenciaReescritasSeEjecutan) {
         {"SELECT 'Art: ' + Codigo + '.' FROM MA_ARTICULOS WHERE Codigo = 'A2'", "Art: A2."},
     };
     for (const auto& c : casos) EXPECT_EQ(ValorATexto(Uno(c.sql)), c.valor) << c.sql;
+}
+
+// ---- cancelling a running statement ----
+
+// A statement that runs for minutes, cancelled from another thread, fails
+// with SQL Server's cancel error soon after, and what it was writing is not
+// there; the connection goes on working. The cancel is repeated until the
+// statement ends, as the waiting window does: one sent before the engine
+// began would find nothing to stop.
+TEST_P(BaseDatosAdo, CancelDetieneLaSentenciaSinDejarNadaEscrito) {
+    pruebas::CrearBaseSqlite(datos_ + "/larga.db",
+                             std::string(kEsquema) +
+                                 "CREATE TABLE NUMEROS (N INT NOT NULL);"
+                                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) "
+                                 "INSERT INTO NUMEROS SELECT x FROM c;");
+    cn.Open(Cadena("larga"));
+    const std::string sentencias[] = {
+        "SELECT COUNT(*) FROM NUMEROS a, NUMEROS b, NUMEROS c WHERE a.N + b.N = c.N",
+        "INSERT INTO TA_TAREAS (USUARIO, TAREA) SELECT 'x', 'y' FROM NUMEROS a, NUMEROS b, NUMEROS c",
+    };
+    for (const std::string& sql : sentencias) {
+        SCOPED_TRACE(sql);
+        std::atomic<bool> terminada{false};
+        std::optional<ErrorRegistro> error;
+        std::thread trabajo([&] {
+            try {
+                cn.Execute(sql);
+            } catch (const ErrorEjecucion& e) {
+                error = e.Registro;
+            }
+            terminada = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!terminada && std::chrono::steady_clock::now() < limite) {
+            cn.Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!terminada) {
+            ADD_FAILURE() << "the statement was not cancelled";
+            trabajo.detach();  // the process ends with the failure reported
+            return;
+        }
+        trabajo.join();
+        ASSERT_TRUE(error.has_value()) << "the statement ended without an error";
+        EXPECT_EQ(error->Numero, CodigoAdo::Cancelada) << error->Descripcion;
+        EXPECT_EQ(error->Descripcion, CodigoAdo::TextoCancelada);
+        ASSERT_GT(cn.Errors().Count(), 0);
+        EXPECT_EQ(cn.Errors().Item(0).SQLState, "HY008");
+        EXPECT_EQ(Contar("TA_TAREAS"), 1);
+    }
+    // Idle, a cancel does nothing: the next statement runs.
+    cn.Cancel();
+    EXPECT_EQ(Contar("NUMEROS"), 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formas, BaseDatosAdo, ::testing::ValuesIn(pruebas::FormasDeConexion()),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "startup/Aplicacion.h"
 #include "startup/InicioSistema.h"
 #include "startup/ModGlobal.h"
+#include "access/ModeloAcceso.h"
 #include "ui/InterfazGuionada.h"
 
 using namespace holdara;
@@ -107,6 +109,46 @@ TEST(ConectarEstadisticas, ElTimeOutDeLaConfiguracionYLaFilaEscrita) {
         EXPECT_EQ(global.DB().gCnn().CommandTimeout(), c.timeOut);
         EXPECT_EQ(fila.Leer(), c.despues);
         EXPECT_TRUE(ui.Historial.empty());
+    }
+}
+
+// A start that does not get a connection ends with status 1 (the program did
+// not run): the access dialog cancelled, or No to the failed connection. A box
+// still showing its prompt is never taken as the server or the database.
+TEST(InicioSinConexion, TerminaConUnoYSinTomarLosPrompts) {
+    VariableTemporal sinAjustes("HOLDARA_AJUSTES", nullptr);
+    CarpetaPrueba carpeta;
+    const char* sinServidor = "@Server=; @DbName=DEMO_NORTE; @Usuario=DEMO_NORTE; @Password=x; @Caja=1;mido@";
+    struct Caso {
+        const char* nombre;
+        std::function<void(ModeloAcceso&)> operador;
+    } casos[] = {
+        {"cancelado", [](ModeloAcceso& m) { m.Aceptar = false; }},
+        {"promptEnElServidor",
+         [](ModeloAcceso& m) {
+             m.CambiarCaja(CajaAcceso::TxtServidor, "");
+             m.CambiarCaja(CajaAcceso::TxtDbName, "");
+             ASSERT_TRUE(m.MuestraPrompt(CajaAcceso::TxtServidor));
+             m.Aceptar = true;
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        InterfazGuionada ui;
+        ui.AccionesAcceso = {c.operador};
+        ui.RespuestasMsgBox = {Respuesta::No, Respuesta::No};  // do not try again
+        Aplicacion app(ui, carpeta.Ruta(), "holdara", sinServidor);
+        ModGlobal global(app);
+        std::string cadena;
+        try {
+            InicioSistema(global).Ejecutar(false, "", cadena, adUseClient);
+            ADD_FAILURE() << "the program went on without a connection";
+        } catch (const ProgramaTerminado& e) {
+            EXPECT_EQ(e.Codigo, 1);
+        }
+        EXPECT_EQ(global.DB().gServidor.find("ingrese"), std::string::npos) << global.DB().gServidor;
+        EXPECT_EQ(global.DB().gDBName.find("ingrese"), std::string::npos) << global.DB().gDBName;
+        for (const auto& m : ui.Mensajes()) EXPECT_EQ(m.Texto.find("ingrese"), std::string::npos) << m.Texto;
     }
 }
 

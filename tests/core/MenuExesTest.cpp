@@ -146,6 +146,8 @@ TEST_F(MenuExesTest, ProgramaQueNoEstaMuestraElErrorYOpcionNoImplementada) {
         ASSERT_EQ(mensajes.size(), c.avisoFinal ? 2u : 1u);
         EXPECT_NE(mensajes[0].Titulo.find("MenuExes"), std::string::npos);
         EXPECT_NE(mensajes[0].Texto.find("(53)"), std::string::npos);
+        // The file that was looked for, so that the operator can put it there.
+        EXPECT_NE(mensajes[0].Texto.find(s.carpeta.Ruta("NOESTA")), std::string::npos) << mensajes[0].Texto;
         EXPECT_EQ(mensajes[0].Texto.find("secreta"), std::string::npos);
         if (c.avisoFinal) {
             EXPECT_EQ(mensajes[1].Texto, "Opcion no Implementada!\rComuniquese con su proveedor de sistemas");

@@ -130,6 +130,7 @@ TEST_F(FrmAccesoPrueba, EnterEnUnBotonEnfocadoPulsaEseBoton) {
         const char* boton;
         bool abierto, aceptar;
         int registros, accesos;
+        bool conServidor = true;  // a server typed; otherwise its box shows the prompt
     };
     const Caso casos[] = {
         {"bcCancelar", false, false, 0, 0},
@@ -137,14 +138,19 @@ TEST_F(FrmAccesoPrueba, EnterEnUnBotonEnfocadoPulsaEseBoton) {
         {"CmdLineaComando", true, false, 0, 1},
         {"bcAceptar", false, true, 0, 0},
         {"TxtServidor", false, true, 0, 0},  // Enter in a box accepts
+        // A prompt is no server: the dialog stays and says what is missing.
+        {"TxtServidor", true, false, 0, 0, false},
+        {"bcAceptar", true, false, 0, 0, false},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.boton);
+        SCOPED_TRACE(std::string(c.boton) + (c.conServidor ? "" : " sin servidor"));
         registros = accesos = 0;
+        ui.Historial.clear();
         bool abierto = false;
         Mostrar([&](FrmAcceso& f) {
             f.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            f.TxtServidor->setText(c.conServidor ? "srv01" : "");
             auto* w = f.findChild<QWidget*>(c.boton);
             ASSERT_NE(w, nullptr);
             w->setFocus();
@@ -158,6 +164,14 @@ TEST_F(FrmAccesoPrueba, EnterEnUnBotonEnfocadoPulsaEseBoton) {
         }
         EXPECT_EQ(registros, c.registros);
         EXPECT_EQ(accesos, c.accesos);
+        auto mensajes = ui.Mensajes();
+        if (c.conServidor) {
+            EXPECT_TRUE(mensajes.empty());
+        } else {
+            ASSERT_EQ(mensajes.size(), 1u);
+            EXPECT_NE(mensajes[0].Texto.find("servidor"), std::string::npos) << mensajes[0].Texto;
+            EXPECT_EQ(mensajes[0].Texto.find("ingrese"), std::string::npos) << mensajes[0].Texto;
+        }
     }
 }
 
@@ -194,9 +208,10 @@ TEST_F(FrmAccesoPrueba, PromptsYCajaDeClave) {
         f.bcAceptar->click();
     });
     EXPECT_TRUE(modelo.Aceptar);
-    // Aceptar hands the boxes over as they stand, prompts included.
+    // The boxes are handed over as they stand; a box showing its prompt holds no value.
     EXPECT_EQ(modelo.TxtDbName, "ingrese el nombre de la base de datos");
-    EXPECT_EQ(modelo.TxtServidor, "SRV09");
+    EXPECT_EQ(modelo.ValorCaja(CajaAcceso::TxtDbName), "");
+    EXPECT_EQ(modelo.ValorCaja(CajaAcceso::TxtServidor), "SRV09");
 }
 
 TEST_F(FrmAccesoPrueba, CancelarYTeclaEscape) {

@@ -5,6 +5,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QScreen>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -334,6 +337,64 @@ TEST(FrmCons3Teclas, CodigosDeTecla) {
     EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_7), '7');
     EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_Insert), Tecla::Insertar);
     EXPECT_EQ(FrmCons3::CodigoTecla(Qt::Key_Escape), 0);
+}
+
+// ---- any screen, any theme ----
+
+// Within the screen's available area, however small the screen or large the
+// scale; narrowed by the operator, the buttons never overlap.
+TEST_F(FrmCons3Prueba, DentroDeLaPantallaYSinBotonesMontados) {
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        const QRect area = QApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(area.contains(f.frameGeometry())) << f.frameGeometry().width() << "x" << f.frameGeometry().height();
+        f.resize(236, 120);
+        QApplication::processEvents();
+        const QPushButton* botones[] = {f.cmdAceptar, f.cmdCancelar, f.cmdNuevaBusqueda, f.cmdNuevo, f.cmdMarcar};
+        for (const QPushButton* a : botones)
+            for (const QPushButton* b : botones) {
+                if (a == b || !a->isVisible() || !b->isVisible()) continue;
+                const QRect ra(a->mapTo(&f, QPoint(0, 0)), a->size()), rb(b->mapTo(&f, QPoint(0, 0)), b->size());
+                EXPECT_FALSE(ra.intersects(rb)) << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+            }
+    });
+}
+
+// A whole-number column is wide enough for the longest value of its kind.
+TEST_F(FrmCons3Prueba, ColumnaEnteraCabeSuValor) {
+    Mostrar("SELECT IDARTICULO, STOCK FROM V_MA_ARTICULOS", [&](FrmCons3& f) {
+        const QFontMetrics m(f.ListView1->font());
+        EXPECT_GE(f.ListView1->horizontalHeader()->sectionSize(1), m.horizontalAdvance("-2147483648"));
+    });
+}
+
+// Under a dark desktop theme the search boxes the program colours keep dark
+// text on their light colour.
+TEST_F(FrmCons3Prueba, TemaOscuroLegible) {
+    const QPalette antes = QApplication::palette();
+    QPalette oscura = antes;
+    for (auto rol : {QPalette::Window, QPalette::Base, QPalette::Button}) oscura.setColor(rol, QColor(0x20, 0x20, 0x20));
+    for (auto rol : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) oscura.setColor(rol, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(oscura);
+    Mostrar(kSentencia, [&](FrmCons3& f) {
+        for (int caja : {0, 1}) {
+            f.CmbSearch[static_cast<size_t>(caja)]->setFocus();
+            f.CmbSearch[0]->setText("WWWWWW");
+            f.CmbSearch[1]->setText("WWWWWW");
+            QApplication::processEvents();
+            const QImage img = f.CmbSearch[static_cast<size_t>(caja)]->grab().toImage();
+            int oscuros = 0, claros = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const int l = qGray(img.pixel(x, y));
+                    if (l < 60) ++oscuros;
+                    if (l > 150) ++claros;  // cyan is about 179
+                }
+            // Dark text on a light box: plenty of both.
+            EXPECT_GT(claros, img.width() * img.height() / 2) << caja;
+            EXPECT_GT(oscuros, 20) << caja;
+        }
+    });
+    QApplication::setPalette(antes);
 }
 
 }  // namespace

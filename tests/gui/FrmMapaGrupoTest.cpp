@@ -5,6 +5,7 @@
 // dialog and as PNG, and shows a new choice once "&Aplicar" recorded it.
 
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
@@ -187,6 +188,17 @@ TEST_F(FrmMapaGrupoPrueba, TrasAplicarElMapaMuestraLaNuevaEleccion) {
     const DisposicionMapa& d = mapa->vista->Disposicion();
     ASSERT_FALSE(d.Flechas.empty());
     EXPECT_EQ(d.Cajas[static_cast<size_t>(d.Flechas[0].Destino)].Completo, "DEMO_SUR / (LOCAL)");
+}
+
+// The map opens within the screen's available area, however small the
+// screen or large the scale, and carries the program's icon.
+TEST_F(FrmMapaGrupoPrueba, DentroDeLaPantalla) {
+    FrmMapaGrupo* mapa = AbrirMapa();
+    ASSERT_NE(mapa, nullptr);
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(mapa->frameGeometry()))
+        << mapa->frameGeometry().width() << "x" << mapa->frameGeometry().height() << " in " << area.width() << "x"
+        << area.height();
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "apoyo/XmlPrueba.h"
 #include "db/ado/Connection.h"
 #include "db/odbc/CadenaOdbc.h"
+#include "util/InfoSistema.h"
 #include "util/Utilidades.h"
 
 extern char** environ;
@@ -52,6 +53,7 @@ const char* kAdmin = "@Server=(local); @DbName=DEMO_NORTE; @Usuario=ADMIN; @Pass
 struct Resultado {
     int codigo = -1;  // exit status; -1 when killed by a signal
     int senal = 0;
+    pid_t pid = 0;
     std::string salida, errores;
 };
 
@@ -91,10 +93,11 @@ protected:
     }
 
     // Runs the program with `entrada` on its standard input. The display
-    // variables and the settings file variable are removed, then `variables`
-    // are set.
+    // variables, the settings file variable and `quitar` are removed, then
+    // `variables` are set.
     Resultado Correr(const std::vector<std::string>& argumentos, const std::string& entrada = {},
-                     const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+                     const std::vector<std::pair<std::string, std::string>>& variables = {},
+                     const std::vector<std::string>& quitar = {}) {
         es.Escribir("entrada", entrada);
         const std::string rutaSalida = es.Ruta("salida"), rutaErrores = es.Ruta("errores");
         std::vector<std::string> entorno;
@@ -102,7 +105,7 @@ protected:
             std::string v(*e);
             std::string nombre = v.substr(0, v.find('='));
             if (nombre == "DISPLAY" || nombre == "WAYLAND_DISPLAY" || nombre == "QT_QPA_PLATFORM" ||
-                nombre == "HOLDARA_AJUSTES")
+                nombre == "HOLDARA_AJUSTES" || std::find(quitar.begin(), quitar.end(), nombre) != quitar.end())
                 continue;
             entorno.push_back(v);
         }
@@ -135,6 +138,7 @@ protected:
             ::_exit(122);
         }
         Resultado r;
+        r.pid = pid;
         int estado = 0;
         auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (::waitpid(pid, &estado, WNOHANG) == 0) {
@@ -278,7 +282,7 @@ TEST_F(Programa, SalidaPerdidaSeDiceYSaleConUno) {
             Resultado r = Correr(argumentos, c.entrada);
             EXPECT_EQ(r.senal, 0);
             EXPECT_EQ(r.codigo, 1);
-            EXPECT_NE(r.errores.find("no se pudo escribir la salida estandar"), std::string::npos) << r.errores;
+            EXPECT_NE(r.errores.find("no se pudo escribir la salida estándar"), std::string::npos) << r.errores;
         }
     }
     salidaEn.clear();
@@ -325,7 +329,7 @@ TEST_F(Programa, NombresDeBasesSinMayusculas) {
     r = Correr({"--crear-empresa", "nueva"});
     ASSERT_EQ(r.codigo, 0) << r.errores;
     EXPECT_EQ(r.salida.find("registrada"), std::string::npos) << r.salida;
-    EXPECT_NE(r.salida.find("BASES.TXT ya tenia su linea"), std::string::npos) << r.salida;
+    EXPECT_NE(r.salida.find("BASES.TXT ya tenía su línea"), std::string::npos) << r.salida;
     EXPECT_EQ(carpeta.Leer("BASES.TXT"), conNueva);
 }
 
@@ -684,7 +688,7 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
     } casos[] = {
         {"sinUsuario", {"--crear-empresa", empresa, "--servidor", servidor}, "UsuarioServidor"},
         {"claveEnLaLinea", {"--crear-empresa", empresa, "--servidor", servidor, "--usuario", "holdara", "--clave=x"},
-         "entrada estandar"},
+         "entrada estándar"},
         {"servidorSinNombre", {"--crear-empresa", empresa, "--servidor"}, "--servidor NOMBRE"},
         {"usuarioSinServidor", {"--crear-empresa", empresa, "--usuario", "holdara"}, "--servidor NOMBRE"},
         {"sinBase", {"--crear-empresa", "--servidor", servidor}, "--servidor NOMBRE"},
@@ -761,12 +765,24 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
         SCOPED_TRACE(vez);
         r = Correr({"--crear-demo", "--servidor", servidor});
         ASSERT_EQ(r.codigo, 0) << r.errores;
-        EXPECT_EQ(Lineas(r.salida), (std::vector<std::string>{"DEMO_NORTE", "DEMO_CENTRO", "DEMO_SUR"}));
+        auto lineas = Lineas(r.salida);
+        ASSERT_EQ(lineas.size(), 4u) << r.salida;
+        // The first run makes the companies there (the statistics database
+        // came with the company above); the second keeps them.
+        for (size_t i = 0; i < lineas.size(); ++i)
+            EXPECT_NE(lineas[i].find(vez == 0 && i < 3 ? "creada en el servidor " + servidor : "ya existía, se conserva"),
+                      std::string::npos)
+                << lineas[i];
         SinClave(r);
         EXPECT_EQ(Lineas(carpeta.Leer("BASES.TXT")).size(), 3u);  // what exists is kept
     }
-    // The map reads every company's links there: DEMO_CENTRO's target lacks a table.
-    r = Correr({"--mapa-grupo", "--formato", "csv"});
+    // The map reads every company's links there: DEMO_CENTRO's target lacks a
+    // table. With the machine's driver registry (psqlODBC's log on, as Debian
+    // installs it) the program leaves no driver log in /tmp.
+    r = Correr({"--mapa-grupo", "--formato", "csv"}, "", {}, {"ODBCSYSINI", "ODBCINSTINI"});
+    const std::string usuario = holdara::InfoSistema::UsuarioWindows() + std::to_string(r.pid) + ".log";
+    for (const std::string& archivo : {"/tmp/psqlodbc_holdara_" + usuario, "/tmp/psqlodbc_" + usuario})
+        EXPECT_FALSE(std::filesystem::exists(archivo)) << archivo;
     EXPECT_EQ(r.codigo, 1) << r.errores;
     auto filas = LeerCsv(r.salida);
     ASSERT_EQ(filas.size(), 4u) << r.salida;
@@ -793,6 +809,67 @@ TEST_F(Programa, AyudaYVersionSinPantalla) {
     EXPECT_EQ(r.salida.rfind("holdara ", 0), 0u) << r.salida;
 }
 
+// Every command answers --help with its usage on standard output and status 0;
+// the picker's explains each option and the exit statuses. The texts are
+// Spanish with their accents, in UTF-8.
+TEST_F(Programa, AyudaDeCadaOrden) {
+    for (const char* orden : {"--consulta", "--sql", "--mapa-grupo", "--crear-demo", "--crear-empresa", "--encriptar"}) {
+        SCOPED_TRACE(orden);
+        Resultado r = Correr({orden, "--help"});
+        EXPECT_EQ(r.codigo, 0) << r.errores;
+        EXPECT_EQ(r.errores, "");
+        EXPECT_NE(r.salida.find(std::string("holdara ") + orden), std::string::npos) << r.salida;
+        EXPECT_EQ(r.salida.find("hq1."), std::string::npos) << "enciphered the word --help";
+    }
+    Resultado r = Correr({"--consulta", "--help"});
+    for (const char* opcion : {"--tabla NOMBRE ", "--sentencia SQL ", "--parametros LINEA ", "--devolver COLUMNA ",
+                               "--clave TEXTO ", "--where CONDICION ", "--campo COLUMNA ", "--marcas ", "--arbol ",
+                               "Estado de salida: 0", "; 1 ", "; 2 "})
+        EXPECT_NE(r.salida.find(opcion), std::string::npos) << opcion;
+
+    r = Correr({"--help"});
+    for (const char* palabra : {"sesión", "diálogo", "opción", "versión"})
+        EXPECT_NE(r.salida.find(palabra), std::string::npos) << palabra;
+}
+
+// An argument that looks like a command but is none is a misuse (status 2,
+// nothing on standard output), never a session for the access dialog; the
+// suite's parameter line, which begins with "@", stays a session whatever
+// its later words are.
+TEST_F(Programa, OpcionDesconocida) {
+    for (const std::vector<std::string>& argumentos :
+         {std::vector<std::string>{"--mapa-grupos"}, {"--ayuda"}, {"--crear-dem", "--servidor", "x"}}) {
+        SCOPED_TRACE(argumentos.front());
+        Resultado r = Correr(argumentos);
+        EXPECT_EQ(r.codigo, 2);
+        EXPECT_EQ(r.salida, "");
+        auto errores = Lineas(r.errores);
+        ASSERT_GE(errores.size(), 2u) << r.errores;
+        EXPECT_EQ(errores[0], "holdara: opción desconocida: " + argumentos.front());
+        EXPECT_EQ(errores[1].rfind("Uso: holdara", 0), 0u) << errores[1];
+    }
+    // A session: without a display it ends saying so, as any start does.
+    Resultado r = Correr({"@Server=(local);", "@DbName=DEMO_NORTE;", "--no-es-una-opcion;mido@"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.errores.find("no hay pantalla"), std::string::npos) << r.errores;
+}
+
+// The picker on a table that does not exist: one line naming it, status 1,
+// and no window (a window would wait for the operator until the run is killed).
+TEST_F(Programa, ConsultaDeUnaTablaQueNoExiste) {
+    Resultado r = Correr({"--consulta", "--tabla", "NO_EXISTE", "--parametros", kNorte}, "",
+                         {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.salida, "");
+    std::vector<std::string> propias;
+    for (const std::string& l : Lineas(r.errores))
+        if (l.find("QStandardPaths") == std::string::npos) propias.push_back(l);  // Qt's own notice
+    ASSERT_EQ(propias.size(), 1u) << r.errores;
+    EXPECT_NE(propias[0].find("NO_EXISTE"), std::string::npos) << propias[0];
+    EXPECT_NE(propias[0].find("No existe"), std::string::npos) << propias[0];
+}
+
 TEST_F(Programa, OrdenesConVentanaSinPantalla) {
     struct Caso {
         const char* nombre;
@@ -815,6 +892,8 @@ TEST_F(Programa, OrdenesConVentanaSinPantalla) {
         ASSERT_EQ(errores.size(), 1u) << r.errores;
         EXPECT_EQ(errores[0].rfind("holdara: ", 0), 0u) << errores[0];
     }
+    Resultado r = Correr({kNorte});
+    EXPECT_NE(r.errores.find("no están definidas"), std::string::npos) << r.errores;
 }
 
 }  // namespace

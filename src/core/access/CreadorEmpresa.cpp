@@ -101,8 +101,9 @@ std::string CreadorEmpresa::Existente(const std::string& Base) const {
 }
 
 void CreadorEmpresa::Crear(const std::string& Base, std::string_view script) {
-    if (servidor_) return CrearEnServidor(Base, script);
-    EsquemaEmpresa::CrearBase(ArchivoBase(Base), script);
+    if (servidor_) CrearEnServidor(Base, script);
+    else EsquemaEmpresa::CrearBase(ArchivoBase(Base), script);
+    creadas_.push_back(Base);
 }
 
 void CreadorEmpresa::CrearEnServidor(const std::string& Base, std::string_view script) {
@@ -157,6 +158,7 @@ bool CreadorEmpresa::Registrar(const std::string& Base) {
                     servidor_->Nombre);
     else
         AgregarBase(g_->App(), g_->Util(), NombreRegistrado(Base), Base, Base, Base, kServidorLocal);
+    registradas_.push_back(Base);
     return true;
 }
 
@@ -168,13 +170,13 @@ bool CreadorEmpresa::CrearEmpresa(const std::string& Base) {
     if (const std::string existente = Existente(Base); !existente.empty())
         throw ErrorEjecucion(CodigoError::FalloNoEspecificado,
                              "La base de datos ya existe: " + existente + " en " + Servidor() +
-                                 (existente != Base ? " (los nombres de bases no distinguen mayusculas)" : ""));
+                                 (existente != Base ? " (los nombres de bases no distinguen mayúsculas)" : ""));
     Crear(Base, EsquemaEmpresa::SqlEmpresa());
     try {
         return Registrar(Base);
     } catch (const std::exception& e) {
-        throw ErrorEjecucion(CodigoError::FalloNoEspecificado, "La base de datos " + Base + " se creo en " + Servidor() +
-                                                                   " pero no se registro en BASES.TXT: " +
+        throw ErrorEjecucion(CodigoError::FalloNoEspecificado, "La base de datos " + Base + " se creó en " + Servidor() +
+                                                                   " pero no se registró en BASES.TXT: " +
                                                                    RegistroDeExcepcion(e).Descripcion);
     }
 }

@@ -57,6 +57,11 @@ public:
 
     static bool NombreValido(const std::string& Base);
 
+    // What this object made: the databases created and the BASES.TXT lines
+    // added, in order (what existed before is in neither).
+    const std::vector<std::string>& Creadas() const { return creadas_; }
+    const std::vector<std::string>& Registradas() const { return registradas_; }
+
 private:
     std::string ArchivoBase(const std::string& Base) const;
     std::string Servidor() const;
@@ -77,6 +82,7 @@ private:
 
     ModGlobal* g_;
     std::optional<ServidorDestino> servidor_;
+    std::vector<std::string> creadas_, registradas_;
 };
 
 }  // namespace holdara

@@ -145,6 +145,18 @@ std::optional<int> ModeloAcceso::MensajeInicial(CajaAcceso caja) {
     return static_cast<int>(Utilidades::Recortar(texto).size());
 }
 
+std::string ModeloAcceso::ValorCaja(CajaAcceso caja) {
+    return MuestraPrompt(caja) ? std::string() : Texto(caja);
+}
+
+std::optional<CajaAcceso> ModeloAcceso::CajaQueFalta() {
+    // Only the server: an entry of the list is accepted with an empty login.
+    if (!Utilidades::Recortar(ValorCaja(CajaAcceso::TxtServidor)).empty()) return std::nullopt;
+    app_->Ui().MsgBox("Falta el servidor: escriba su nombre o elija una conexión registrada.", Estilo::Exclamacion,
+                      "Control de Acceso");
+    return CajaAcceso::TxtServidor;
+}
+
 void ModeloAcceso::CambiarCaja(CajaAcceso caja, std::string texto) {
     // A box written with the text it already holds does not change.
     if (Texto(caja) == texto) return;

@@ -82,6 +82,14 @@ public:
     // replaces the whole prompt); otherwise changes nothing and returns none.
     std::optional<int> MensajeInicial(CajaAcceso caja);
 
+    // What a box holds as a value: empty text while it shows its prompt (a
+    // prompt is never a server, database or user name).
+    std::string ValorCaja(CajaAcceso caja);
+
+    // Whether the typed connection names a server. When it does not, the
+    // operator is told so and the box to fill is returned.
+    std::optional<CajaAcceso> CajaQueFalta();
+
     // A box changed by the program or by typing: the change event of that box
     // (the database, server and password boxes show their prompt again when
     // emptied). Writing the text a box already holds is no change.

@@ -61,10 +61,11 @@ bool DB_Dll::PedirParametros() {
         return false;
     }
     gOpenFlag = true;
-    gDBName = modelo.TxtDbName;
-    gServidor = modelo.TxtServidor;
-    gUsuario = modelo.TxtUserId;
-    gUserPassWord = modelo.TxtUserPassword;
+    // A box still showing its prompt holds no value.
+    gDBName = modelo.ValorCaja(CajaAcceso::TxtDbName);
+    gServidor = modelo.ValorCaja(CajaAcceso::TxtServidor);
+    gUsuario = modelo.ValorCaja(CajaAcceso::TxtUserId);
+    gUserPassWord = modelo.ValorCaja(CajaAcceso::TxtUserPassword);
     if (modelo.CboPlataformaDB > 0) {
         gProveedor = "OraOLEDB.Oracle.1";
         if (gServidor.find('#') == std::string::npos) gServidor = "#" + gServidor;

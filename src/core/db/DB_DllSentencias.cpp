@@ -45,6 +45,8 @@ void DB_Dll::AbrirRecordset(std::string& SentenciaSQL, Recordset& Lrcs, Connecti
     // A lost connection is reopened first; the operator decides whether to
     // keep trying or end the program. The error dialog follows either way.
     auto perdida = [&](const ErrorRegistro& e) {
+        // Cancelled by the operator: no error box; the error stays in Errors.
+        if (e.Numero == CodigoAdo::Cancelada) return Accion::Terminar;
         if ((e.Numero == CodigoError::FalloNoEspecificado || e.Numero == CodigoError::ConexionInvalida) &&
             gCnn().Errors().Count() > 0) {
             ReintentaConectar();
@@ -68,7 +70,13 @@ void DB_Dll::AbrirRecordset(std::string& SentenciaSQL, Recordset& Lrcs, Connecti
         .Paso([&] { CierraRecordset(Lrcs); })
         .Paso([&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); })
         .Paso([&] { fuente = (ConvOracle && EsOracle()) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL; })
-        .Paso([&] { Lrcs.Open(fuente, Conexionactiva ? *Conexionactiva : gCnn(), CursorType, LockType, Options); })
+        .Paso([&] {
+            // The window program waits for it off its window's thread; the
+            // operator's "Cancelar" on an open notice cancels it.
+            Connection& conexion = Conexionactiva ? *Conexionactiva : gCnn();
+            ui.EsperarTrabajo([&] { Lrcs.Open(fuente, conexion, CursorType, LockType, Options); },
+                              [&conexion] { conexion.Cancel(); });
+        })
         .Ejecutar();
 }
 

@@ -30,12 +30,49 @@ bool EsNombre(const std::string& s) {
     return true;
 }
 
+// The bare name of a --tabla value: no "@Admin_" marker, owner prefix or brackets.
+std::string NombreSimple(std::string nombre) {
+    if (Utilidades::BuscarSinMayusculas(nombre, "@Admin_") == 0) nombre.erase(0, 7);
+    if (size_t punto = nombre.rfind('.'); punto != std::string::npos) nombre.erase(0, punto + 1);
+    std::string r;
+    for (char c : nombre)
+        if (c != '[' && c != ']') r += c;
+    return r;
+}
+
 }  // namespace
 
 std::string ComandoConsulta::Uso() {
     return "Uso: holdara --consulta (--tabla NOMBRE | --sentencia SQL) [--parametros LINEA]\n"
            "                        [--devolver COLUMNA]... [--clave TEXTO] [--where CONDICION]\n"
            "                        [--campo COLUMNA] [--marcas] [--arbol]\n";
+}
+
+std::string ComandoConsulta::Ayuda() {
+    return Uso() +
+           "\n"
+           "Muestra la lista de consulta de una tabla o de una sentencia e imprime en la salida\n"
+           "estándar lo que el operador acepta, un valor por línea.\n"
+           "\n"
+           "  --tabla NOMBRE         una tabla o vista; sus columnas y su orden salen de consultas.qlr,\n"
+           "                         si no, de los campos de la tabla\n"
+           "  --sentencia SQL        una sentencia entera (debe contener SELECT), mostrada tal cual\n"
+           "  --parametros LINEA     la línea de parámetros de la sesión, como la pasa la suite; sin ella,\n"
+           "                         la sesión de KX210mv.INI y, si falta, el diálogo \"Control de Acceso\"\n"
+           "  --devolver COLUMNA     columna cuyo valor se imprime de la fila elegida; repetida, varias en\n"
+           "                         ese orden; sin ella, la primera columna de la fila\n"
+           "  --clave TEXTO          texto inicial de la primera caja de búsqueda: ubica la lista, no la filtra\n"
+           "  --where CONDICION      una condición más para la sentencia\n"
+           "  --campo COLUMNA        la columna por la que se ordena\n"
+           "  --marcas               la lista muestra casillas; se imprime la primera columna de cada fila\n"
+           "                         marcada (--devolver no cuenta)\n"
+           "  --arbol                las filas (código y descripción) como árbol de códigos; el primer\n"
+           "                         --devolver nombra la columna devuelta: IDFAMILIA (la predeterminada),\n"
+           "                         IDPOSICION o CODIGO\n"
+           "  --help                 esta ayuda\n"
+           "\n"
+           "Estado de salida: 0 el operador aceptó (aunque no haya nada que imprimir); 1 canceló o cerró la\n"
+           "lista, no se abrió la conexión, la tabla no existe o no hay pantalla; 2 mal uso de las opciones.\n";
 }
 
 std::optional<OpcionesConsulta> ComandoConsulta::Leer(const std::vector<std::string>& argumentos, std::string& error) {
@@ -75,7 +112,7 @@ std::optional<OpcionesConsulta> ComandoConsulta::Leer(const std::vector<std::str
         } else if (a == "--arbol") {
             o.Arbol = true;
         } else {
-            error = "Opcion desconocida: " + a;
+            error = "Opción desconocida: " + a;
             return std::nullopt;
         }
     }
@@ -84,7 +121,7 @@ std::optional<OpcionesConsulta> ComandoConsulta::Leer(const std::vector<std::str
         return std::nullopt;
     }
     if (tabla && (!EsNombre(o.Consulta) || Utilidades::BuscarSinMayusculas(o.Consulta, "SELECT") != std::string::npos)) {
-        error = "Nombre de tabla no valido: " + o.Consulta;
+        error = "Nombre de tabla no válido: " + o.Consulta;
         return std::nullopt;
     }
     if (sentencia && Utilidades::BuscarSinMayusculas(o.Consulta, "SELECT") == std::string::npos) {
@@ -96,6 +133,11 @@ std::optional<OpcionesConsulta> ComandoConsulta::Leer(const std::vector<std::str
 
 void InterfazSelector::MostrarConsulta(Lib_FrmCons3& formulario) {
     CerrarAviso();
+    // Stopped by the operator while it was read: no list to show.
+    if (cancelado_) {
+        formulario.Valores.reset();
+        return;
+    }
     if (!formulario.CheckBoxes && (!formulario.CmpsDevueltos || formulario.CmpsDevueltos->empty()) &&
         formulario.NumColumnas() > 0)
         formulario.CmpsDevueltos = std::vector<std::string>{formulario.Columnas()[0].Titulo};
@@ -114,7 +156,7 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
             {"--tabla/--sentencia", &opciones.Consulta}, {"--where", &opciones.Where}, {"--campo", &opciones.Campo}};
         for (const auto& [opcion, texto] : textos) {
             if (!PideTablaReal(*texto)) continue;
-            errores << "El prefijo @Admin_ (la tabla real detras de una vista confidencial) es solo para "
+            errores << "El prefijo @Admin_ (la tabla real detrás de una vista confidencial) es solo para "
                        "administradores: no se admite en "
                     << opcion << '\n';
             return MalUso;
@@ -139,6 +181,16 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
         }
     }
 
+    // A table that is not there would show an empty list after the engine's
+    // own error boxes: say so once instead.
+    if (Utilidades::BuscarSinMayusculas(opciones.Consulta, "SELECT") == std::string::npos) {
+        const std::string tabla = NombreSimple(opciones.Consulta);
+        if (!g.DB().ExisteTablaDB(tabla)) {
+            errores << "No existe la tabla o vista " << tabla << " en la base de datos " << g.DB().gDBName << '\n';
+            return Cancelada;
+        }
+    }
+
     Lib_ClsCons3& motor = g.Consultas();
     motor.Checks = opciones.Marcas;
     motor.Valores.reset();  // stays so when the lookup shows nothing
@@ -154,7 +206,7 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
     auto* selector = dynamic_cast<InterfazSelector*>(&g.App().Ui());
     if (aviso && selector) {
         display.emplace(std::move(aviso));
-        display->CartelInicio("Procesando Datos", false);
+        display->CartelInicio("Procesando Datos", true);
         bool cancelado = false;
         display->CartelMostrar(cancelado, Valor(std::string("Leyendo la consulta...")), Valor(opciones.Consulta),
                                Valor(std::string()));
@@ -166,8 +218,22 @@ int ComandoConsulta::Ejecutar(ModGlobal& g, const OpcionesConsulta& opciones, st
     motor.ConsultaSearch(opciones.Consulta, columnas, opciones.Clave, campo, where, {}, opciones.Arbol);
     g.DB().TextosTecleados = false;
     if (display) {
+        if (display->Abierto()) {
+            bool cancelado = false;
+            display->CartelMostrar(cancelado);
+            if (cancelado) {
+                display->CartelCerrar();
+                selector->FijarAviso(nullptr);
+                errores << "Consulta cancelada por el operador\n";
+                return Cancelada;
+            }
+        }
         selector->FijarAviso(nullptr);
         display->CartelCerrar();
+        if (selector->AvisoCancelado()) {
+            errores << "Consulta cancelada por el operador\n";
+            return Cancelada;
+        }
     }
     if (!motor.Valores) return Cancelada;
     if (opciones.Arbol && !opciones.Marcas) {

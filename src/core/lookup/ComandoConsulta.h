@@ -28,6 +28,7 @@
 // "Procesando Datos" is up when the program gives Ejecutar a notice factory;
 // it closes as soon as any window (the lookup, a message box) is shown.
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ public:
         return !argumentos.empty() && argumentos.front() == Opcion;
     }
     static std::string Uso();
+    // The usage with every option and the exit statuses explained (--help).
+    static std::string Ayuda();
 
     // The options after "--consulta"; nothing (and the reason) on a misuse.
     static std::optional<OpcionesConsulta> Leer(const std::vector<std::string>& argumentos, std::string& error);
@@ -96,19 +99,29 @@ public:
     void MostrarConsulta(Lib_FrmCons3& formulario) override;
     void MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) override {
         CerrarAviso();
-        base_.MostrarConsultaArbol(formulario);
+        if (!cancelado_) base_.MostrarConsultaArbol(formulario);
+    }
+    void EsperarTrabajo(const std::function<void()>& trabajo, const std::function<void()>& cancelar) override {
+        base_.EsperarTrabajo(trabajo, cancelar);
     }
     // The progress notice that any window shown through this door closes first.
     void FijarAviso(Dll_Display* aviso) { aviso_ = aviso; }
+    // Whether the operator pressed the notice's "Cancelar" before it closed.
+    bool AvisoCancelado() const { return cancelado_; }
     MedidasConsulta MedidasListaConsulta() const override { return base_.MedidasListaConsulta(); }
     std::string TituloPredeterminado() const override { return base_.TituloPredeterminado(); }
 
 private:
     void CerrarAviso() {
-        if (aviso_) aviso_->CartelCerrar();
+        if (!aviso_ || !aviso_->Abierto()) return;
+        bool cancelado = false;
+        aviso_->CartelMostrar(cancelado);
+        cancelado_ = cancelado_ || cancelado;
+        aviso_->CartelCerrar();
     }
     InterfazUsuario& base_;
     Dll_Display* aviso_ = nullptr;
+    bool cancelado_ = false;
 };
 
 }  // namespace holdara

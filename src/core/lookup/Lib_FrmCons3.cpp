@@ -270,6 +270,21 @@ void Lib_FrmCons3::Form_Unload() {
 
 // ---------------------------------------------------------------- columns and rows
 
+namespace {
+int DigitosEntero(int tipo) {
+    switch (tipo) {
+        case adTinyInt:
+        case adUnsignedTinyInt: return 4;
+        case adSmallInt:
+        case adUnsignedSmallInt: return 6;
+        case adInteger:
+        case adUnsignedInt: return 11;
+        case adBigInt: return 20;
+        default: return 0;
+    }
+}
+}  // namespace
+
 void Lib_FrmCons3::Encolumnar() {
     try {
         columnas_.clear();
@@ -283,6 +298,9 @@ void Lib_FrmCons3::Encolumnar() {
             const auto& campo = campos[g];
             int64_t x = campo.TamanoDefinido;
             if (campo.Tipo == adCurrency || campo.Tipo == adNumeric) x = 12;
+            // A whole number's defined size is its bytes, not its digits: the
+            // column gets room for the longest value of its kind, sign included.
+            if (int digitos = DigitosEntero(campo.Tipo); digitos > 0) x = std::max<int64_t>(x, digitos);
             if (g > 0) {
                 // A box made by an earlier load keeps its place; the numbering goes on.
                 if (Cajas.size() <= g) {

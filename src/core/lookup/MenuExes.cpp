@@ -37,9 +37,12 @@ std::string LanzadorProgramas::RutaPrograma(const std::string& Programa, const s
 
 pid_t LanzadorProgramas::Iniciar(const std::string& ruta, const std::vector<std::string>& argumentos) {
     struct stat st {};
+    // The operator is told which file was looked for, so that it can be put there.
     if (ruta.empty() || ::stat(ruta.c_str(), &st) != 0)
-        throw ErrorEjecucion(CodigoError::ArchivoNoEncontrado, "File not found");
-    if (!S_ISREG(st.st_mode)) throw ErrorEjecucion(CodigoError::PermisoDenegado, "Permission denied");
+        throw ErrorEjecucion(CodigoError::ArchivoNoEncontrado,
+                             "No se encontró el programa " + (ruta.empty() ? std::string("(sin nombre)") : ruta));
+    if (!S_ISREG(st.st_mode))
+        throw ErrorEjecucion(CodigoError::PermisoDenegado, "No se puede ejecutar " + ruta + ": no es un archivo");
 
     // Started directly (no shell) and left to run on its own; the error's
     // text never carries the arguments (the password is among them).

@@ -18,8 +18,8 @@ namespace holdara {
 
 std::string ComandoMapaGrupo::Uso() {
     return "Uso: holdara --mapa-grupo [--formato texto|csv|svg] [--salida ARCHIVO]\n"
-           "     Lee cada empresa de BASES.TXT y muestra a que empresa replica, que tipos y tablas,\n"
-           "     y que haria fallar el enlace. Sale con 0 sin fallas, 1 con alguna, 2 por mal uso.\n";
+           "     Lee cada empresa de BASES.TXT y muestra a qué empresa replica, qué tipos y tablas,\n"
+           "     y qué haría fallar el enlace. Sale con 0 sin fallas, 1 con alguna, 2 por mal uso.\n";
 }
 
 std::optional<OpcionesMapa> ComandoMapaGrupo::Leer(const std::vector<std::string>& argumentos, std::string& error) {
@@ -69,7 +69,7 @@ std::optional<OpcionesMapa> ComandoMapaGrupo::Leer(const std::vector<std::string
         } else if ((a == "--help" || a == "-h") && !valor) {
             o.Ayuda = true;
         } else {
-            error = "Opcion desconocida: " + argumentos[i];
+            error = "Opción desconocida: " + argumentos[i];
             return std::nullopt;
         }
     }

@@ -77,8 +77,8 @@ bool SoloBlancos(std::string_view texto) { return texto.find_first_not_of(" \t\r
 
 std::string ComandoSql::Uso() {
     return "Uso: holdara --sql [--parametros LINEA]\n"
-           "     Lee sentencias de la entrada estandar, en lotes separados por lineas GO,\n"
-           "     y escribe cada conjunto de resultados en la salida estandar (columnas separadas por TAB).\n";
+           "     Lee sentencias de la entrada estándar, en lotes separados por líneas GO,\n"
+           "     y escribe cada conjunto de resultados en la salida estándar (columnas separadas por TAB).\n";
 }
 
 std::optional<OpcionesSql> ComandoSql::Leer(const std::vector<std::string>& argumentos, std::string& error) {
@@ -100,7 +100,7 @@ std::optional<OpcionesSql> ComandoSql::Leer(const std::vector<std::string>& argu
         } else if (a == "--help" || a == "-h") {
             o.Ayuda = true;
         } else {
-            error = "Opcion desconocida: " + a;
+            error = "Opción desconocida: " + a;
             return std::nullopt;
         }
     }
@@ -164,7 +164,7 @@ int ComandoSql::Ejecutar(ModGlobal& g, const OpcionesSql& opciones, std::istream
         if (consola && !consola->VentanaNegada().empty())
             errores << consola->VentanaNegada() << '\n';
         else
-            errores << "No se abrio ninguna conexion con la base de datos\n";
+            errores << "No se abrió ninguna conexión con la base de datos\n";
         return Fallido;
     }
 
@@ -183,8 +183,8 @@ int ComandoSql::Ejecutar(ModGlobal& g, const OpcionesSql& opciones, std::istream
         bool falla = false;
         if (!db.gEsAdmin && PideTablaReal(lote)) {
             error(CodigoAdo::PermisoDenegado, kPermisoDenegadoSqlServer,
-                  "El prefijo @Admin_ (la tabla real detras de una vista confidencial) es solo para administradores: "
-                  "el lote no se ejecuto");
+                  "El prefijo @Admin_ (la tabla real detrás de una vista confidencial) es solo para administradores: "
+                  "el lote no se ejecutó");
             falla = true;
         } else {
             int64_t afectadas = 0;

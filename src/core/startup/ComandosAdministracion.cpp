@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <istream>
 #include <optional>
@@ -23,14 +24,14 @@ bool ComandosAdministracion::EsComando(const std::vector<std::string>& argumento
 }
 
 std::string ComandosAdministracion::Uso() {
-    return "Uso: holdara --crear-demo          crea lo que falte del grupo de empresas de demostracion\n"
+    return "Uso: holdara --crear-demo          crea lo que falte del grupo de empresas de demostración\n"
            "                                   y los enlaces de las que no tienen\n"
-           "     holdara --crear-empresa BASE  crea una base de empresa vacia y la registra en BASES.TXT\n"
+           "     holdara --crear-empresa BASE  crea una base de empresa vacía y la registra en BASES.TXT\n"
            "       con --servidor NOMBRE       ambas crean las bases en ese servidor de base de datos\n"
            "           [--usuario USUARIO]     con ese usuario (si no, UsuarioServidor de holdara.ini)\n"
-           "           [--clave]               y la clave leida de la entrada estandar (si no,\n"
+           "           [--clave]               y la clave leída de la entrada estándar (si no,\n"
            "                                   ClaveServidor de holdara.ini)\n"
-           "     holdara --encriptar [TEXTO]   imprime la forma cifrada de un texto (de la entrada estandar\n"
+           "     holdara --encriptar [TEXTO]   imprime la forma cifrada de un texto (de la entrada estándar\n"
            "                                   cuando no se da), para KX210mv.INI y holdara.ini\n";
 }
 
@@ -89,7 +90,7 @@ int CrearBases(const std::vector<std::string>& argumentos, const std::string& ca
             pedirClave = true;
         } else if (a.rfind("--clave=", 0) == 0) {
             // A password on the command line would stay in the process list and the shell history.
-            errores << "La clave no se da en la linea de comandos: --clave la lee de la entrada estandar\n";
+            errores << "La clave no se da en la línea de comandos: --clave la lee de la entrada estándar\n";
             return 2;
         } else if (!demo && !base && a.rfind("--", 0) != 0) base = a;
         else bien = false;
@@ -116,7 +117,7 @@ int CrearBases(const std::vector<std::string>& argumentos, const std::string& ca
             if (pedirClave) {
                 auto clave = LeerClave(entrada, errores, "Clave de " + destino->Usuario + " en " + *servidor + ": ");
                 if (!clave) {
-                    errores << "No se recibio la clave en la entrada estandar\n";
+                    errores << "No se recibió la clave en la entrada estándar\n";
                     return 2;
                 }
                 destino->Clave = *clave;
@@ -126,14 +127,30 @@ int CrearBases(const std::vector<std::string>& argumentos, const std::string& ca
         }
         CreadorEmpresa creador(global, destino);
         if (demo) {
-            for (const auto& base : creador.CrearGrupoDemo()) salida << base << '\n';
-            creador.CrearEnlacesDemo();
+            auto contiene = [](const std::vector<std::string>& lista, const std::string& nombre) {
+                return std::find(lista.begin(), lista.end(), nombre) != lista.end();
+            };
+            std::vector<std::string> bases = creador.CrearGrupoDemo();
+            bases.emplace_back("QL_ESTADISTICAS");
+            const std::vector<std::string> enlazadas = creador.CrearEnlacesDemo();
+            const std::string donde = servidor ? "el servidor " + *servidor : global.Config().CarpetaDatos();
+            for (const std::string& b : bases) {
+                salida << b << ": "
+                       << (contiene(creador.Creadas(), b) ? "creada en " + donde : std::string("ya existía, se conserva"));
+                if (b != "QL_ESTADISTICAS")
+                    salida << (contiene(creador.Registradas(), b) ? "; registrada en BASES.TXT"
+                                                                   : "; ya registrada en BASES.TXT");
+                if (b != "QL_ESTADISTICAS")
+                    salida << (contiene(enlazadas, b) ? "; enlace de grupo grabado"
+                                                      : "; su enlace de grupo (claves GRP_) se conserva");
+                salida << '\n';
+            }
         } else {
             creador.CrearEstadisticas();
             const bool registrada = creador.CrearEmpresa(*base);
             salida << "Base de datos " << *base << " creada en "
                    << (servidor ? "el servidor " + *servidor : global.Config().CarpetaDatos())
-                   << (registrada ? " y registrada en BASES.TXT\n" : "; BASES.TXT ya tenia su linea\n");
+                   << (registrada ? " y registrada en BASES.TXT\n" : "; BASES.TXT ya tenía su línea\n");
         }
         return salida ? 0 : 1;
     } catch (const std::exception& e) {
@@ -150,12 +167,17 @@ int ComandosAdministracion::Ejecutar(const std::vector<std::string>& argumentos,
         errores << Uso();
         return 2;
     }
+    // Asked for, the usage is the answer (never a text to encipher or a base name).
+    if (argumentos.size() == 2 && (argumentos[1] == "--help" || argumentos[1] == "-h")) {
+        salida << Uso();
+        return salida.flush() ? 0 : 1;
+    }
     if (argumentos.front() != Encriptar) return CrearBases(argumentos, carpetaPrograma, entrada, salida, errores);
     std::string texto;
     if (argumentos.size() > 1) {
         for (size_t i = 1; i < argumentos.size(); ++i) texto += (i > 1 ? " " : "") + argumentos[i];
     } else if (!std::getline(entrada, texto)) {
-        errores << "No se recibio ningun texto para encriptar\n";
+        errores << "No se recibió ningún texto para encriptar\n";
         return 2;
     } else {
         Limpiar(texto);

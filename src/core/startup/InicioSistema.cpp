@@ -70,7 +70,8 @@ void InicioSistema::Ejecutar(bool UsarIni, const std::string& LineaParametros, s
         })
         .Paso([&] {
             if (conectado()) return;
-            if (!g.DB().gOpenFlag) app.TerminarPrograma(0);
+            // The program did not run: status 1, as for any command that failed.
+            if (!g.DB().gOpenFlag) app.TerminarPrograma(1);
         })
         .Paso([&] {
             if (!conectado()) ConectarEstadisticas();

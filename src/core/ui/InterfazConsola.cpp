@@ -78,8 +78,8 @@ void InterfazConsola::DoEvents() {
 void InterfazConsola::MostrarAcceso(ModeloAcceso& modelo) {
     if (InterfazUsuario* v = Ventanas()) return v->MostrarAcceso(modelo);
     modelo.Aceptar = false;
-    Negar("Faltan el servidor o el usuario de la sesion y no hay pantalla para el dialogo \"Control de Acceso\": "
-          "indique la sesion con --parametros o en KX210mv.INI");
+    Negar("Faltan el servidor o el usuario de la sesión y no hay pantalla para el diálogo \"Control de Acceso\": "
+          "indique la sesión con --parametros o en KX210mv.INI");
 }
 
 void InterfazConsola::MostrarConsulta(Lib_FrmCons3& formulario) {

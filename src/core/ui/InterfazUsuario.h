@@ -2,6 +2,7 @@
 // The one door through which the core reaches windows and modal dialogs. The
 // program implements it with Qt; the tests with a queue of scripted answers.
 
+#include <functional>
 #include <string>
 
 #include "lookup/OrdenDeTextos.h"
@@ -90,6 +91,16 @@ public:
 
     // The title a box gets when the caller gives none.
     virtual std::string TituloPredeterminado() const = 0;
+
+    // Runs `trabajo` (a statement) and returns once it has ended, passing its
+    // exception on: the caller waits as before. A window program runs it off
+    // the window's thread so that its windows keep painting, and calls
+    // `cancelar` while the operator has pressed "Cancelar" on an open progress
+    // notice. Here it simply runs.
+    virtual void EsperarTrabajo(const std::function<void()>& trabajo, const std::function<void()>& cancelar) {
+        (void)cancelar;
+        trabajo();
+    }
 };
 
 }  // namespace holdara

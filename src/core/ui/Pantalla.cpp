@@ -10,7 +10,7 @@ bool Definida(const char* valor) { return valor && *valor; }
 
 std::string Pantalla::Falta(const char* plataforma, const char* display, const char* wayland) {
     if (Definida(plataforma) || Definida(display) || Definida(wayland)) return {};
-    return "no hay pantalla donde abrir una ventana (DISPLAY y WAYLAND_DISPLAY no estan definidas)";
+    return "no hay pantalla donde abrir una ventana (DISPLAY y WAYLAND_DISPLAY no están definidas)";
 }
 
 std::string Pantalla::Falta() {

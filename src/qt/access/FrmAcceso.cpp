@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "ui/Pantallas.h"
 #include "ui/Twips.h"
 
 namespace holdara {
@@ -163,10 +164,7 @@ FrmAcceso::FrmAcceso(ModeloAcceso& modelo, QWidget* padre) : QDialog(padre), mod
 
 int FrmAcceso::MostrarModal() {
     // Centred on the screen.
-    if (QScreen* pantalla = QApplication::primaryScreen()) {
-        QRect r = pantalla->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    AjustarAPantalla(this);
     MostrarModelo();
     modelo_.Aceptar = false;  // the close box cancels too
     int r = exec();
@@ -199,6 +197,7 @@ void FrmAcceso::MostrarModelo() {
         if (modelo_.MuestraPrompt(cual)) {
             QPalette p = caja->palette();
             p.setColor(QPalette::Text, QColor(2, 0, 0));
+            p.setColor(QPalette::Base, Qt::white);  // the prompt's colour needs a light box
             caja->setPalette(p);
             // Selected backwards, so that the caret and the view stay at its start.
             int largo = static_cast<int>(ModeloAcceso::Prompt(cual).size());
@@ -228,6 +227,7 @@ void FrmAcceso::MensajeInicial(QLineEdit* caja) {
         caja->setText(Q(modelo_.Texto(cual)));
         QPalette p = caja->palette();
         p.setColor(QPalette::Text, QColor(2, 0, 0));
+        p.setColor(QPalette::Base, Qt::white);  // the prompt's colour needs a light box
         caja->setPalette(p);
         caja->setCursorPosition(0);
         caja->setSelection(*seleccion, -*seleccion);
@@ -270,6 +270,12 @@ void FrmAcceso::keyPressEvent(QKeyEvent* evento) {
 
 void FrmAcceso::Cerrar(bool aceptar) {
     TomarCajas();
+    // A connection without a server cannot be tried: the dialog stays.
+    if (aceptar && modelo_.CajaQueFalta()) {
+        TxtServidor->setFocus();
+        TxtServidor->selectAll();
+        return;
+    }
     modelo_.Aceptar = aceptar;
     if (aceptar) accept(); else reject();
 }

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/Pantallas.h"
 #include "ui/Twips.h"
 
 namespace holdara {
@@ -58,6 +59,10 @@ QVariant ModeloListaConsulta::data(const QModelIndex& indice, int rol) const {
         case Qt::ForegroundRole:
             if (int32_t c = frm_.ColorFila(fila); c >= 0) return ColorSuite(c);
             return {};
+        case Qt::BackgroundRole:
+            // A row in the suite's colour is drawn on white, as the suite draws it.
+            if (frm_.ColorFila(fila) >= 0) return QColor(Qt::white);
+            return {};
         default: return {};
     }
 }
@@ -99,6 +104,10 @@ FrmCons3::FrmCons3(Lib_FrmCons3& formulario, QWidget* padre) : QDialog(padre), f
     setWindowTitle(Q(frm_.Caption));
     setModal(true);
     setAccessibleName(Q(frm_.Caption));
+    // Narrower than its three frame buttons side by side ("&Marcar" and
+    // "N&uevo" below the list), or lower than a few rows, the layout would
+    // draw them over each other.
+    setMinimumSize(Pixeles(kAnchoMinimo), Pixeles(kAltoMinimo));
 
     franja_ = new QWidget(this);
     franja_->setObjectName("Picture1");
@@ -128,8 +137,9 @@ FrmCons3::FrmCons3(Lib_FrmCons3& formulario, QWidget* padre) : QDialog(padre), f
     ListView1->installEventFilter(this);
     // The focused search box is cyan, the others white, whatever skin the
     // program wears (a skin's rules would hide a palette).
-    setStyleSheet("QLineEdit#CmbSearch { background-color: #FFFFFF; }"
-                  "QLineEdit#CmbSearch:focus { background-color: #00FFFF; }");
+    // Their text is set with them, so that a dark desktop theme stays readable.
+    setStyleSheet("QLineEdit#CmbSearch { background-color: #FFFFFF; color: #000000; }"
+                  "QLineEdit#CmbSearch:focus { background-color: #00FFFF; color: #000000; }");
 
     Label1 = new QLabel("CONSULTA", this);
     Label1->setObjectName("Label1");
@@ -221,10 +231,7 @@ double FrmCons3::Twips(int pixeles) const {
 }
 
 int FrmCons3::MostrarModal() {
-    if (QScreen* pantalla = QApplication::primaryScreen()) {
-        QRect r = pantalla->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
-    }
+    AjustarAPantalla(this);
     if (QLineEdit* c = Caja(0)) c->setFocus();
     return exec();
 }

@@ -53,6 +53,10 @@ public:
     explicit FrmCons3(Lib_FrmCons3& formulario, QWidget* padre = nullptr);
     ~FrmCons3() override;
 
+    // The smallest client area, in twips, whose buttons do not overlap: the
+    // three frame buttons of 1695 with their margins, and a few rows of list.
+    static constexpr int kAnchoMinimo = 100 + 3 * 1695 + 2 * 150 + 150, kAltoMinimo = 3600;
+
     // Shows the (already loaded) form modally until it hides itself.
     int MostrarModal();
 

@@ -12,6 +12,7 @@
 
 #include "lookup/FrmCons3.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "ui/Pantallas.h"
 
 namespace holdara {
 
@@ -204,6 +205,7 @@ void FrmCons3Tree::MostrarSeleccion() {
 }
 
 int FrmCons3Tree::MostrarModal() {
+    AjustarAPantalla(this);
     CmbSearch->setFocus();
     return exec();
 }

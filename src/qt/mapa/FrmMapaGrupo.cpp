@@ -17,6 +17,7 @@
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazUsuario.h"
+#include "ui/Pantallas.h"
 #include "util/Utilidades.h"
 
 namespace holdara {
@@ -65,7 +66,9 @@ FrmMapaGrupo::FrmMapaGrupo(ModGlobal& global, QWidget* padre) : QWidget(padre, Q
     botones->addWidget(cmdCerrar);
     raiz->addLayout(botones);
 
+    // The drawing's own size, on a screen that has room for it.
     resize(960, 720);
+    AjustarAPantalla(this, padre);
 
     connect(cmdGuardar, &QPushButton::clicked, this, &FrmMapaGrupo::ElegirArchivo);
     connect(cmdActualizar, &QPushButton::clicked, this, &FrmMapaGrupo::Actualizar);

@@ -56,7 +56,10 @@ FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(g
     lstTablas->setObjectName("lstTablas");
     lstTablas->setAccessibleName("Seleccione las Tablas que desea mantener actualizadas.");
     lstTablas->setSelectionMode(QAbstractItemView::MultiSelection);
-    lstTablas->setMinimumSize(300, 340);
+    // The list's preferred size; on a small screen it may shrink (it scrolls)
+    // so that the window fits.
+    lstTablas->setMinimumSize(240, 120);
+    resize(680, 490);
     Label3->setBuddy(lstTablas);
 
     auto* grupos = new QGroupBox(this);

@@ -4,17 +4,29 @@
 #include "lookup/FrmCons3.h"
 #include "lookup/FrmCons3Tree.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "progress/Lbf_CtrlDisplay.h"
 #include "ui/OrdenColacion.h"
+#include "ui/Pantallas.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QInputDialog>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace holdara {
 
@@ -23,8 +35,16 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 int InterfazQt::MsgBox(const std::string& texto, int estilo, const std::string& titulo) {
-    QMessageBox caja(padre_);
+    // Over the window it belongs to: the program's, else the one in use.
+    QWidget* padre = padre_ ? padre_ : QApplication::activeWindow();
+    QMessageBox caja(padre);
     caja.setWindowTitle(titulo.empty() ? Q(TituloPredeterminado()) : Q(titulo));
+    // Wide enough for its whole title beside the window manager's buttons.
+    if (auto* rejilla = qobject_cast<QGridLayout*>(caja.layout())) {
+        const int ancho = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caja.windowTitle()) + 140;
+        rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), rejilla->rowCount(), 0, 1,
+                         rejilla->columnCount());
+    }
     // VB's box breaks lines on CR as well as on CR LF.
     QString t = Q(texto);
     t.replace("\r\n", "\n").replace('\r', '\n');
@@ -67,6 +87,12 @@ int InterfazQt::MsgBox(const std::string& texto, int estilo, const std::string& 
     // Default button: first, or the second/third with the 256/512 flags.
     size_t porDefecto = (estilo & 0x300) >> 8;
     if (porDefecto < creados.size()) caja.setDefaultButton(creados[porDefecto]);
+    if (padre) {
+        caja.adjustSize();
+        AjustarAPantalla(&caja, padre);
+        // The box settles its size when shown: centred again once it has.
+        QTimer::singleShot(0, &caja, [&caja, padre] { AjustarAPantalla(&caja, padre); });
+    }
     caja.exec();
     for (size_t i = 0; i < creados.size(); ++i)
         if (caja.clickedButton() == creados[i]) return botones[i].respuesta;
@@ -138,6 +164,77 @@ MedidasConsulta InterfazQt::MedidasListaConsulta() const {
 }
 
 void InterfazQt::DoEvents() { QCoreApplication::processEvents(); }
+
+namespace {
+
+// While a statement runs off the window's thread, the windows paint and the
+// notice animates, but only the progress notice takes the operator's input:
+// nothing else may reach the database the statement is using.
+class FiltroEspera : public QObject {
+public:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        switch (evento->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Close: {
+                // Windows pass input on to their widgets, which are judged here.
+                auto* w = qobject_cast<QWidget*>(objeto);
+                return w && !qobject_cast<Lbf_CtrlDisplay*>(w->window());
+            }
+            default:
+                return false;
+        }
+    }
+};
+
+// Whether an open progress notice shows that the operator asked to stop.
+bool AvisoCancelado() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* aviso = qobject_cast<Lbf_CtrlDisplay*>(w))
+            if (aviso->isVisible() && aviso->TextoBotonCancelar() == Dll_Display::TextoAbortado) return true;
+    return false;
+}
+
+}  // namespace
+
+void InterfazQt::EsperarTrabajo(const std::function<void()>& trabajo, const std::function<void()>& cancelar) {
+    // Off the window's thread only from the window's thread, one at a time.
+    if (esperando_ || !qApp || QThread::currentThread() != qApp->thread()) return trabajo();
+    esperando_ = true;
+    std::exception_ptr fallo;
+    QEventLoop bucle;
+    std::atomic<bool> terminado{false};
+    std::thread hilo([&] {
+        try {
+            trabajo();
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+        terminado = true;
+        QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    FiltroEspera filtro;
+    qApp->installEventFilter(&filtro);
+    // The cancel is sent again until the statement ends: one sent before the
+    // engine began would find nothing to stop.
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (cancelar && AvisoCancelado()) cancelar();
+    });
+    vigia.start(50);
+    while (!terminado) bucle.exec();
+    vigia.stop();
+    qApp->removeEventFilter(&filtro);
+    hilo.join();
+    esperando_ = false;
+    if (fallo) std::rethrow_exception(fallo);
+}
 
 std::string InterfazQt::TituloPredeterminado() const {
     return QCoreApplication::applicationName().toStdString();

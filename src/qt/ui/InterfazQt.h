@@ -22,9 +22,11 @@ public:
     void MostrarConsultaArbol(Lib_FrmCons3Tree& formulario) override;
     MedidasConsulta MedidasListaConsulta() const override;
     std::string TituloPredeterminado() const override;
+    void EsperarTrabajo(const std::function<void()>& trabajo, const std::function<void()>& cancelar) override;
 
 private:
     QWidget* padre_;
+    bool esperando_ = false;
 };
 
 }  // namespace holdara

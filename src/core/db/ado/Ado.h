@@ -90,6 +90,9 @@ constexpr int32_t PermisoDenegado = -2147217911;   // 80040E09 permission denied
 constexpr int32_t SinTransaccion = -2147168242;    // 8004D00E no transaction is active
 constexpr int32_t ValorNoConvertible = -2147217913;  // 80040E07 a value cannot be converted (245, 241, 8114 ...)
 constexpr int32_t TransaccionAbortada = -2147168231;  // 8004D019 the transaction was aborted
+constexpr int32_t Cancelada = -2147217842;           // 80040E4E the operation was cancelled
+// SQL Server's text for a statement cancelled by its client (SQLSTATE HY008).
+constexpr const char* TextoCancelada = "Operation canceled";
 // Its text: a transaction the engine ended on its own, or lost with the connection.
 constexpr const char* TextoTransaccionAbortada =
     "The transaction was rolled back by the database (its connection was lost, or the disk failed); nothing of it "

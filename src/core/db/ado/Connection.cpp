@@ -198,6 +198,10 @@ Recordset Connection::EjecutarEnMotor(const std::string& sql) {
     return Recordset(std::move(estado));
 }
 
+void Connection::Cancel() {
+    if (auto nucleo = nucleo_; nucleo && nucleo->motor) nucleo->motor->Interrumpir();
+}
+
 long Connection::BeginTrans() {
     nucleo_->Comenzar();
     return nucleo_->nivelTransaccion;

@@ -67,6 +67,10 @@ public:
     // statements (ErrorMotor::Resultados) as the recordset Execute would have
     // given; closed when there are none.
     Recordset ResultadosDelError(const ErrorMotor& error, const std::string& commandText);
+    // ADO's Cancel: stops the statement that Execute or a recordset's Open is
+    // running on another thread (it fails with CodigoAdo::Cancelada). Safe to
+    // call from any thread; nothing when the connection is closed or idle.
+    void Cancel();
     // Returns the nesting level (1 for the outermost).
     long BeginTrans();
     void CommitTrans();

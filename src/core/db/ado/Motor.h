@@ -149,6 +149,12 @@ public:
 
     // Value given to the identity (or rowid) of the last row inserted; Vacio if unknown.
     virtual Valor UltimaIdentidad() { return Vacio{}; }
+
+    // Asks the statement running now on another thread to stop; it then fails
+    // with the cancel error (CodigoAdo::Cancelada, SQLSTATE HY008) and what it
+    // had written is undone with it. Nothing when no statement runs. The only
+    // member that may be called from a thread other than the one running.
+    virtual void Interrumpir() {}
 };
 
 // Defined by the ODBC engine (db/odbc/). Returns a closed engine.

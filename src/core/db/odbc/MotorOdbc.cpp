@@ -12,6 +12,7 @@
 #include "comun/Numeros.h"
 #include "db/ado/Ado.h"
 #include "db/ado/ConversionValor.h"
+#include "db/odbc/BitacoraControlador.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/TiposOdbc.h"
@@ -110,6 +111,11 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     for (const auto& [k, v] : CadenaOdbc::Analizar(cadena))
         if (textosql::IgualesSinCaso(k, "PWD") || textosql::IgualesSinCaso(k, "Password")) clave_ = v;
     dialecto_->PrepararCadena(cadena);
+    const std::string sinBitacora = BitacoraControlador::SinBitacora(cadena);
+    if (sinBitacora != cadena) {
+        cadena = sinBitacora;
+        BitacoraControlador::QuitarAlSalir();
+    }
 
     ManejadorOdbc entorno(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     Comprobar(SQLSetEnvAttr(entorno.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
@@ -660,7 +666,37 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
 ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros) {
     ExigirAbierto();
     ManejadorOdbc st = NuevaSentencia();
-    SQLHSTMT h = st.Get();
+    // The handle Interrumpir cancels, known only while it runs.
+    struct Activa {
+        MotorOdbc& m;
+        Activa(MotorOdbc& motor, SQLHSTMT h) : m(motor) {
+            std::lock_guard<std::mutex> l(m.mutexActiva_);
+            m.activa_ = h;
+            m.cancelar_ = false;
+        }
+        ~Activa() {
+            std::lock_guard<std::mutex> l(m.mutexActiva_);
+            m.activa_ = SQL_NULL_HSTMT;
+        }
+    } activa(*this, st.Get());
+    try {
+        return EjecutarEn(st.Get(), sentencia, parametros);
+    } catch (const ErrorMotor&) {
+        // Whatever the driver made of it (HY008, PostgreSQL's 57014, a broken
+        // fetch), a statement the client cancelled fails as SQL Server's cancel.
+        if (cancelar_) throw ErrorMotor(CodigoAdo::Cancelada, CodigoAdo::TextoCancelada, fuente_, "HY008", 0);
+        throw;
+    }
+}
+
+void MotorOdbc::Interrumpir() {
+    std::lock_guard<std::mutex> l(mutexActiva_);
+    if (activa_ == SQL_NULL_HSTMT) return;
+    cancelar_ = true;
+    SQLCancel(activa_);
+}
+
+ResultadoEjecucion MotorOdbc::EjecutarEn(SQLHSTMT h, const std::string& sentencia, std::span<const Valor> parametros) {
     std::vector<ParametroOdbc> ps;
     EnlazarParametros(h, parametros, ps);
 

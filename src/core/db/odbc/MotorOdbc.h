@@ -9,8 +9,10 @@
 
 #include <sql.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,7 +78,11 @@ public:
         transaccionTexto_ = texto;
     }
 
+    void Interrumpir() override;
+
 private:
+    // EjecutarDirecto on a statement handle of its own.
+    ResultadoEjecucion EjecutarEn(SQLHSTMT h, const std::string& sentencia, std::span<const Valor> parametros);
     void ExigirAbierto() const;
     ManejadorOdbc NuevaSentencia();
     // Reads the handle's records when `r` is not SQL_SUCCESS; throws the
@@ -107,6 +113,10 @@ private:
     std::string baseDatos_;
     std::string escapePatron_;
     std::string clave_;  // only to wipe it from driver messages
+    // The statement running now, for Interrumpir from another thread.
+    std::mutex mutexActiva_;
+    SQLHSTMT activa_ = SQL_NULL_HSTMT;
+    std::atomic<bool> cancelar_{false};
     int tiempoEspera_ = 30;
     bool transaccionApi_ = false;    // autocommit off by ComenzarTransaccion
     bool transaccionTexto_ = false;  // BEGIN TRANSACTION sent as a statement

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -276,6 +277,9 @@ struct MotorSqlite::Impl {
     int tiempoEspera = 30;
     std::chrono::steady_clock::time_point limite;
     bool conLimite = false;
+    // Set from another thread by Interrumpir while a statement runs.
+    std::atomic<bool> ejecutando{false};
+    std::atomic<bool> cancelar{false};
 
     // Length triggers: tables (upper case) that already have theirs this session.
     std::unordered_set<std::string> vigiladas;
@@ -306,6 +310,7 @@ struct MotorSqlite::Impl {
 
     static int Progreso(void* p) {
         auto* im = static_cast<Impl*>(p);
+        if (im->cancelar.load(std::memory_order_relaxed)) return 1;
         return im->conLimite && std::chrono::steady_clock::now() > im->limite ? 1 : 0;
     }
 
@@ -314,7 +319,12 @@ struct MotorSqlite::Impl {
         static_cast<Impl*>(p)->vigiladas.clear();
     }
 
-    [[noreturn]] void Fallar(int codigo) const { throw ErrorDeSqlite(codigo, db ? sqlite3_errmsg(db) : "closed"); }
+    [[noreturn]] void Fallar(int codigo) const {
+        // An interruption the client asked for is SQL Server's cancel, not its time-out.
+        if ((codigo & 0xff) == SQLITE_INTERRUPT && cancelar.load())
+            throw ErrorMotor(CodigoAdo::Cancelada, CodigoAdo::TextoCancelada, kFuente, "HY008", 0);
+        throw ErrorDeSqlite(codigo, db ? sqlite3_errmsg(db) : "closed");
+    }
 
     void ExigirAbierta() const {
         if (!db)
@@ -531,6 +541,12 @@ void MotorSqlite::Cerrar() {
     p_->vigiladas.clear();
 }
 
+void MotorSqlite::Interrumpir() {
+    if (!p_->ejecutando.load()) return;
+    p_->cancelar = true;
+    if (sqlite3* db = p_->db) sqlite3_interrupt(db);
+}
+
 bool MotorSqlite::Abierto() const { return p_->db != nullptr; }
 
 sqlite3* MotorSqlite::Manejador() const { return p_->db; }
@@ -542,9 +558,14 @@ ResultadoEjecucion MotorSqlite::Ejecutar(const std::string& sentencia, std::span
     const char* fin = texto + sentencia.size();
     size_t siguienteParametro = 0;
     p_->EmpezarReloj();
+    p_->cancelar = false;
+    p_->ejecutando = true;
     struct Reloj {
         Impl* im;
-        ~Reloj() { im->conLimite = false; }
+        ~Reloj() {
+            im->conLimite = false;
+            im->ejecutando = false;
+        }
     } reloj{p_.get()};
     while (texto < fin) {
         Sentencia st;

@@ -46,6 +46,7 @@ public:
     std::vector<ColumnaCatalogo> Columnas(const std::string& tabla) override;
     std::vector<std::string> ClavePrimaria(const std::string& tabla) override;
     Valor UltimaIdentidad() override;
+    void Interrumpir() override;
 
     // The connection handle, nullptr when closed (tests and tools).
     sqlite3* Manejador() const;
