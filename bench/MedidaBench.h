@@ -62,7 +62,7 @@ public:
 
 private:
     void Crecer(size_t minimo) {
-        size_t bytes = std::max<size_t>(cap_ * sizeof(T) * 2, size_t{1} << 16);
+        size_t bytes = std::max<size_t>(cap_ * sizeof(T) * 2, size_t{4} << 20);  // address space only
         while (bytes < minimo * sizeof(T)) bytes *= 2;
         void* q = p_ ? mremap(p_, cap_ * sizeof(T), bytes, MREMAP_MAYMOVE)
                      : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
