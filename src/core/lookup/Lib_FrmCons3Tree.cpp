@@ -99,6 +99,7 @@ void Lib_FrmCons3Tree::QuitarNodos() {
     mayusculas_.clear();
     tramosMayuscula_.clear();
     tabla_.clear();
+    largosMayuscula_.clear();
     seleccion_ = Ninguno;
 }
 
@@ -135,7 +136,8 @@ Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Buscar(std::string_view clave) const {
 }
 
 Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::PadrePorPrefijo(std::string_view claveMayuscula) const {
-    for (size_t largo = claveMayuscula.size(); largo-- > 1;) {
+    for (size_t largo = std::min(claveMayuscula.size(), largosMayuscula_.size()); largo-- > 1;) {
+        if (!largosMayuscula_[largo]) continue;
         Nodo n = BuscarMayuscula(claveMayuscula.substr(0, largo));
         if (n != Ninguno) return n;
     }
@@ -152,6 +154,8 @@ Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Agregar(Nodo padre, std::string_view cl
     ReservarTabla(tramosMayuscula_.size() + 1);
     tramosMayuscula_.push_back({static_cast<uint32_t>(mayusculas_.size()), static_cast<uint32_t>(mayuscula_.size())});
     mayusculas_ += mayuscula_;
+    if (largosMayuscula_.size() <= mayuscula_.size()) largosMayuscula_.resize(mayuscula_.size() + 1, 0);
+    largosMayuscula_[mayuscula_.size()] = 1;
     Tabular(nuevo);
     tramosClave_.push_back({static_cast<uint32_t>(claves_.size()), static_cast<uint32_t>(clave.size())});
     claves_ += clave;
@@ -235,6 +239,19 @@ void Lib_FrmCons3Tree::Armar(bool familias) {
             marcas_.reserve(n + 1);
             tramosMayuscula_.reserve(n + 1);
             ReservarTabla(n + 1);
+            // The keys' and texts' bytes, known before the first node: each
+            // buffer takes its size once instead of being copied as it grows.
+            size_t bytesClave = 0, bytesTexto = 0;
+            for (size_t f = 0; f < n; ++f) {
+                const size_t k = datos.ClaseEn(f, 0) == ResultadoConsulta::Clase::Texto ? datos.TextoEn(f, 0).size() : 24;
+                bytesClave += k + 1;
+                bytesTexto += k + 3;
+                if (columnas > 1)
+                    bytesTexto += datos.ClaseEn(f, 1) == ResultadoConsulta::Clase::Texto ? datos.TextoEn(f, 1).size() : 24;
+            }
+            claves_.reserve(claves_.size() + bytesClave);
+            mayusculas_.reserve(mayusculas_.size() + bytesClave);
+            textos_.reserve(textos_.size() + bytesTexto);
             std::string clave, texto, relativo;
             // One row under the dialog: 4 repeats it, 5 skips it, anything
             // else ends the build with the rows added so far.
