@@ -148,15 +148,19 @@ Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Agregar(Nodo padre, std::string_view cl
     if (padre != Ninguno && padre >= padre_.size())
         throw ErrorEjecucion(ErrorRegistro{ErrorNodoInexistente, "Element not found", "Nodes"});
     AMayusculas(clave, mayuscula_);
-    if (BuscarMayuscula(mayuscula_) != Ninguno)
-        throw ErrorEjecucion(ErrorRegistro{ErrorClaveRepetida, "Key is not unique in collection", "Nodes"});
-    const Nodo nuevo = static_cast<Nodo>(padre_.size());
     ReservarTabla(tramosMayuscula_.size() + 1);
+    // One walk of the table finds a repeated key or the free slot for this one.
+    const size_t mascara = tabla_.size() - 1;
+    size_t hueco = std::hash<std::string_view>{}(mayuscula_) & mascara;
+    for (; tabla_[hueco] != 0; hueco = (hueco + 1) & mascara)
+        if (Tramo(mayusculas_, tramosMayuscula_[tabla_[hueco] - 1]) == mayuscula_)
+            throw ErrorEjecucion(ErrorRegistro{ErrorClaveRepetida, "Key is not unique in collection", "Nodes"});
+    const Nodo nuevo = static_cast<Nodo>(padre_.size());
     tramosMayuscula_.push_back({static_cast<uint32_t>(mayusculas_.size()), static_cast<uint32_t>(mayuscula_.size())});
     mayusculas_ += mayuscula_;
     if (largosMayuscula_.size() <= mayuscula_.size()) largosMayuscula_.resize(mayuscula_.size() + 1, 0);
     largosMayuscula_[mayuscula_.size()] = 1;
-    Tabular(nuevo);
+    tabla_[hueco] = nuevo + 1;
     tramosClave_.push_back({static_cast<uint32_t>(claves_.size()), static_cast<uint32_t>(clave.size())});
     claves_ += clave;
     tramosTexto_.push_back({static_cast<uint32_t>(textos_.size()), static_cast<uint32_t>(texto.size())});
