@@ -2,9 +2,9 @@
 // each, 99 under each of those):
 // - building the tree (the form's load: statement through the database
 //   object, one node per row under the longest existing key prefix, the
-//   children index) against reading the same rows with sqlite3's own API
-//   into plain structs, each load from fresh memory (see MedidaBench.h), the
-//   ratio printed as x_sqlite3;
+//   children index) against the floor of the same rows (sqlite3 opened as the
+//   engine opens it, into one compact store), each load from fresh memory
+//   (see MedidaBench.h), the ratio printed as x_piso;
 // - one type-ahead step over every node;
 // - ticking the root of the whole tree expanded on screen, which passes the
 //   tick down to every node (with the Qt front end: through the window's
@@ -52,8 +52,10 @@ const char* kConsulta = "SELECT Codigo, Descripcion FROM TA_CENTROS with(nolock)
 
 // The benchmark database, made once per run.
 void Llenar(sqlite3* db) {
+    // The key declared as the company schema declares keys, so that its index
+    // hands the rows in the order the statement asks for.
     sqlite3_exec(db,
-                 "CREATE TABLE TA_CENTROS (Codigo VARCHAR(10) COLLATE HOLDARA_CI PRIMARY KEY, "
+                 "CREATE TABLE TA_CENTROS (Codigo VARCHAR(10) COLLATE HOLDARA_CI_AS PRIMARY KEY, "
                  "Descripcion VARCHAR(60));",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -81,6 +83,12 @@ void Llenar(sqlite3* db) {
         }
     }
     sqlite3_finalize(st);
+    // The same rows in a file made before keys were declared that way: its
+    // index orders otherwise, so the statement sorts the rows itself.
+    sqlite3_exec(db,
+                 "CREATE TABLE TA_CENTROS_ANTIGUA (Codigo VARCHAR(10) COLLATE HOLDARA_CI PRIMARY KEY, "
+                 "Descripcion VARCHAR(60)); INSERT INTO TA_CENTROS_ANTIGUA SELECT * FROM TA_CENTROS;",
+                 nullptr, nullptr, nullptr);
 }
 
 using Programa = banco::ProgramaBench;
@@ -90,56 +98,43 @@ Programa& ElPrograma() {
     return p;
 }
 
-struct Fila {
-    std::string codigo, descripcion;
-};
+const char* kConsultaSqlite = "SELECT Codigo, Descripcion FROM TA_CENTROS ORDER BY Codigo";
 
-std::vector<Fila> LeerConSqlite3() {
-    static sqlite3* db = [] {
-        sqlite3* d = nullptr;
-        sqlite3_open_v2(ElPrograma().Archivo().c_str(), &d, SQLITE_OPEN_READONLY, nullptr);
-        MotorSqlite::RegistrarColacion(d);
-        return d;
-    }();
-    auto texto = [](sqlite3_stmt* st, int c) {
-        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
-    };
-    std::vector<Fila> filas;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Codigo, Descripcion FROM TA_CENTROS ORDER BY Codigo", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) filas.push_back({texto(st, 0), texto(st, 1)});
-    sqlite3_finalize(st);
-    return filas;
+AlmacenCompacto LeerPiso() {
+    static sqlite3* db = AbrirComoMotor(ElPrograma().Archivo());
+    return LeerCompacto(db, kConsultaSqlite);
 }
 
 // The form's load: what stands between the statement and a tree on screen
 // (the view only presents the nodes the load built).
+// Argument antigua=1: the file of the older key declaration.
 void ArmarArbol(benchmark::State& estado) {
     Programa& p = ElPrograma();
-    const double referencia = MedianaMs([] { benchmark::DoNotOptimize(LeerConSqlite3()); });
+    const char* sql = estado.range(0) ? "SELECT Codigo, Descripcion FROM TA_CENTROS_ANTIGUA with(nolock) ORDER BY Codigo"
+                                      : kConsulta;
+    const double piso = MedianaMs([] { benchmark::DoNotOptimize(LeerPiso()); });
     const double ms = Iterar(estado, [&] {
         Lib_FrmCons3Tree frm(*p.global);
-        frm.sql = kConsulta;
+        frm.sql = sql;
         frm.Form_Load();
         if (frm.NumNodos() != kFilas + 1) estado.SkipWithError("wrong node count");
         if (frm.NumHijos(Lib_FrmCons3Tree::Raiz) != kArriba) estado.SkipWithError("wrong tree");
         benchmark::DoNotOptimize(frm.Texto(kFilas));
     });
-    Razon(estado, "x_sqlite3", ms, referencia);
+    Razon(estado, "x_piso", ms, piso);
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * kFilas));
 }
-BENCHMARK(ArmarArbol)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArmarArbol)->Arg(0)->Arg(1)->ArgName("antigua")->Unit(benchmark::kMillisecond);
 
-void Sqlite3Directo(benchmark::State& estado) {
+void PisoSqlite3(benchmark::State& estado) {
     Iterar(estado, [&] {
-        std::vector<Fila> filas = LeerConSqlite3();
-        if (filas.size() != kFilas) estado.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(filas.data());
+        AlmacenCompacto a = LeerPiso();
+        if (a.NumFilas() != kFilas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(a.celdas.Datos());
     });
     estado.SetItemsProcessed(static_cast<int64_t>(estado.iterations() * kFilas));
 }
-BENCHMARK(Sqlite3Directo)->Unit(benchmark::kMillisecond);
+BENCHMARK(PisoSqlite3)->Unit(benchmark::kMillisecond);
 
 // One key typed in the search box; a text no node begins with walks them all.
 void PasoDeBusqueda(benchmark::State& estado) {

@@ -1,9 +1,10 @@
 // The list lookup with 100,000 and with 1,000,000 rows of five columns:
 // - showing them (the form's load: statement through the database object,
-//   columns, every row turned into the list's text) against reading the same
-//   rows with sqlite3's own API into plain structs, each load from fresh
-//   memory (see MedidaBench.h), the ratio printed as x_sqlite3;
-// - the peak memory of one load per 100,000 rows against the raw rows' bytes;
+//   columns, the list ready to present) against the floor of the same rows
+//   (sqlite3 opened as the engine opens it, into one compact store), each
+//   load from fresh memory (see MedidaBench.h), the ratio printed as x_piso;
+// - the peak memory of one load per 100,000 rows against the raw rows' bytes
+//   and the floor's peak (x_piso);
 // - one type-ahead step (the find behind a search box) over all of them;
 // - a header click that sorts all of them, in the lookup's default order of
 //   texts and (with the Qt front end) in the operator's collation.
@@ -46,7 +47,7 @@ const char* kConsultaSqlite = "SELECT Descripcion, Codigo, Precio, Alta, Stock F
 void Llenar(sqlite3* db, int64_t filas) {
     {
         sqlite3_exec(db,
-                     "CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) COLLATE HOLDARA_CI PRIMARY KEY, "
+                     "CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) COLLATE HOLDARA_CI_AS PRIMARY KEY, "
                      "Descripcion VARCHAR(60), Precio MONEY, Alta DATETIME, Stock INT);",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
@@ -78,35 +79,11 @@ Programa& ElPrograma(int64_t filas) {
     return *p;
 }
 
-struct Fila {
-    std::string codigo, descripcion, alta;
-    double precio;
-    int stock;
-};
-
-sqlite3* Directa(int64_t filas) {
+AlmacenCompacto LeerPiso(int64_t filas) {
     static std::map<int64_t, sqlite3*> conexiones;
     sqlite3*& db = conexiones[filas];
-    if (!db) {
-        sqlite3_open_v2(ElPrograma(filas).Archivo().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        MotorSqlite::RegistrarColacion(db);
-    }
-    return db;
-}
-
-std::vector<Fila> LeerConSqlite3(int64_t cuantas) {
-    auto texto = [](sqlite3_stmt* st, int c) {
-        auto t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
-    };
-    std::vector<Fila> filas;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(Directa(cuantas), kConsultaSqlite, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        filas.push_back({texto(st, 1), texto(st, 0), texto(st, 3), sqlite3_column_double(st, 2),
-                         sqlite3_column_int(st, 4)});
-    sqlite3_finalize(st);
-    return filas;
+    if (!db) db = AbrirComoMotor(ElPrograma(filas).Archivo());
+    return LeerCompacto(db, kConsultaSqlite);
 }
 
 // The form's load: what stands between the statement and a list on screen
@@ -118,26 +95,26 @@ std::unique_ptr<Lib_FrmCons3> Cargar(int64_t filas) {
     return frm;
 }
 
-void Sqlite3Directo(benchmark::State& estado) {
+void PisoSqlite3(benchmark::State& estado) {
     const int64_t filas = estado.range(0);
     Iterar(estado, [&] {
-        std::vector<Fila> f = LeerConSqlite3(filas);
-        if (static_cast<int64_t>(f.size()) != filas) estado.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(f.data());
+        AlmacenCompacto a = LeerPiso(filas);
+        if (static_cast<int64_t>(a.NumFilas()) != filas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(a.celdas.Datos());
     });
     estado.SetItemsProcessed(estado.iterations() * filas);
 }
-BENCHMARK(Sqlite3Directo)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Unit(benchmark::kMillisecond);
+BENCHMARK(PisoSqlite3)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Unit(benchmark::kMillisecond);
 
 void MostrarLista(benchmark::State& estado) {
     const int64_t filas = estado.range(0);
-    const double referencia = MedianaMs([&] { benchmark::DoNotOptimize(LeerConSqlite3(filas)); }, filas == kMillon ? 3 : 5);
+    const double piso = MedianaMs([&] { benchmark::DoNotOptimize(LeerPiso(filas)); }, filas == kMillon ? 3 : 5);
     const double ms = Iterar(estado, [&] {
         auto frm = Cargar(filas);
         if (static_cast<int64_t>(frm->NumFilas()) != filas) estado.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(frm->Texto(static_cast<size_t>(filas - 1), 2));
     });
-    Razon(estado, "x_sqlite3", ms, referencia);
+    Razon(estado, "x_piso", ms, piso);
     estado.SetItemsProcessed(estado.iterations() * filas);
 }
 BENCHMARK(MostrarLista)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Unit(benchmark::kMillisecond);
@@ -165,12 +142,12 @@ void MemoriaLista(benchmark::State& estado) {
 }
 BENCHMARK(MemoriaLista)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Iterations(1);
 
-void MemoriaSqlite3Directo(benchmark::State& estado) {
+void MemoriaPisoSqlite3(benchmark::State& estado) {
     const int64_t filas = estado.range(0);
     MedirMemoria(estado, ElPrograma(filas).Archivo(), kConsultaSqlite, static_cast<size_t>(filas),
-                 [&] { return LeerConSqlite3(filas); });
+                 [&] { return LeerPiso(filas); });
 }
-BENCHMARK(MemoriaSqlite3Directo)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Iterations(1);
+BENCHMARK(MemoriaPisoSqlite3)->Arg(kCienMil)->Arg(kMillon)->ArgName("filas")->Iterations(1);
 
 // A loaded list of each size, shared by the steps below.
 Lib_FrmCons3& ListaCargada(int64_t filas) {

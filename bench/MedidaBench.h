@@ -7,9 +7,14 @@
 //   afresh as a new process does; nothing is kept between loads on purpose.
 // - Times are this thread's CPU time (user and system, page faults included),
 //   which a machine shared with other work disturbs far less than wall time.
-// - The ratio to the reference (sqlite3 alone, or another layer) is printed by
-//   the benchmark itself as a counter: the reference's median over a few fresh
-//   loads, taken in the same repetition.
+// - The ratio to the floor is printed by the benchmark itself as a counter
+//   (x_piso): the floor's median over a few fresh loads, taken in the same
+//   repetition. The floor is the engine's own API doing the least work that
+//   gives the same rows: sqlite3 opened as the embedded engine opens it (no
+//   mutex) copying every row into one compact typed store (a kind byte and an
+//   8-byte cell per value, texts in one arena, each mapped from the start);
+//   for ODBC, raw block fetches of 256 rows into bound columns, copied into
+//   the same store.
 // - Peak memory is the process's resident high-water mark during one load,
 //   above what was resident before it (the mark is reset through
 //   /proc/self/clear_refs), against the bytes sqlite3 hands over for the same
@@ -18,18 +23,111 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/sqlite/MotorSqlite.h"
 
 namespace holdara::banco {
+
+// A block of plain values mapped from its first byte and grown in place
+// (mremap), so that nothing is ever copied while it grows.
+template <class T>
+class RegionMapeada {
+public:
+    RegionMapeada() = default;
+    RegionMapeada(RegionMapeada&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
+    RegionMapeada& operator=(RegionMapeada&&) = delete;
+    ~RegionMapeada() {
+        if (p_) munmap(p_, cap_ * sizeof(T));
+    }
+    T* Agregar(size_t k) {
+        if (n_ + k > cap_) Crecer(n_ + k);
+        T* r = p_ + n_;
+        n_ += k;
+        return r;
+    }
+    size_t Tamano() const { return n_; }
+    const T* Datos() const { return p_; }
+
+private:
+    void Crecer(size_t minimo) {
+        size_t bytes = std::max<size_t>(cap_ * sizeof(T) * 2, size_t{4} << 20);  // address space only
+        while (bytes < minimo * sizeof(T)) bytes *= 2;
+        void* q = p_ ? mremap(p_, cap_ * sizeof(T), bytes, MREMAP_MAYMOVE)
+                     : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (q == MAP_FAILED) throw std::bad_alloc();
+        p_ = static_cast<T*>(q);
+        cap_ = bytes / sizeof(T);
+    }
+    T* p_ = nullptr;
+    size_t n_ = 0, cap_ = 0;
+};
+
+// The floor's store: a kind byte (sqlite3's type code) and an 8-byte cell per
+// value (the number, or a text's place and length in the arena).
+struct AlmacenCompacto {
+    RegionMapeada<uint8_t> clases;
+    RegionMapeada<uint64_t> celdas;
+    RegionMapeada<char> textos;
+    size_t columnas = 0;
+    size_t NumFilas() const { return columnas ? clases.Tamano() / columnas : 0; }
+    void Numero(uint8_t clase, uint64_t bits) {
+        *clases.Agregar(1) = clase;
+        *celdas.Agregar(1) = bits;
+    }
+    void Texto(std::string_view t) {
+        const uint64_t inicio = textos.Tamano();
+        if (!t.empty()) std::memcpy(textos.Agregar(t.size()), t.data(), t.size());
+        Numero(SQLITE_TEXT, (inicio << 24) | t.size());
+    }
+};
+
+// sqlite3 on `archivo` as the embedded engine opens it.
+inline sqlite3* AbrirComoMotor(const std::string& archivo) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(archivo.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    MotorSqlite::RegistrarColacion(db);
+    return db;
+}
+
+// The floor of a load on the embedded engine: every row of `sql` into one
+// compact store.
+inline AlmacenCompacto LeerCompacto(sqlite3* db, const char* sql) {
+    AlmacenCompacto a;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return a;
+    const int n = sqlite3_column_count(st);
+    a.columnas = static_cast<size_t>(n);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < n; ++c) switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: a.Numero(SQLITE_INTEGER, static_cast<uint64_t>(sqlite3_column_int64(st, c))); break;
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(st, c);
+                uint64_t b;
+                std::memcpy(&b, &d, sizeof b);
+                a.Numero(SQLITE_FLOAT, b);
+                break;
+            }
+            case SQLITE_NULL: a.Numero(SQLITE_NULL, 0); break;
+            default: {
+                const auto* t = static_cast<const char*>(sqlite3_column_blob(st, c));
+                a.Texto(std::string_view(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, c))));
+            }
+        }
+    sqlite3_finalize(st);
+    return a;
+}
 
 inline double MsCpu() {
     timespec t{};
@@ -140,9 +238,15 @@ inline size_t BytesCrudos(const std::string& archivo, const char* sql) {
 template <class F>
 void MedirMemoria(benchmark::State& estado, const std::string& archivo, const char* sql, size_t filas, F&& cargar) {
     const size_t crudos = BytesCrudos(archivo, sql);
+    sqlite3* db = AbrirComoMotor(archivo);
+    LeerCompacto(db, sql);  // the file's pages cached, as for the layer's load
+    const size_t piso = PicoResidente([&] { return LeerCompacto(db, sql); });
+    sqlite3_close(db);
     size_t pico = 0;
     for (auto _ : estado) pico = PicoResidente(cargar);
     ContarMemoria(estado, pico, crudos, filas);
+    estado.counters["piso_por_100k_filas"] = static_cast<double>(piso) * 100000.0 / static_cast<double>(filas);
+    if (piso) estado.counters["x_piso"] = static_cast<double>(pico) / static_cast<double>(piso);
 }
 
 }  // namespace holdara::banco

@@ -1,13 +1,16 @@
 // Opening a 100,000-row, five-column recordset through the ADO-shaped layer
-// (rewriting, client-side copy, typed values) against reading the same rows
-// with sqlite3's own API into plain structs, each load from fresh memory (see
-// MedidaBench.h). The layer's benchmarks print their ratio to sqlite3 alone
-// (x_sqlite3) and, through ODBC, to the native engine (x_nativa); the memory
-// benchmarks print the peak resident bytes of one load per 100,000 rows
-// against the raw rows' bytes. Other backends add a row with the same body
-// and their connection string.
+// (rewriting, client-side copy, typed values) against the floor of the same
+// load, each load from fresh memory (see MedidaBench.h): sqlite3 into one
+// compact store for the embedded engine, raw ODBC block fetches into bound
+// columns for the ODBC rows, printed as x_piso; through ODBC also the ratio to
+// the native engine (x_nativa). The memory benchmarks print the peak resident
+// bytes of one load per 100,000 rows against the raw rows' bytes and against
+// the floor's peak. Other backends add a row with the same body and their
+// connection string.
 
 #include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -90,26 +93,69 @@ const std::string& CadenaOdbc() {
     return c;
 }
 
-struct Fila {
-    std::string codigo, descripcion, alta;
-    double precio;
-    int stock;
-};
-
-// sqlite3 alone: every row into plain structs.
-std::vector<Fila> LeerConSqlite3(sqlite3* db) {
-    auto texto = [](sqlite3_stmt* st, int c) {
-        auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
+// Raw ODBC, the least work for the same rows: the statement run, every column
+// bound (texts with room for their declared characters in UTF-8, as the layer
+// binds them), 256 rows a fetch, each row copied into one compact store.
+AlmacenCompacto LeerConOdbc(SQLHDBC dbc, const char* sql) {
+    constexpr SQLULEN kBloque = 256;
+    AlmacenCompacto a;
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) return a;
+    SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
+    SQLSMALLINT nc = 0;
+    SQLNumResultCols(st, &nc);
+    a.columnas = static_cast<size_t>(nc);
+    struct Columna {
+        SQLSMALLINT tipoC;
+        SQLLEN ancho;
+        std::vector<char> datos;
+        std::vector<SQLLEN> ind;
     };
-    std::vector<Fila> filas;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kConsultaSqlite, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        filas.push_back({texto(st, 0), texto(st, 1), texto(st, 3), sqlite3_column_double(st, 2),
-                         sqlite3_column_int(st, 4)});
-    sqlite3_finalize(st);
-    return filas;
+    std::vector<Columna> cols(static_cast<size_t>(nc));
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBloque), 0);
+    SQLULEN obtenidas = 0;
+    SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &obtenidas, 0);
+    for (SQLSMALLINT c = 0; c < nc; ++c) {
+        SQLSMALLINT tipo = 0, decimales = 0, nulos = 0, largoNombre = 0;
+        SQLULEN tamano = 0;
+        SQLCHAR nombre[128];
+        SQLDescribeCol(st, static_cast<SQLUSMALLINT>(c + 1), nombre, sizeof nombre, &largoNombre, &tipo, &tamano,
+                       &decimales, &nulos);
+        Columna& k = cols[static_cast<size_t>(c)];
+        switch (tipo) {
+            case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
+                k.tipoC = SQL_C_SBIGINT, k.ancho = sizeof(SQLBIGINT); break;
+            case SQL_DOUBLE: case SQL_FLOAT: case SQL_REAL: k.tipoC = SQL_C_DOUBLE, k.ancho = sizeof(double); break;
+            case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP:
+                k.tipoC = SQL_C_TYPE_TIMESTAMP, k.ancho = sizeof(SQL_TIMESTAMP_STRUCT); break;
+            case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+                k.tipoC = SQL_C_CHAR, k.ancho = static_cast<SQLLEN>(tamano * 4 + 1); break;
+            default: k.tipoC = SQL_C_CHAR, k.ancho = 64;  // decimals and money as exact text
+        }
+        k.datos.resize(static_cast<size_t>(k.ancho) * kBloque);
+        k.ind.resize(kBloque);
+        SQLBindCol(st, static_cast<SQLUSMALLINT>(c + 1), k.tipoC, k.datos.data(), k.ancho, k.ind.data());
+    }
+    while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0)))
+        for (SQLULEN i = 0; i < obtenidas; ++i)
+            for (const Columna& k : cols) {
+                const char* p = k.datos.data() + static_cast<size_t>(k.ancho) * i;
+                if (k.ind[i] == SQL_NULL_DATA) a.Numero(SQLITE_NULL, 0);
+                else if (k.tipoC == SQL_C_CHAR) a.Texto(std::string_view(p, static_cast<size_t>(k.ind[i])));
+                else if (k.tipoC == SQL_C_TYPE_TIMESTAMP) {
+                    SQL_TIMESTAMP_STRUCT t;
+                    std::memcpy(&t, p, sizeof t);
+                    a.Numero(SQLITE_TEXT + 1, (uint64_t(uint16_t(t.year)) << 40) | (uint64_t(t.month) << 32) |
+                                                  (uint64_t(t.day) << 24) | (uint64_t(t.hour) << 16) |
+                                                  (uint64_t(t.minute) << 8) | t.second);
+                } else {
+                    uint64_t b;
+                    std::memcpy(&b, p, sizeof b);
+                    a.Numero(k.tipoC == SQL_C_DOUBLE ? SQLITE_FLOAT : SQLITE_INTEGER, b);
+                }
+            }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return a;
 }
 
 // A connection to the benchmark file and its sqlite3 twin, open for the run.
@@ -117,16 +163,19 @@ struct Conexiones {
     OpcionesConexion opciones;
     std::unique_ptr<Connection> nativa, odbc, postgres;
     sqlite3* directa = nullptr;
+    SQLHENV entornoOdbc = SQL_NULL_HENV;
+    SQLHDBC odbcDirecta = SQL_NULL_HDBC, postgresDirecta = SQL_NULL_HDBC;
+    std::string cadenaPostgres;
     std::string faltaOdbc, faltaPostgres = "HOLDARA_PRUEBA_POSTGRESQL not set";
     Conexiones() {
         opciones.CarpetaDatos = LosDatos().carpeta;
         nativa = std::make_unique<Connection>(opciones);
         nativa->Open(CadenaNativa());
-        sqlite3_open_v2(LosDatos().Archivo().c_str(), &directa, SQLITE_OPEN_READONLY, nullptr);
-        MotorSqlite::RegistrarColacion(directa);
+        directa = AbrirComoMotor(LosDatos().Archivo());
         try {
             odbc = std::make_unique<Connection>(opciones);
             odbc->Open(CadenaOdbc());
+            odbcDirecta = ConectarOdbc(CadenaOdbc());
         } catch (const std::exception& e) {
             odbc.reset();
             faltaOdbc = std::string("SQLite ODBC driver not usable: ") + e.what();
@@ -134,6 +183,7 @@ struct Conexiones {
         if (const char* pg = std::getenv("HOLDARA_PRUEBA_POSTGRESQL"); pg && *pg) {
             try {
                 postgres = ConPostgres(pg);
+                postgresDirecta = ConectarOdbc(cadenaPostgres);
                 faltaPostgres.clear();
             } catch (const std::exception& e) {
                 postgres.reset();
@@ -151,7 +201,8 @@ struct Conexiones {
         cn->EjecutarEnMotor("DROP SCHEMA IF EXISTS " + esquema + " CASCADE");
         cn->EjecutarEnMotor("CREATE SCHEMA " + esquema);
         cn->Close();
-        cn->Open(cadena + "ConnSettings={SET search_path TO " + esquema + "};");
+        cadenaPostgres = cadena + "ConnSettings={SET search_path TO " + esquema + "};";
+        cn->Open(cadenaPostgres);
         cn->Execute("CREATE TABLE MA_ARTICULOS (Codigo VARCHAR(15) PRIMARY KEY, Descripcion VARCHAR(60), "
                     "Precio MONEY, Alta DATETIME, Stock INT)");
         cn->EjecutarEnMotor(
@@ -159,6 +210,21 @@ struct Conexiones {
             "make_timestamp(2024, 10 + i % 3, 10 + i % 18, 10, 30, 0), i % 500 FROM generate_series(0, " +
             std::to_string(kFilas - 1) + ") AS i");
         return cn;
+    }
+
+    // A raw ODBC connection for the floor, open for the run as the layer's is.
+    SQLHDBC ConectarOdbc(const std::string& cadena) {
+        if (!entornoOdbc) {
+            SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &entornoOdbc);
+            SQLSetEnvAttr(entornoOdbc, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        }
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLAllocHandle(SQL_HANDLE_DBC, entornoOdbc, &dbc);
+        std::string c = cadena;
+        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(c.data()), SQL_NTS, nullptr, 0,
+                                            nullptr, SQL_DRIVER_NOPROMPT)))
+            throw std::runtime_error("raw ODBC connection failed");
+        return dbc;
     }
 
     ~Conexiones() {
@@ -181,26 +247,44 @@ std::unique_ptr<Recordset> AbrirRecordset(Connection& cn) {
     return rs;
 }
 
-double MsSqlite3() {
-    return MedianaMs([] { benchmark::DoNotOptimize(LeerConSqlite3(LasConexiones().directa)); });
+// The floor's median for the rows of a connection of the layer.
+double MsPiso(Connection* cn) {
+    Conexiones& c = LasConexiones();
+    if (cn == c.nativa.get()) return MedianaMs([&] { benchmark::DoNotOptimize(LeerCompacto(c.directa, kConsultaSqlite)); });
+    SQLHDBC dbc = cn == c.odbc.get() ? c.odbcDirecta : c.postgresDirecta;
+    return MedianaMs([&] { benchmark::DoNotOptimize(LeerConOdbc(dbc, kConsultaSqlite)); });
 }
 
 double MsCapa(Connection& cn) {
     return MedianaMs([&] { benchmark::DoNotOptimize(AbrirRecordset(cn)); });
 }
 
-void Sqlite3Directo(benchmark::State& estado) {
+void PisoSqlite3(benchmark::State& estado) {
     sqlite3* db = LasConexiones().directa;
     Iterar(estado, [&] {
-        std::vector<Fila> filas = LeerConSqlite3(db);
-        if (filas.size() != kFilas) estado.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(filas.data());
+        AlmacenCompacto a = LeerCompacto(db, kConsultaSqlite);
+        if (a.NumFilas() != kFilas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(a.celdas.Datos());
+    });
+    estado.SetItemsProcessed(estado.iterations() * kFilas);
+}
+
+void PisoOdbcSqlite(benchmark::State& estado) {
+    Conexiones& c = LasConexiones();
+    if (!c.odbc) {
+        estado.SkipWithError(c.faltaOdbc.c_str());
+        return;
+    }
+    Iterar(estado, [&] {
+        AlmacenCompacto a = LeerConOdbc(c.odbcDirecta, kConsultaSqlite);
+        if (a.NumFilas() != kFilas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(a.celdas.Datos());
     });
     estado.SetItemsProcessed(estado.iterations() * kFilas);
 }
 
 void CapaAdo(benchmark::State& estado, Connection* cn, bool conNativa) {
-    const double referencia = MsSqlite3();
+    const double piso = MsPiso(cn);
     const double nativa = conNativa ? MsCapa(*LasConexiones().nativa) : 0;
     const double ms = Iterar(estado, [&] {
         auto rs = AbrirRecordset(*cn);
@@ -208,7 +292,7 @@ void CapaAdo(benchmark::State& estado, Connection* cn, bool conNativa) {
         benchmark::DoNotOptimize(rs->Fields("Precio").Value());
         rs->Close();
     });
-    Razon(estado, "x_sqlite3", ms, referencia);
+    Razon(estado, "x_piso", ms, piso);
     if (conNativa) Razon(estado, "x_nativa", ms, nativa);
     estado.SetItemsProcessed(estado.iterations() * kFilas);
 }
@@ -251,17 +335,18 @@ void MemoriaOdbcSqlite(benchmark::State& estado) {
     Memoria(estado, c.odbc.get());
 }
 
-void MemoriaSqlite3Directo(benchmark::State& estado) {
+void MemoriaPisoSqlite3(benchmark::State& estado) {
     MedirMemoria(estado, LosDatos().Archivo(), kConsultaSqlite, kFilas,
-                 [] { return LeerConSqlite3(LasConexiones().directa); });
+                 [] { return LeerCompacto(LasConexiones().directa, kConsultaSqlite); });
 }
 
 }  // namespace
 
-BENCHMARK(Sqlite3Directo)->Unit(benchmark::kMillisecond);
+BENCHMARK(PisoSqlite3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PisoOdbcSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoNativa)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoOdbcSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoPostgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemoriaSqlite3Directo)->Iterations(1);
+BENCHMARK(MemoriaPisoSqlite3)->Iterations(1);
 BENCHMARK(MemoriaNativa)->Iterations(1);
 BENCHMARK(MemoriaOdbcSqlite)->Iterations(1);

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -472,6 +474,35 @@ TEST_F(FormularioConsultaTest, AceptarConMarcasYMarcar) {
     frm.CampoDevuelto = "OTRA";
     frm.cmdAceptar_Click();
     EXPECT_EQ(ValorATexto(frm.Valores->at(0)), "");
+}
+
+// Numbers get their text only when a row is shown or a column is sorted;
+// sorting a long numeric column (its texts made while the sort gathers them)
+// gives every row its text, in text order, each row's cells still together.
+TEST_F(FormularioConsultaTest, OrdenarColumnaNumericaLarga) {
+    constexpr int kFilas = 2400;
+    std::map<std::string, std::string> stockDe;
+    for (int lote = 0; lote < kFilas; lote += 800) {
+        std::string sql = "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, PRECIO, STOCK, PUNTO_PEDIDO, SUSPENDIDO) VALUES ";
+        for (int i = lote; i < lote + 800; ++i) {
+            const std::string codigo = "N" + std::to_string(100000 + i);
+            const int stock = (i * 7919) % kFilas - 50;
+            stockDe[codigo] = std::to_string(stock);
+            sql += (i > lote ? ", ('" : "('") + codigo + "', 'Articulo', 1, " + std::to_string(stock) + ", 0, 0)";
+        }
+        Ejecutar(sql);
+    }
+    Cargar("SELECT IDARTICULO, CAST(STOCK AS INT) AS STOCK FROM V_MA_ARTICULOS with(nolock) WHERE IDARTICULO LIKE 'N1%'");
+    ASSERT_EQ(frm.NumFilas(), static_cast<size_t>(kFilas));
+    frm.ColumnClick(1);
+    std::vector<std::string> esperada;
+    for (const auto& [codigo, stock] : stockDe) esperada.push_back(stock);
+    // Text order of the digits and the minus sign ('-' before digits).
+    std::sort(esperada.begin(), esperada.end());
+    if (frm.Descendente) std::reverse(esperada.begin(), esperada.end());
+    EXPECT_EQ(Columna(1), esperada);
+    for (size_t p = 0; p < frm.NumFilas(); ++p)
+        ASSERT_EQ(frm.Texto(p, 1), stockDe[std::string(frm.Texto(p, 0))]) << p;
 }
 
 TEST_F(FormularioConsultaTest, OrdenarPorEncabezado) {

@@ -14,8 +14,12 @@
 #include "apoyo/FormaDeConexion.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
+#include "db/esquema/EsquemaEmpresa.h"
+#include "db/sqlite/EscritorSqlite.h"
+#include "db/sqlite/EsquemaSqlite.h"
 #include "db/sqlite/ExtensionSqlite.h"
 #include "db/sqlite/MotorSqlite.h"
+#include "db/tsql/Analizador.h"
 
 using namespace holdara;
 using holdara::pruebas::CarpetaPrueba;
@@ -163,6 +167,73 @@ TEST(ExtensionSqlite, OtroClienteComparaIgualConLaExtension) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+// Every key of a company database hands its rows in the order a statement
+// asks for (SQL Server's): the writer's ORDER BY is served by the key's index,
+// with no sort of its own (a temporary B-tree in SQLite's plan).
+TEST(OrdenPorIndice, ClavesDeLaEmpresaSinOrdenamientoPropio) {
+    CarpetaPrueba carpeta;
+    const std::string archivo = carpeta.Ruta("empresa.db");
+    EsquemaEmpresa::CrearBase(archivo, EsquemaEmpresa::SqlEmpresa());
+    MotorSqlite motor;
+    DescripcionConexion d;
+    d.Archivo = archivo;
+    motor.Abrir(d);
+    EsquemaSqlite esquema(motor);
+    ContextoSqlite contexto;
+    contexto.Esquema = &esquema;
+    auto texto = [](const ResultadoConsulta& r, size_t f, size_t c) { return std::string(r.TextoEn(f, c)); };
+    ResultadoEjecucion claves = motor.Ejecutar(
+        "SELECT m.name, group_concat(p.name, ', ') FROM sqlite_schema m, pragma_table_info(m.name) p "
+        "WHERE m.type = 'table' AND p.pk > 0 AND p.type LIKE '%CHAR%' GROUP BY m.name ORDER BY m.name");
+    ASSERT_TRUE(claves.Filas);
+    ASSERT_GE(claves.Filas->NumFilas(), 10u);
+    for (size_t f = 0; f < claves.Filas->NumFilas(); ++f) {
+        const std::string tabla = texto(*claves.Filas, f, 0), clave = texto(*claves.Filas, f, 1);
+        for (const std::string sentido : {"", " DESC"}) {
+            std::string orden = clave + sentido;
+            for (size_t coma = orden.find(", "); coma != std::string::npos; coma = orden.find(", ", coma + sentido.size() + 2))
+                orden.insert(coma, sentido);
+            const std::string tsql = "SELECT " + clave + " FROM dbo." + tabla + " with(nolock) ORDER BY " + orden;
+            tsql::Lote lote = tsql::Analizador::Analizar(tsql);
+            ASSERT_EQ(lote.Sentencias.size(), 1u);
+            const std::vector<std::string> escritas = EscritorSqlite::Escribir(*lote.Sentencias[0], contexto);
+            ASSERT_EQ(escritas.size(), 1u) << tsql;
+            ResultadoEjecucion plan = motor.Ejecutar("EXPLAIN QUERY PLAN " + escritas[0]);
+            ASSERT_TRUE(plan.Filas) << tsql;
+            std::string pasos;
+            for (size_t p = 0; p < plan.Filas->NumFilas(); ++p) pasos += texto(*plan.Filas, p, 3) + "; ";
+            EXPECT_EQ(pasos.find("TEMP B-TREE"), std::string::npos) << tsql << " -> " << escritas[0] << ": " << pasos;
+        }
+    }
+}
+
+// A file whose keys were declared before (code-point order in their index)
+// and one declared as companies are now: the same rows come back in SQL
+// Server's order (accents beside their letter, a shorter text first, Ñ after
+// N), whichever order the index keeps.
+TEST(OrdenPorIndice, ArchivoAntiguoYNuevoOrdenanComoSqlServer) {
+    for (const char* colacion : {"HOLDARA_CI", "HOLDARA_CI_AS"}) {
+        CarpetaPrueba carpeta;
+        std::filesystem::create_directory(carpeta.Ruta("datos"));
+        pruebas::CrearBaseSqlite(carpeta.Ruta("datos/empresa.db"),
+                                 std::string("CREATE TABLE TA_CCOSTO (Codigo VARCHAR(10) COLLATE ") + colacion +
+                                     " PRIMARY KEY, Descripcion VARCHAR(60));"
+                                     "INSERT INTO TA_CCOSTO VALUES ('z', '6'), ('\xC3\x91u', '5'), ('b', '3'), "
+                                     "('nz', '4'), ('a1', '2'), ('\xC3\x81', '1');");
+        OpcionesConexion o;
+        o.CarpetaDatos = carpeta.Ruta("datos");
+        Connection cn(o);
+        cn.Open("PROVIDER=SQLOLEDB;Server=(local);Database =empresa;");
+        for (const char* sentido : {"", " DESC"}) {
+            Recordset rs = cn.Execute(std::string("SELECT Codigo, Descripcion FROM TA_CCOSTO with(nolock) ORDER BY Codigo") +
+                                      sentido);
+            std::string orden;
+            for (; !rs.Eof(); rs.MoveNext()) orden += ValorATexto(rs.Fields("Descripcion").Value());
+            EXPECT_EQ(orden, *sentido ? "654321" : "123456") << colacion << sentido;
+        }
+    }
 }
 
 }  // namespace

@@ -344,6 +344,21 @@ std::optional<int32_t> Lib_FrmCons3::ColorDe(const Valor& v) {
     return std::nullopt;
 }
 
+std::string_view Lib_FrmCons3::Celda(size_t fila, size_t columna) const {
+    const auto clase = filas_.ClaseEn(fila, columna);
+    if (clase == ResultadoConsulta::Clase::Texto || clase == ResultadoConsulta::Clase::Nulo)
+        return filas_.TextoEn(fila, columna);
+    formato_.clear();
+    AgregarTexto(formato_, filas_.En(fila, columna));
+    filas_.FijarTexto(fila, columna, formato_);
+    return filas_.TextoEn(fila, columna);
+}
+
+void Lib_FrmCons3::TextosDeColumna(size_t columna) const {
+    if (columna >= filas_.Columnas.size()) return;
+    for (size_t f = 0; f < filas_.NumFilas(); ++f) Celda(f, columna);
+}
+
 void Lib_FrmCons3::Leer(long, long) {
     cantidadLeida_ = 0;
     if (!rs_ || rs_->State() == adStateClosed || rs_->BOF()) return;
@@ -426,10 +441,12 @@ void Lib_FrmCons3::Leer(long, long) {
         celdasHechas = 0;
 
         // A text stays where it lies (the first one narrowed to its trimmed
-        // part); any other value is formatted into the rows' own arena.
+        // part); the first cell's other values are formatted into the rows'
+        // own arena, the other cells' when first shown (Celda).
         auto escribir = [&](size_t i, bool recortar) {
             const auto clase = datos.ClaseEn(f, i);
             if (clase == ResultadoConsulta::Clase::Nulo) throw ErrorEjecucion(ErrorNulo());
+            if (!recortar) return;
             std::string_view t;
             if (clase == ResultadoConsulta::Clase::Texto) {
                 t = datos.TextoEn(f, i);
@@ -573,6 +590,7 @@ void Lib_FrmCons3::Ordenar() {
     if (m == 0 || orden_.empty()) return;
     const size_t c = std::min(ColumnaOrden, m - 1);
     const size_t n = marcas_.size();
+    TextosDeColumna(c);  // the keys below are views of the cells
     // The order the program handed in (the operator's collation) gives every
     // row's key at once.
     ClavesDeTextos dadas;

@@ -237,14 +237,20 @@ private:
     std::unique_ptr<Recordset> rs_;
     std::unique_ptr<DB_Dll> dbAparte_;  // UsarUDBC's separate instance
     std::vector<Columna> columnas_;
-    // The cells, by stored row: every cell is a text of filas_ (a null cell
-    // left empty reads as empty text). A changed cell gets new text.
-    std::string_view Celda(size_t fila, size_t columna) const { return filas_.TextoEn(fila, columna); }
+    // The cells, by stored row, as text (a null cell left empty reads as
+    // empty text). A value that is not text gets its text the first time it
+    // is asked for (most rows of a long list are never shown), written over
+    // the value in filas_; the view is valid until another cell gets its text,
+    // so whatever keeps views of many cells calls TextosDeColumna first. A
+    // changed cell gets new text.
+    std::string_view Celda(size_t fila, size_t columna) const;
+    void TextosDeColumna(size_t columna) const;
     void FijarCelda(size_t fila, size_t columna, std::string_view texto) { filas_.FijarTexto(fila, columna, texto); }
     // The pickers' columns and rows: filas_ gets `columnas` cells a row, the
     // present cells kept when `conservar`, the others empty.
     void RehacerCeldas(size_t columnas, bool conservar);
-    ResultadoConsulta filas_;
+    mutable ResultadoConsulta filas_;
+    mutable std::string formato_;  // scratch for one cell's text
     std::vector<uint8_t> marcas_;
     std::vector<int32_t> colores_;
     std::vector<uint32_t> orden_;      // display position -> stored row

@@ -100,6 +100,7 @@ void Lib_FrmCons3Tree::QuitarNodos() {
     mayusculas_.clear();
     tramosMayuscula_.clear();
     tabla_.clear();
+    largosMayuscula_.clear();
     seleccion_ = Ninguno;
 }
 
@@ -136,7 +137,8 @@ Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Buscar(std::string_view clave) const {
 }
 
 Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::PadrePorPrefijo(std::string_view claveMayuscula) const {
-    for (size_t largo = claveMayuscula.size(); largo-- > 1;) {
+    for (size_t largo = std::min(claveMayuscula.size(), largosMayuscula_.size()); largo-- > 1;) {
+        if (!largosMayuscula_[largo]) continue;
         Nodo n = BuscarMayuscula(claveMayuscula.substr(0, largo));
         if (n != Ninguno) return n;
     }
@@ -147,13 +149,19 @@ Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Agregar(Nodo padre, std::string_view cl
     if (padre != Ninguno && padre >= padre_.size())
         throw ErrorEjecucion(ErrorRegistro{ErrorNodoInexistente, "Element not found", "Nodes"});
     AMayusculas(clave, mayuscula_);
-    if (BuscarMayuscula(mayuscula_) != Ninguno)
-        throw ErrorEjecucion(ErrorRegistro{ErrorClaveRepetida, "Key is not unique in collection", "Nodes"});
-    const Nodo nuevo = static_cast<Nodo>(padre_.size());
     ReservarTabla(tramosMayuscula_.size() + 1);
+    // One walk of the table finds a repeated key or the free slot for this one.
+    const size_t mascara = tabla_.size() - 1;
+    size_t hueco = std::hash<std::string_view>{}(mayuscula_) & mascara;
+    for (; tabla_[hueco] != 0; hueco = (hueco + 1) & mascara)
+        if (Tramo(mayusculas_, tramosMayuscula_[tabla_[hueco] - 1]) == mayuscula_)
+            throw ErrorEjecucion(ErrorRegistro{ErrorClaveRepetida, "Key is not unique in collection", "Nodes"});
+    const Nodo nuevo = static_cast<Nodo>(padre_.size());
     tramosMayuscula_.push_back({static_cast<uint32_t>(mayusculas_.size()), static_cast<uint32_t>(mayuscula_.size())});
     mayusculas_ += mayuscula_;
-    Tabular(nuevo);
+    if (largosMayuscula_.size() <= mayuscula_.size()) largosMayuscula_.resize(mayuscula_.size() + 1, 0);
+    largosMayuscula_[mayuscula_.size()] = 1;
+    tabla_[hueco] = nuevo + 1;
     tramosClave_.push_back({static_cast<uint32_t>(claves_.size()), static_cast<uint32_t>(clave.size())});
     claves_ += clave;
     tramosTexto_.push_back({static_cast<uint32_t>(textos_.size()), static_cast<uint32_t>(texto.size())});
@@ -236,6 +244,19 @@ void Lib_FrmCons3Tree::Armar(bool familias) {
             marcas_.reserve(n + 1);
             tramosMayuscula_.reserve(n + 1);
             ReservarTabla(n + 1);
+            // The keys' and texts' bytes, known before the first node: each
+            // buffer takes its size once instead of being copied as it grows.
+            size_t bytesClave = 0, bytesTexto = 0;
+            for (size_t f = 0; f < n; ++f) {
+                const size_t k = datos.ClaseEn(f, 0) == ResultadoConsulta::Clase::Texto ? datos.TextoEn(f, 0).size() : 24;
+                bytesClave += k + 1;
+                bytesTexto += k + 3;
+                if (columnas > 1)
+                    bytesTexto += datos.ClaseEn(f, 1) == ResultadoConsulta::Clase::Texto ? datos.TextoEn(f, 1).size() : 24;
+            }
+            claves_.reserve(claves_.size() + bytesClave);
+            mayusculas_.reserve(mayusculas_.size() + bytesClave);
+            textos_.reserve(textos_.size() + bytesTexto);
             std::string clave, texto, relativo;
             // One row under the dialog: 4 repeats it, 5 skips it, anything
             // else ends the build with the rows added so far.

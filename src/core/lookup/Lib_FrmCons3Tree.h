@@ -172,6 +172,9 @@ private:
     std::string mayusculas_;
     std::vector<TramoTexto> tramosMayuscula_;
     std::vector<uint32_t> tabla_;  // node + 1, 0 for an empty slot; a power of two long
+    // Which key lengths some node has (by length in bytes): a parent's key is
+    // looked for only at those lengths.
+    std::vector<uint8_t> largosMayuscula_;
     Nodo BuscarMayuscula(std::string_view claveMayuscula) const;
     void Tabular(Nodo n);
     void ReservarTabla(size_t nodos);

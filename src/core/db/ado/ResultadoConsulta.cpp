@@ -22,8 +22,14 @@ constexpr uint64_t kLargoEnArena = 0xFFFFFF;
 constexpr uint64_t kMaximoInicio = uint64_t{1} << 40;
 // Kind byte of a date whose parts do not fit the packed cell (kept whole in the arena).
 constexpr uint8_t kFechaEnArena = 8;
-// From this size on a block is a mapping of its own.
-constexpr size_t kUmbralMapa = size_t{1} << 20;
+// From this size on a block is a mapping of its own. Below it a result is
+// small enough that the heap serves it best (a mapping per block would cost
+// system calls and map entries for every one-row look-up); the one copy into
+// the mapping moves at most this many bytes.
+constexpr size_t kUmbralMapa = size_t{64} << 10;
+// A mapping reserves at least this much address space: pages count only once
+// written, so a load grows into it without remapping at all.
+constexpr size_t kMapaMinimo = size_t{4} << 20;
 
 bool EnRango(int v, int minimo, int maximo) { return v >= minimo && v <= maximo; }
 
@@ -60,7 +66,7 @@ void ResultadoConsulta::Bloque<T>::Reservar(size_t minimo) {
     const size_t bytes = minimo * sizeof(T);
     if (mapeado || bytes >= kUmbralMapa) {
         const size_t pagina = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        const size_t redondo = (bytes + pagina - 1) / pagina * pagina;
+        const size_t redondo = (std::max(bytes, kMapaMinimo) + pagina - 1) / pagina * pagina;
         void* q = mapeado ? mremap(p, cap * sizeof(T), redondo, MREMAP_MAYMOVE)
                           : mmap(nullptr, redondo, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (q == MAP_FAILED) throw std::bad_alloc();
@@ -81,8 +87,9 @@ void ResultadoConsulta::Bloque<T>::Reservar(size_t minimo) {
 
 template <class T>
 void ResultadoConsulta::Bloque<T>::Crecer(size_t minimo) {
-    // Half as much again each time, and never less than a few pages.
-    Reservar(std::max({minimo, cap + cap / 2, 16384 / sizeof(T)}));
+    // A mapping doubles its address space (unwritten pages cost nothing); a
+    // heap block grows by half, and never less than a few pages.
+    Reservar(std::max({minimo, mapeado ? cap * 2 : cap + cap / 2, 16384 / sizeof(T)}));
 }
 
 template <class T>
