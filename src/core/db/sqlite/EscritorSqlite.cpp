@@ -521,7 +521,8 @@ private:
         if (exacto && op != '%') {
             // Decimals and money never pass through a double on their way: the
             // function works the result out exactly and gives it the type's scale.
-            res.sql = "holdara_exacto('" + std::string(1, op) + "', " + x + ", " + y + ", " + Cadena(t.Sql()) + ")";
+            res.sql = "holdara_exacto('" + std::string(1, op) + "', " + x + ", " + y + ", " + Cadena(t.Sql()) + ", " +
+                      Cadena(l.tipo.Sql()) + ", " + Cadena(r.tipo.Sql()) + ")";
             res.tipo = t;
             return res;
         }
@@ -629,7 +630,9 @@ private:
             r.tipo = ReglasTipo::Funcion(n, tipos());
             // Sums of decimals and money are kept exact until the result's type cuts them.
             const bool exacto = r.tipo.Clase == ClaseTipo::Decimal || r.tipo.Clase == ClaseTipo::Moneda;
-            std::string suma = "holdara_suma_exacta(" + distinto + uno(0) + ")";
+            // Each value as its column shows it (a double's binary tail cut at the scale).
+            std::string valor = exacto ? "holdara_exacto_ajustar(" + uno(0) + ", " + Cadena(t.Sql()) + ")" : uno(0);
+            std::string suma = "holdara_suma_exacta(" + distinto + valor + ")";
             if (n == "SUM") {
                 r.sql = "sum(" + distinto + uno(0) + ")";
                 if (r.tipo.Clase == ClaseTipo::Entero && r.tipo.Nombre != "bigint") r.sql = "holdara_int(" + r.sql + ")";
@@ -637,7 +640,8 @@ private:
             } else if (t.Clase == ClaseTipo::Entero || t.Clase == ClaseTipo::Bit) {
                 r.sql = "(sum(" + distinto + uno(0) + ") / count(" + distinto + uno(0) + "))";
             } else if (exacto) {
-                r.sql = "holdara_exacto('/', " + suma + ", count(" + distinto + uno(0) + "), " + Cadena(r.tipo.Sql()) + ")";
+                r.sql = "holdara_exacto('/', " + suma + ", count(" + distinto + valor + "), " + Cadena(r.tipo.Sql()) +
+                        ", " + Cadena(r.tipo.Sql()) + ", 'int')";
             } else {
                 r.sql = "avg(" + distinto + uno(0) + ")";
             }

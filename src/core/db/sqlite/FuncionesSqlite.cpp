@@ -419,14 +419,26 @@ void DevolverExacto(sqlite3_context* c, const DecimalExacto& d, const TipoSql& t
     sqlite3_result_double(c, d.ADoble());
 }
 
-// holdara_exacto(op, x, y, type): x op y (+ - * /) worked out exactly and given
-// as the result type the writer worked out; division cuts toward zero.
+// An operand of type `tipo`. A double in a decimal or money column may carry a
+// binary tail past the column's scale (files written by older versions): the
+// operand is the value the column shows, at its scale.
+DecimalExacto Operando(sqlite3_value* v, const TipoSql& tipo) {
+    DecimalExacto d = Exacto(v);
+    if (sqlite3_value_type(v) != SQLITE_FLOAT) return d;
+    int escala = tipo.Clase == tsql::ClaseTipo::Moneda ? 4 : tipo.Clase == tsql::ClaseTipo::Decimal ? tipo.Escala : -1;
+    if (escala < 0 || d.Escala() <= escala) return d;
+    return d.AEscala(escala).value_or(d);
+}
+
+// holdara_exacto(op, x, y, type, type of x, type of y): x op y (+ - * /)
+// worked out exactly and given as the result type the writer worked out;
+// division cuts toward zero.
 void OperarExacto(sqlite3_context* c, int, sqlite3_value** a) {
     if (Nulo(a[1]) || Nulo(a[2])) return sqlite3_result_null(c);
     Llamar(c, [&] {
         std::string_view op = Texto(a[0]);
         TipoSql tipo = TipoArgumento(c, a, 3);
-        DecimalExacto x = Exacto(a[1]), y = Exacto(a[2]);
+        DecimalExacto x = Operando(a[1], TipoArgumento(c, a, 4)), y = Operando(a[2], TipoArgumento(c, a, 5));
         if (op.size() != 1 || op.find_first_of("+-*/") != 0)
             throw ErrorTsql(tsql::NativoTsql::Sintaxis, "Unknown operator " + std::string(op) + ".");
         if (op[0] == '/' && y.EsCero())
@@ -521,7 +533,7 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_operar", 3, Operar},
         {"holdara_no_cero", 1, NoCero},
         {"holdara_truncar", 2, Truncar},
-        {"holdara_exacto", 4, OperarExacto},
+        {"holdara_exacto", 6, OperarExacto},
         {"holdara_exacto_ajustar", 2, AjustarExacto},
         {"holdara_int", 1, EnteroInt},
         {"holdara_largo", 2, Largo},
