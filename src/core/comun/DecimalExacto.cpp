@@ -309,7 +309,8 @@ std::optional<DecimalExacto> DecimalExacto::Operar(char op, const DecimalExacto&
 
 std::strong_ordering operator<=>(const DecimalExacto& a, const DecimalExacto& b) {
     if (a.Negativo() != b.Negativo()) return a.Negativo() ? std::strong_ordering::less : std::strong_ordering::greater;
-    Amplio x = AAmplio(ConstructorDecimal::Unidades(a), a.Escala()), y = AAmplio(ConstructorDecimal::Unidades(b), b.Escala());
+    Amplio x = AAmplio(ConstructorDecimal::Unidades(a), a.Escala());
+    Amplio y = AAmplio(ConstructorDecimal::Unidades(b), b.Escala());
     Alinear(x, y);
     auto c = Comparar(x.magnitud, y.magnitud);
     return a.Negativo() ? 0 <=> c : c;

@@ -11,6 +11,7 @@ SQLITE_EXTENSION_INIT3
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "comun/DecimalExacto.h"
 #include "db/sqlite/ColacionHoldara.h"
@@ -469,6 +470,8 @@ struct SumaExacta {
     bool alguno;
     DecimalExacto suma;
 };
+// SQLite hands the aggregate zeroed memory: no sum yet, and a zero.
+static_assert(std::is_trivially_copyable_v<SumaExacta>);
 
 void SumarExacto(sqlite3_context* c, int, sqlite3_value** a) {
     if (Nulo(a[0])) return;
@@ -568,8 +571,9 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
                                         nullptr);
         if (rc != SQLITE_OK) return rc;
     }
-    return sqlite3_create_function_v2(db, "holdara_suma_exacta", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
-                                      nullptr, nullptr, SumarExacto, FinSumaExacta, nullptr);
+    const int banderas = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
+    return sqlite3_create_function_v2(db, "holdara_suma_exacta", 1, banderas, nullptr, nullptr, SumarExacto,
+                                      FinSumaExacta, nullptr);
 }
 
 }  // namespace holdara

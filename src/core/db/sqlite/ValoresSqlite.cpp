@@ -177,7 +177,8 @@ ValorSqlite ValoresSqlite::Convertir(const ValorSqlite& v, const TipoSql& destin
                 if (auto d = DecimalExacto::DesdeDoble(v.Real)) return DecimalGuardado(*d, destino, desde);
             if (v.Tipo == Clase::Texto && !esFechaGuardada)
                 if (auto d = DecimalExacto::DesdeTexto(v.Texto))
-                    return DecimalGuardado(*d, destino, destino.Clase == ClaseTipo::Moneda ? desde : NombreOrigen(origen));
+                    return DecimalGuardado(*d, destino,
+                                           destino.Clase == ClaseTipo::Moneda ? desde : NombreOrigen(origen));
             if (v.Tipo != Clase::Texto) return Decimal(ConversionesTsql::ADecimal(Numero(v), destino), escala);
             if (esFechaGuardada) {
                 if (auto f = Fecha(v)) return Decimal(ConversionesTsql::ADecimal(FechasTsql::ADias(*f), destino), escala);
