@@ -588,6 +588,41 @@ TEST_P(BaseDatosAdo, LaFilaEditadaEsLaFilaLeida) {
     }
 }
 
+// Money and decimals in a file written as earlier versions wrote them: doubles,
+// some with a binary tail from the arithmetic that made them (0.1 + 0.2), and
+// integers. Each value counts as what its column shows, and sums, averages and
+// quotients of them are exact (a double sum of 512 rows drifts in the fourth
+// decimal).
+TEST_P(BaseDatosAdo, MonedasYDecimalesDeUnArchivoViejoSeOperanExactos) {
+    if (!GetParam().Sqlite) GTEST_SKIP() << "files with doubles in money columns exist only in SQLite";
+    pruebas::CrearBaseSqlite(datos_ + "/prueba.db", R"(
+CREATE TABLE TA_VIEJA (Id INT, M MONEY, D DECIMAL(18,4));
+INSERT INTO TA_VIEJA VALUES (1, 0.1 + 0.2, 0.1 + 0.2), (2, 7, 7), (3, -0.0001, -0.0001),
+  (4, 0.3 - 5.551115123125783e-17, 0.3 - 5.551115123125783e-17);
+CREATE TABLE TA_SUMA (M MONEY, D DECIMAL(15,4));
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 512)
+INSERT INTO TA_SUMA SELECT 100000000.0001, 100000000.0001 FROM n;)");
+    Abrir();
+    const struct {
+        const char* sql;
+        const char* esperado;
+    } casos[] = {
+        {"SELECT M FROM TA_VIEJA WHERE Id = 1", "0.3"},
+        {"SELECT M FROM TA_VIEJA WHERE Id = 4", "0.3"},
+        {"SELECT D / 1 FROM TA_VIEJA WHERE Id = 4", "0.3"},
+        {"SELECT M / 3 FROM TA_VIEJA WHERE Id = 4", "0.1"},
+        {"SELECT D * 3 FROM TA_VIEJA WHERE Id = 1", "0.9"},
+        {"SELECT SUM(M) FROM TA_VIEJA", "7.5999"},
+        {"SELECT SUM(DISTINCT M) FROM TA_VIEJA", "7.2999"},
+        {"SELECT M + 0.0001 FROM TA_VIEJA WHERE Id = 3", "0"},
+        {"SELECT SUM(M) FROM TA_SUMA", "51200000000.0512"},
+        {"SELECT SUM(D) FROM TA_SUMA", "51200000000.0512"},
+        {"SELECT AVG(M) FROM TA_SUMA", "100000000.0001"},
+        {"SELECT AVG(D) FROM TA_SUMA", "100000000.0001"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ValorATexto(Uno(c.sql)), c.esperado) << c.sql;
+}
+
 // Money and decimals keep every digit on every path: a literal stored and read
 // back, a value written through a recordset, a value beyond money's range.
 // SQLite holds numbers as 64-bit integers or doubles, so a number with more

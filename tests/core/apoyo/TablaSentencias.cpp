@@ -117,6 +117,31 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                       "CAST(CAST(98765432109876.5432 AS DECIMAL(18,4)) + 0.0001 AS VARCHAR(30))",
          .Filas = {"922337203685477.58|-922337203685477.58|98765432109876.5433"},
          .Construccion = "The number 922337203685477.5807"},
+        {.Nombre = "division de decimales sin pasar por un doble",
+         .Sentencia = "SELECT CASE WHEN 9999999999999999 / 10000000000000000 < 1 THEN 1 ELSE 0 END, "
+                      "CAST(0.3 AS DECIMAL(5,1)) / CAST(0.1 AS DECIMAL(5,1)), "
+                      "CAST(-2.0 AS DECIMAL(2,1)) / CAST(3 AS DECIMAL(1,0)), "
+                      "'x' + CAST(CAST(10000000000000.1 AS DECIMAL(18,4)) AS VARCHAR(30))",
+         .Filas = {"1|3|-0.666666|x10000000000000.1000"}},
+        // 512 rows of 100000000.0001: a double sum drifts in the fourth decimal.
+        {.Nombre = "SUM y AVG de decimales y money exactos",
+         .Preparar = {"CREATE TABLE T (D DECIMAL(15,4) NULL, M MONEY NULL)",
+                      "INSERT INTO T (D, M) VALUES (100000000.0001, 100000000.0001)",
+                      "INSERT INTO T (D, M) SELECT D, M FROM T", "INSERT INTO T (D, M) SELECT D, M FROM T",
+                      "INSERT INTO T (D, M) SELECT D, M FROM T", "INSERT INTO T (D, M) VALUES (NULL, NULL)"},
+         .Sentencia = "SELECT SUM(a.D) - 51200000000, AVG(a.D) - 100000000, "
+                      "SUM(a.M) - 51200000000, AVG(a.M) - 100000000, SUM(DISTINCT a.M) - 100000000 "
+                      "FROM T a, T b, T c WHERE b.D IS NOT NULL AND c.D IS NOT NULL",
+         .Filas = {"0.0512|0.0001|0.0512|0.0001|0.0001"}},
+        {.Nombre = "money junto a su extremo sin redondear",
+         .Sentencia = "SELECT CASE WHEN CAST(922337203685477 AS MONEY) + CAST(0.0001 AS MONEY) > "
+                      "CAST(922337203685477 AS MONEY) THEN 1 ELSE 0 END",
+         .Filas = {"1"},
+         .Construccion = "The number 922337203685477.0001"},
+        {.Nombre = "texto a decimal sin pasar por un doble",
+         .Sentencia = "SELECT 'x' + CAST(CAST('98765432109876.5432' AS DECIMAL(18,4)) AS VARCHAR(30))",
+         .Filas = {"x98765432109876.5432"},
+         .Construccion = "The number 98765432109876.5432"},
         {.Nombre = "money fuera de rango",
          .Sentencia = "SELECT CAST(922337203685477.5808 AS MONEY)",
          .Error = 8115,

@@ -524,21 +524,24 @@ private:
         std::string x = numero(l, r), y = numero(r, l);
         bool enteros = t.Clase == ClaseTipo::Entero;
         bool exacto = t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda;
-        int escala = t.Clase == ClaseTipo::Moneda ? 4 : t.Escala;
+        if (exacto && op != '%') {
+            // Decimals and money never pass through a double on their way: the
+            // function works the result out exactly and gives it the type's scale.
+            res.sql = "holdara_exacto('" + std::string(1, op) + "', " + x + ", " + y + ", " + Cadena(t.Sql()) + ", " +
+                      Cadena(l.tipo.Sql()) + ", " + Cadena(r.tipo.Sql()) + ")";
+            res.tipo = t;
+            return res;
+        }
         switch (op) {
             case '+':
             case '-':
             case '*':
                 res.sql = "(" + x + " " + op + " " + y + ")";
-                if (exacto && escala > 0) res.sql = "round(" + res.sql + ", " + std::to_string(escala) + ")";
                 // An int result that leaves int's range is SQL Server's overflow, not a bigint.
                 if (enteros && t.Nombre != "bigint") res.sql = "holdara_int(" + res.sql + ")";
                 break;
             case '/':
                 if (enteros) res.sql = "(" + x + " / holdara_no_cero(" + y + "))";
-                else if (exacto)
-                    res.sql = "holdara_truncar(CAST(" + x + " AS REAL) / holdara_no_cero(" + y + "), " +
-                              std::to_string(escala) + ")";
                 else res.sql = "(CAST(" + x + " AS REAL) / holdara_no_cero(" + y + "))";
                 break;
             default:
@@ -631,17 +634,20 @@ private:
             const TipoSql& t = args[0].tipo;
             if (t.EsTexto() || t.EsFecha()) Operando(t, n == "SUM" ? "sum" : "avg");
             r.tipo = ReglasTipo::Funcion(n, tipos());
+            // Sums of decimals and money are kept exact until the result's type cuts them.
+            const bool exacto = r.tipo.Clase == ClaseTipo::Decimal || r.tipo.Clase == ClaseTipo::Moneda;
+            // Each value as its column shows it (a double's binary tail cut at the scale).
+            std::string valor = exacto ? "holdara_exacto_ajustar(" + uno(0) + ", " + Cadena(t.Sql()) + ")" : uno(0);
+            std::string suma = "holdara_suma_exacta(" + distinto + valor + ")";
             if (n == "SUM") {
                 r.sql = "sum(" + distinto + uno(0) + ")";
                 if (r.tipo.Clase == ClaseTipo::Entero && r.tipo.Nombre != "bigint") r.sql = "holdara_int(" + r.sql + ")";
-                if (r.tipo.Clase == ClaseTipo::Decimal && r.tipo.Escala > 0)
-                    r.sql = "round(" + r.sql + ", " + std::to_string(r.tipo.Escala) + ")";
-                else if (r.tipo.Clase == ClaseTipo::Moneda) r.sql = "round(" + r.sql + ", 4)";
+                if (exacto) r.sql = "holdara_exacto_ajustar(" + suma + ", " + Cadena(r.tipo.Sql()) + ")";
             } else if (t.Clase == ClaseTipo::Entero || t.Clase == ClaseTipo::Bit) {
                 r.sql = "(sum(" + distinto + uno(0) + ") / count(" + distinto + uno(0) + "))";
-            } else if (t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda) {
-                int escala = t.Clase == ClaseTipo::Moneda ? 4 : r.tipo.Escala;
-                r.sql = "holdara_truncar(avg(" + distinto + uno(0) + "), " + std::to_string(escala) + ")";
+            } else if (exacto) {
+                r.sql = "holdara_exacto('/', " + suma + ", count(" + distinto + valor + "), " + Cadena(r.tipo.Sql()) +
+                        ", " + Cadena(r.tipo.Sql()) + ", 'int')";
             } else {
                 r.sql = "avg(" + distinto + uno(0) + ")";
             }

@@ -11,7 +11,9 @@ SQLITE_EXTENSION_INIT3
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
+#include "comun/DecimalExacto.h"
 #include "db/sqlite/ColacionHoldara.h"
 #include "db/sqlite/ValoresSqlite.h"
 #include "db/tsql/ConversionesTsql.h"
@@ -370,6 +372,129 @@ void EsFecha(sqlite3_context* c, int, sqlite3_value** a) {
     }
 }
 
+// ---- exact decimal and money arithmetic ----
+
+// A value as an exact decimal: integers, the doubles older files and bound
+// parameters keep (read as their shortest form, 0.3 as 0.3) and texts of a
+// decimal number (the exact sums holdara_suma_exacta passes on).
+DecimalExacto Exacto(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return DecimalExacto::DesdeEntero(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            if (auto d = DecimalExacto::DesdeDoble(sqlite3_value_double(v))) return *d;
+            throw ErrorTsql(tsql::NativoTsql::Desbordamiento,
+                            "Arithmetic overflow error converting float to data type numeric.");
+        default:
+            if (auto d = DecimalExacto::DesdeTexto(Texto(v))) return *d;
+            throw ErrorTsql(tsql::NativoTsql::ConversionNumerica, "Error converting data type varchar to numeric.");
+    }
+}
+
+// An exact value as `tipo` (decimal(p,s), money or smallmoney) cut by `r`;
+// 8115 when it does not fit.
+DecimalExacto AlTipo(const std::optional<DecimalExacto>& d, const TipoSql& tipo, DecimalExacto::Redondeo r) {
+    const bool moneda = tipo.Clase == tsql::ClaseTipo::Moneda;
+    std::optional<DecimalExacto> x;
+    if (d) x = moneda ? d->AEscala(4, r) : d->Ajustar(tipo.Precision, tipo.Escala, r);
+    if (x && moneda) {
+        static const DecimalExacto kSmallMoney = *DecimalExacto::DesdeTexto("214748.3647");
+        static const DecimalExacto kSmallMoneyMinimo = *DecimalExacto::DesdeTexto("-214748.3648");
+        if (!x->AMoneda() || (tipo.Nombre == "smallmoney" && (*x > kSmallMoney || *x < kSmallMoneyMinimo)))
+            x.reset();
+    }
+    if (!x)
+        throw ErrorTsql(tsql::NativoTsql::Desbordamiento,
+                        "Arithmetic overflow error converting expression to data type " +
+                            std::string(moneda ? tipo.Nombre : "numeric") + ".");
+    return *x;
+}
+
+// An exact result as this database keeps numbers: an integer when the type
+// has no decimals, otherwise a double, which must give the value back; one
+// that no double holds is refused rather than rounded.
+void DevolverExacto(sqlite3_context* c, const DecimalExacto& d, const TipoSql& tipo) {
+    if (tipo.Clase == tsql::ClaseTipo::Decimal && tipo.Escala == 0)
+        if (auto n = d.AEntero()) return sqlite3_result_int64(c, *n);
+    if (!d.CabeEnDoble())
+        throw ErrorTsql::NoAdmitido("The number " + d.ATexto() + ", with more digits than this database keeps,");
+    sqlite3_result_double(c, d.ADoble());
+}
+
+// An operand of type `tipo`. A double in a decimal or money column may carry a
+// binary tail past the column's scale (files written by older versions): the
+// operand is the value the column shows, at its scale.
+DecimalExacto Operando(sqlite3_value* v, const TipoSql& tipo) {
+    DecimalExacto d = Exacto(v);
+    if (sqlite3_value_type(v) != SQLITE_FLOAT) return d;
+    int escala = tipo.Clase == tsql::ClaseTipo::Moneda ? 4 : tipo.Clase == tsql::ClaseTipo::Decimal ? tipo.Escala : -1;
+    if (escala < 0 || d.Escala() <= escala) return d;
+    return d.AEscala(escala).value_or(d);
+}
+
+// holdara_exacto(op, x, y, type, type of x, type of y): x op y (+ - * /)
+// worked out exactly and given as the result type the writer worked out;
+// division cuts toward zero.
+void OperarExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[1]) || Nulo(a[2])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        std::string_view op = Texto(a[0]);
+        TipoSql tipo = TipoArgumento(c, a, 3);
+        DecimalExacto x = Operando(a[1], TipoArgumento(c, a, 4)), y = Operando(a[2], TipoArgumento(c, a, 5));
+        if (op.size() != 1 || op.find_first_of("+-*/") != 0)
+            throw ErrorTsql(tsql::NativoTsql::Sintaxis, "Unknown operator " + std::string(op) + ".");
+        if (op[0] == '/' && y.EsCero())
+            throw ErrorTsql(tsql::NativoTsql::DivisionPorCero, "Divide by zero error encountered.");
+        auto r = op[0] == '/' ? DecimalExacto::Redondeo::Truncar : DecimalExacto::Redondeo::Redondear;
+        // The exact result at a scale that keeps every digit the type can show;
+        // AlTipo then cuts it once.
+        const int escala = tipo.Clase == tsql::ClaseTipo::Moneda ? 4 : tipo.Escala;
+        auto v = DecimalExacto::Operar(op[0], x, y, DecimalExacto::kMaximoDigitos, escala, r);
+        DevolverExacto(c, AlTipo(v, tipo, r), tipo);
+    });
+}
+
+// holdara_exacto_ajustar(x, type): an exact value (a sum) given as `type`, rounded.
+void AjustarExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 1);
+        DecimalExacto x = Exacto(a[0]);
+        DevolverExacto(c, AlTipo(x, tipo, DecimalExacto::Redondeo::Redondear), tipo);
+    });
+}
+
+// holdara_suma_exacta(x): the exact sum of the values, as the text of the
+// number (only holdara_exacto and holdara_exacto_ajustar read it). A sum that
+// needs more than 38 digits is SQL Server's overflow.
+struct SumaExacta {
+    bool alguno;
+    DecimalExacto suma;
+};
+// SQLite hands the aggregate zeroed memory: no sum yet, and a zero.
+static_assert(std::is_trivially_copyable_v<SumaExacta>);
+
+void SumarExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return;
+    auto* s = static_cast<SumaExacta*>(sqlite3_aggregate_context(c, sizeof(SumaExacta)));
+    if (!s) return sqlite3_result_error_nomem(c);
+    Llamar(c, [&] {
+        DecimalExacto x = Exacto(a[0]);
+        auto v = DecimalExacto::Operar('+', s->suma, x, DecimalExacto::kMaximoDigitos,
+                                       std::max(s->suma.Escala(), x.Escala()), DecimalExacto::Redondeo::Redondear);
+        if (!v)
+            throw ErrorTsql(tsql::NativoTsql::Desbordamiento,
+                            "Arithmetic overflow error converting expression to data type numeric.");
+        s->suma = *v;
+        s->alguno = true;
+    });
+}
+
+void FinSumaExacta(sqlite3_context* c) {
+    auto* s = static_cast<SumaExacta*>(sqlite3_aggregate_context(c, 0));
+    if (!s || !s->alguno) return sqlite3_result_null(c);
+    DevolverTexto(c, s->suma.ATexto());
+}
+
 struct Definicion {
     const char* nombre;
     int argumentos;
@@ -411,6 +536,8 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_operar", 3, Operar},
         {"holdara_no_cero", 1, NoCero},
         {"holdara_truncar", 2, Truncar},
+        {"holdara_exacto", 6, OperarExacto},
+        {"holdara_exacto_ajustar", 2, AjustarExacto},
         {"holdara_int", 1, EnteroInt},
         {"holdara_largo", 2, Largo},
         {"holdara_like", 2, Como},
@@ -444,7 +571,9 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
                                         nullptr);
         if (rc != SQLITE_OK) return rc;
     }
-    return SQLITE_OK;
+    const int banderas = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
+    return sqlite3_create_function_v2(db, "holdara_suma_exacta", 1, banderas, nullptr, nullptr, SumarExacto,
+                                      FinSumaExacta, nullptr);
 }
 
 }  // namespace holdara

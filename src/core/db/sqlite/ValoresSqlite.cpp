@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "comun/DecimalExacto.h"
 #include "db/tsql/ConversionesTsql.h"
 #include "db/tsql/ErrorTsql.h"
 
@@ -47,6 +48,27 @@ double Numero(const ValorSqlite& v) { return v.Tipo == Clase::Entero ? static_ca
 ValorSqlite Decimal(double d, int escala) {
     if (escala == 0 && std::fabs(d) < 9.0e18) return ValorSqlite::DeEntero(static_cast<int64_t>(d));
     return ValorSqlite::DeReal(d);
+}
+
+// An exact value stored as decimal(p,s) or money: rounded to the type's scale,
+// 8115 beyond its range (`desde` names the source in the message), and
+// refused when no double, which is how SQLite keeps it, gives it back.
+ValorSqlite DecimalGuardado(const DecimalExacto& d, const TipoSql& destino, const std::string& desde) {
+    const bool moneda = destino.Clase == ClaseTipo::Moneda;
+    std::optional<DecimalExacto> x = moneda ? d.AEscala(4) : d.Ajustar(destino.Precision, destino.Escala);
+    if (x && moneda) {
+        static const DecimalExacto kMaximo = *DecimalExacto::DesdeTexto("214748.3647");
+        static const DecimalExacto kMinimo = *DecimalExacto::DesdeTexto("-214748.3648");
+        if (!x->AMoneda() || (destino.Nombre == "smallmoney" && (*x > kMaximo || *x < kMinimo))) x.reset();
+    }
+    if (!x)
+        throw ErrorTsql(tsql::NativoTsql::Desbordamiento, "Arithmetic overflow error converting " + desde +
+                                                              " to data type " + destino.Nombre + ".");
+    if (!moneda && destino.Escala == 0)
+        if (auto n = x->AEntero()) return ValorSqlite::DeEntero(*n);
+    if (!x->CabeEnDoble())
+        throw ErrorTsql::NoAdmitido("The number " + x->ATexto() + ", with more digits than this database keeps,");
+    return ValorSqlite::DeReal(x->ADoble());
 }
 
 std::string NombreOrigen(const TipoSql& origen) { return origen.EsTexto() ? origen.Nombre : std::string("varchar"); }
@@ -147,6 +169,16 @@ ValorSqlite ValoresSqlite::Convertir(const ValorSqlite& v, const TipoSql& destin
         case ClaseTipo::Decimal:
         case ClaseTipo::Moneda: {
             int escala = destino.Clase == ClaseTipo::Moneda ? 4 : destino.Escala;
+            // Numbers and plain decimal texts are converted exactly; money texts
+            // with signs or separators, dates and bad texts take the paths below.
+            const std::string desde = destino.Clase == ClaseTipo::Moneda ? "expression" : "numeric";
+            if (v.Tipo == Clase::Entero) return DecimalGuardado(DecimalExacto::DesdeEntero(v.Entero), destino, desde);
+            if (v.Tipo == Clase::Real)
+                if (auto d = DecimalExacto::DesdeDoble(v.Real)) return DecimalGuardado(*d, destino, desde);
+            if (v.Tipo == Clase::Texto && !esFechaGuardada)
+                if (auto d = DecimalExacto::DesdeTexto(v.Texto))
+                    return DecimalGuardado(*d, destino,
+                                           destino.Clase == ClaseTipo::Moneda ? desde : NombreOrigen(origen));
             if (v.Tipo != Clase::Texto) return Decimal(ConversionesTsql::ADecimal(Numero(v), destino), escala);
             if (esFechaGuardada) {
                 if (auto f = Fecha(v)) return Decimal(ConversionesTsql::ADecimal(FechasTsql::ADias(*f), destino), escala);

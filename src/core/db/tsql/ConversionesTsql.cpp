@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "comun/DecimalExacto.h"
 #include "db/tsql/ErrorTsql.h"
 
 namespace holdara::tsql {
@@ -232,6 +233,10 @@ int64_t ConversionesTsql::TextoABit(std::string_view texto, std::string_view ori
 std::string ConversionesTsql::EnteroATexto(int64_t v) { return std::to_string(v); }
 
 std::string ConversionesTsql::DecimalATexto(double v, int escala) {
+    // The decimal the double stands for (its shortest form), rounded exactly:
+    // printing the double itself would show its binary tail (…0.0996 for …0.1).
+    if (auto d = DecimalExacto::DesdeDoble(v))
+        if (auto e = d->AEscala(escala)) return e->ATexto();
     double r = Redondear(v, escala);
     if (r == 0) r = 0;  // no "-0.00"
     char buf[128];
