@@ -10,6 +10,7 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -470,29 +471,37 @@ struct SumaExacta {
     bool alguno;
     DecimalExacto suma;
 };
-// SQLite hands the aggregate zeroed memory: no sum yet, and a zero.
+// SQLite hands the aggregate zeroed memory: no sum yet, and a zero. That
+// memory is only 8-byte aligned and the sum holds a 128-bit value, so the
+// state is copied in and out instead of used in place.
 static_assert(std::is_trivially_copyable_v<SumaExacta>);
 
 void SumarExacto(sqlite3_context* c, int, sqlite3_value** a) {
     if (Nulo(a[0])) return;
-    auto* s = static_cast<SumaExacta*>(sqlite3_aggregate_context(c, sizeof(SumaExacta)));
-    if (!s) return sqlite3_result_error_nomem(c);
+    void* memoria = sqlite3_aggregate_context(c, sizeof(SumaExacta));
+    if (!memoria) return sqlite3_result_error_nomem(c);
     Llamar(c, [&] {
+        SumaExacta s;
+        std::memcpy(&s, memoria, sizeof s);
         DecimalExacto x = Exacto(a[0]);
-        auto v = DecimalExacto::Operar('+', s->suma, x, DecimalExacto::kMaximoDigitos,
-                                       std::max(s->suma.Escala(), x.Escala()), DecimalExacto::Redondeo::Redondear);
+        auto v = DecimalExacto::Operar('+', s.suma, x, DecimalExacto::kMaximoDigitos,
+                                       std::max(s.suma.Escala(), x.Escala()), DecimalExacto::Redondeo::Redondear);
         if (!v)
             throw ErrorTsql(tsql::NativoTsql::Desbordamiento,
                             "Arithmetic overflow error converting expression to data type numeric.");
-        s->suma = *v;
-        s->alguno = true;
+        s.suma = *v;
+        s.alguno = true;
+        std::memcpy(memoria, &s, sizeof s);
     });
 }
 
 void FinSumaExacta(sqlite3_context* c) {
-    auto* s = static_cast<SumaExacta*>(sqlite3_aggregate_context(c, 0));
-    if (!s || !s->alguno) return sqlite3_result_null(c);
-    DevolverTexto(c, s->suma.ATexto());
+    void* memoria = sqlite3_aggregate_context(c, 0);
+    if (!memoria) return sqlite3_result_null(c);
+    SumaExacta s;
+    std::memcpy(&s, memoria, sizeof s);
+    if (!s.alguno) return sqlite3_result_null(c);
+    DevolverTexto(c, s.suma.ATexto());
 }
 
 struct Definicion {
