@@ -177,6 +177,8 @@ TEST(LecturaDeCadenas, UnValorQuedaEntero) {
          "PROVIDER", ""},
         {"odbcBaseTrasLlaves", "DRIVER=SQLite3;PWD={x;Database=/b.db};Database=/a.db;", "DATABASE", "/a.db"},
         {"oledbComillas", "PROVIDER=SQLOLEDB;Server=s;Pwd=\"W;Database=X\";Database =D;", "PWD", "W;Database=X"},
+        // A provider named after a DSN makes it an OLE DB string for the bridge: its quotes are OLE DB's.
+        {"puenteTrasDsn", "DSN=ventas;Provider=MSDASQL;Pwd=\"a;b\";Database =D;", "PWD", "a;b"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

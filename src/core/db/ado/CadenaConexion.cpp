@@ -1,5 +1,6 @@
 #include "db/ado/CadenaConexion.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 
@@ -102,11 +103,15 @@ std::string CadenaConexion::Valor(std::string_view valor) {
 
 std::vector<CadenaConexion::Atributo> CadenaConexion::Leer(std::string_view cadena) {
     // An ODBC string quotes with braces: read by the OLE DB rules, a braced
-    // password holding "Provider=..." would be taken for an attribute.
+    // password holding "Provider=..." would be taken for an attribute. A string
+    // that names a provider is an OLE DB string whatever comes first, and its
+    // quotes are OLE DB's.
     auto atributos = CadenaOdbc::Analizar(cadena);
     if (!atributos.empty()) {
         const std::string primera = Mayusculas(atributos.front().first);
-        if (primera == "DRIVER" || primera == "DSN" || primera == "FILEDSN") return atributos;
+        const bool nombraProveedor = std::any_of(atributos.begin(), atributos.end(),
+                                                 [](const Atributo& a) { return Mayusculas(a.first) == "PROVIDER"; });
+        if ((primera == "DRIVER" || primera == "DSN" || primera == "FILEDSN") && !nombraProveedor) return atributos;
     }
     return Analizar(cadena);
 }
