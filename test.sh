@@ -10,10 +10,18 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 resumen=$(mktemp)
 
+# The run's own temporary folder: what the tests and the programs they start
+# leave there (the error log of the temporary folder among it) goes with the
+# run. Readable by all: some tests run the program as another user.
+carpeta_temporal=$(mktemp -d /tmp/holdara-ejecucion.XXXXXX)
+chmod 755 "$carpeta_temporal"
+unset TMP TEMP tmp temp
+export TMPDIR=$carpeta_temporal
+
 # A throwaway PostgreSQL server for the tests' server rows, stopped and removed
 # at the end whatever happens.
 . ./scripts/servidor-pruebas.sh
-trap 'DetenerServidorPruebas; rm -f "$resumen"' EXIT
+trap 'DetenerServidorPruebas; rm -f "$resumen"; rm -rf "$carpeta_temporal"' EXIT
 trap 'exit 130' INT TERM
 IniciarServidorPruebas
 
