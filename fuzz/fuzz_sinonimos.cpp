@@ -1,12 +1,13 @@
 // SS_TSinonimos on any text, for every combination of its inputs. Besides
 // no crash, hang or sanitizer report: when nothing is to be rewritten (an
-// administrator, or MV_ASIENTOS without confidentiality) the text can only
-// lose characters.
+// administrator, or MV_ASIENTOS named in the statement's code without
+// confidentiality) the text can only lose characters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "db/sql/SegmentosSql.h"
 #include "db/sql/Sinonimos.h"
 #include "db/sql/TextoSinCaso.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tamano) {
     const char* programa = programas[(opciones >> 2) & 3];
 
     const std::string resultado = holdara::SS_TSinonimos(texto, admin, confidencialidad, programa, exentos);
-    const bool intacto = admin || (!confidencialidad && holdara::textosql::Contiene(texto, "MV_ASIENTOS"));
+    const bool intacto = admin || (!confidencialidad && holdara::textosql::ContieneEnCodigo(texto, "MV_ASIENTOS"));
     if (intacto && resultado.size() > texto.size()) std::abort();
     return 0;
 }
