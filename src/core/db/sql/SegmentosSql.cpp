@@ -126,7 +126,16 @@ TextoEnmascarado::TextoEnmascarado(std::string_view texto) {
     for (const SegmentoSql& g : SegmentosSql(texto)) {
         const std::string_view parte = texto.substr(g.Inicio, g.Fin - g.Inicio);
         if (g.Tipo == SegmentoSql::Clase::Codigo) {
-            texto_ += parte;
+            // The marker's own byte in the statement is kept aside like a
+            // literal, so that no run of the text can pass for a marker.
+            for (char c : parte) {
+                if (c != kMarca) {
+                    texto_ += c;
+                    continue;
+                }
+                texto_ += Marcador(guardados_.size());
+                guardados_.emplace_back(1, kMarca);
+            }
         } else if (g.Tipo == SegmentoSql::Clase::Comentario) {
             texto_ += Marcador(guardados_.size());
             guardados_.emplace_back(parte);
