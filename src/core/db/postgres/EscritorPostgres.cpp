@@ -30,7 +30,15 @@ using tsql::TipoSql;
 
 namespace {
 
+// Text columns: case ignored, accents kept (unique keys, the server's own look-ups).
 constexpr const char* kColacion = " COLLATE holdara.ci";
+
+// A text as the key that compares and orders it as SQL Server's Spanish
+// case-insensitive collation (the embedded engine's HOLDARA_CI_AS): trailing
+// blanks and letter case ignored, Ñ after N. PostgreSQL's ICU collations
+// order Ñ with N and equal some texts SQL Server tells apart, so every text
+// comparison and ORDER BY goes through the key.
+std::string Clave(const std::string& sql) { return "(holdara.clave(" + sql + ") COLLATE \"C\")"; }
 
 // ASCII letters folded: names and SQL Server's function names are ASCII.
 std::string Minusculas(std::string_view s) {
@@ -269,7 +277,7 @@ private:
             return r;
         }
         r.texto = true;
-        for (const auto& o : ops) r.sql.push_back(o.tipo.Clase == ClaseTipo::Nulo ? "NULL" : "rtrim(" + o.sql + ")");
+        for (const auto& o : ops) r.sql.push_back(o.tipo.Clase == ClaseTipo::Nulo ? "NULL" : Clave(o.sql));
         return r;
     }
 
@@ -278,7 +286,7 @@ private:
         switch (e.Clase) {
             case ClaseExpr::Comparacion: {
                 Comparables p = Preparar({Expr(*e.Hijos[0], a), Expr(*e.Hijos[1], a)});
-                return "(" + p.sql[0] + (p.texto ? kColacion : "") + " " + e.Texto + " " + p.sql[1] + ")";
+                return "(" + p.sql[0] + " " + e.Texto + " " + p.sql[1] + ")";
             }
             case ClaseExpr::Y: return "(" + Cond(*e.Hijos[0], a) + " AND " + Cond(*e.Hijos[1], a) + ")";
             case ClaseExpr::O: return "(" + Cond(*e.Hijos[0], a) + " OR " + Cond(*e.Hijos[1], a) + ")";
@@ -291,14 +299,14 @@ private:
             }
             case ClaseExpr::Entre: {
                 Comparables p = Preparar({Expr(*e.Hijos[0], a), Expr(*e.Hijos[1], a), Expr(*e.Hijos[2], a)});
-                return "(" + p.sql[0] + (p.texto ? kColacion : "") + (e.Negado ? " NOT" : "") + " BETWEEN " + p.sql[1] +
+                return "(" + p.sql[0] + (e.Negado ? " NOT" : "") + " BETWEEN " + p.sql[1] +
                        " AND " + p.sql[2] + ")";
             }
             case ClaseExpr::EnLista: {
                 std::vector<Escrito> ops;
                 for (const auto& h : e.Hijos) ops.push_back(Expr(*h, a));
                 Comparables p = Preparar(ops);
-                std::string s = "(" + p.sql[0] + (p.texto ? kColacion : "") + (e.Negado ? " NOT IN (" : " IN (");
+                std::string s = "(" + p.sql[0] + (e.Negado ? " NOT IN (" : " IN (");
                 for (size_t i = 1; i < p.sql.size(); ++i) s += (i > 1 ? ", " : "") + p.sql[i];
                 return s + "))";
             }
@@ -310,8 +318,8 @@ private:
                 const TipoSql& t = salida[0].Tipo;
                 if (!x.tipo.Conocido() || !t.Conocido()) Rechazar("IN with a value of unknown type");
                 if (x.tipo.EsTexto() && t.EsTexto())
-                    return "(rtrim(" + x.sql + ")" + kColacion + (e.Negado ? " NOT IN " : " IN ") +
-                           "(SELECT rtrim(s.v) FROM (" + sub + ") AS s (v)))";
+                    return "(" + Clave(x.sql) + (e.Negado ? " NOT IN " : " IN ") + "(SELECT " + Clave("s.v") +
+                           " FROM (" + sub + ") AS s (v)))";
                 if (x.tipo.EsTexto() != t.EsTexto() || x.tipo.EsFecha() != t.EsFecha())
                     Rechazar("IN comparing values of different types");
                 return "(" + x.sql + (e.Negado ? " NOT IN (" : " IN (") + sub + "))";
@@ -472,7 +480,7 @@ private:
         for (; i + 1 < fin + 1 && i < fin; i += 2) {
             if (e.TieneOperando) {
                 Comparables p = Preparar({operando, Expr(*e.Hijos[i], a)});
-                condiciones.push_back("(" + p.sql[0] + (p.texto ? kColacion : "") + " = " + p.sql[1] + ")");
+                condiciones.push_back("(" + p.sql[0] + " = " + p.sql[1] + ")");
             } else {
                 condiciones.push_back(Cond(*e.Hijos[i], a));
             }
@@ -530,7 +538,8 @@ private:
             r.tipo = args[0].tipo;
             if (e.Distinto) Rechazar(n + "(DISTINCT)");
             // The stored value of the least or greatest under the collation.
-            r.sql = Minusculas(n) + "(" + args[0].sql + (args[0].tipo.EsTexto() ? kColacion : "") + ")";
+            r.sql = args[0].tipo.EsTexto() ? "holdara." + Minusculas(n) + "(" + ComoTexto(args[0]) + ")"
+                                           : Minusculas(n) + "(" + args[0].sql + ")";
             return r;
         }
         if (n == "SUM" || n == "AVG") {
@@ -606,7 +615,7 @@ private:
         if (n == "NULLIF") {
             exigir(2, 2);
             Comparables p = Preparar({args[0], args[1]});
-            r.sql = "CASE WHEN (" + p.sql[0] + (p.texto ? kColacion : "") + " = " + p.sql[1] + ") THEN NULL ELSE " +
+            r.sql = "CASE WHEN (" + p.sql[0] + " = " + p.sql[1] + ") THEN NULL ELSE " +
                     args[0].sql + " END";
             r.tipo = args[0].tipo;
             return r;
@@ -881,7 +890,7 @@ private:
                     bool local = unica && (o.Expr->Clase != ClaseExpr::Columna || a.Buscar(o.Expr->Partes));
                     if (local && !(k && unica->Distinto)) {
                         Escrito e = Expr(*o.Expr, a);
-                        x = e.tipo.EsTexto() ? "rtrim(" + e.sql + ")" + kColacion : e.sql;
+                        x = e.tipo.EsTexto() ? Clave(e.sql) : e.sql;
                     } else if (k) {
                         if (salida[k - 1].Tipo.EsTexto()) Rechazar("ORDER BY a text alias");
                         x = std::to_string(k);

@@ -1,8 +1,11 @@
 #include "db/postgres/InstalacionPostgres.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "db/ado/Motor.h"
+#include "db/sqlite/ColacionHoldara.h"
 
 namespace holdara {
 
@@ -10,7 +13,44 @@ namespace {
 
 // Raised by the schema's functions, read back by LeerError.
 constexpr const char* kPrefijoError = "holdara[";
-constexpr const char* kVersion = "2";
+constexpr const char* kVersion = "3";
+
+// A UTF-8 text as an escaped literal: every character outside printable
+// ASCII written as \uXXXX or \U00XXXXXX, so the statement is plain ASCII.
+std::string Escapado(std::string_view t) {
+    std::string r = "E'";
+    for (size_t i = 0; i < t.size();) {
+        auto b = static_cast<unsigned char>(t[i]);
+        uint32_t cp = b;
+        size_t largo = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        if (largo > 1) {
+            cp = b & (0xFF >> (largo + 1));
+            for (size_t k = 1; k < largo; ++k) cp = (cp << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+        }
+        i += largo;
+        char x[16];
+        if (cp == '\\' || cp == '\'') {
+            r += '\\';
+            r += static_cast<char>(cp);
+        } else if (cp >= 0x20 && cp < 0x7F) {
+            r += static_cast<char>(cp);
+        } else {
+            std::snprintf(x, sizeof x, cp > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(cp));
+            r += x;
+        }
+    }
+    return r + "'";
+}
+
+// holdara.clave(t): the key that orders and equals texts as the embedded
+// engine's HOLDARA_CI_AS does (SQL Server's Spanish case-insensitive order),
+// compared under the "C" collation. Built from the embedded collation's own maps.
+std::string FuncionClave() {
+    const ColacionHoldara::MapasOrden& m = ColacionHoldara::Mapas();
+    return "CREATE OR REPLACE FUNCTION holdara.clave(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
+           "SELECT (translate(rtrim(t), " + Escapado(m.PrimarioDe) + ", " + Escapado(m.PrimarioA) + ") || chr(1) || "
+           "translate(rtrim(t), " + Escapado(m.PlegadoDe) + ", " + Escapado(m.PlegadoA) + ")) COLLATE \"C\" $$";
+}
 
 }  // namespace
 
@@ -109,6 +149,16 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(CASE parte
   WHEN 'hour' THEN (extract(epoch FROM date_trunc('hour', b)) - extract(epoch FROM date_trunc('hour', a))) / 3600
   WHEN 'minute' THEN (extract(epoch FROM date_trunc('minute', b)) - extract(epoch FROM date_trunc('minute', a))) / 60
   ELSE extract(epoch FROM date_trunc('second', b)) - extract(epoch FROM date_trunc('second', a)) END AS integer) $$)",
+        FuncionClave(),
+        // MIN and MAX of texts by that key: the stored value of the least or greatest.
+        R"(CREATE OR REPLACE FUNCTION holdara.menor(a text, b text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN a IS NULL THEN b WHEN b IS NULL THEN a WHEN holdara.clave(b) COLLATE "C" < holdara.clave(a) THEN b ELSE a END $$)",
+        R"(CREATE OR REPLACE FUNCTION holdara.mayor(a text, b text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN a IS NULL THEN b WHEN b IS NULL THEN a WHEN holdara.clave(b) COLLATE "C" > holdara.clave(a) THEN b ELSE a END $$)",
+        "CREATE OR REPLACE AGGREGATE holdara.min(text) (SFUNC = holdara.menor, STYPE = text, COMBINEFUNC = holdara.menor, "
+        "PARALLEL = SAFE)",
+        "CREATE OR REPLACE AGGREGATE holdara.max(text) (SFUNC = holdara.mayor, STYPE = text, COMBINEFUNC = holdara.mayor, "
+        "PARALLEL = SAFE)",
         std::string("COMMENT ON SCHEMA holdara IS 'holdara ") + kVersion + "'",
     };
     return s;

@@ -1,5 +1,7 @@
 #include "db/sqlite/ColacionHoldara.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace holdara {
@@ -352,6 +354,35 @@ std::optional<uint32_t> ColacionHoldara::PrimerCaracter(std::string_view texto) 
     if (texto.empty()) return std::nullopt;
     size_t i = 0;
     return Decodificar(texto, i);
+}
+
+const ColacionHoldara::MapasOrden& ColacionHoldara::Mapas() {
+    static const MapasOrden m = [] {
+        // Every character whose weight is not its own code point above the
+        // letters: the Latin-1 block and the four Windows-1252 letters beyond it.
+        std::vector<uint32_t> dominio;
+        for (uint32_t cp = 1; cp < 0x100; ++cp) dominio.push_back(cp);
+        for (uint32_t cp : {0x152u, 0x153u, 0x160u, 0x161u, 0x178u, 0x17Du, 0x17Eu}) dominio.push_back(cp);
+        std::vector<uint32_t> pesos;
+        for (uint32_t cp : dominio) pesos.push_back(Primario(Plegar(cp)));
+        std::vector<uint32_t> distintos = pesos;
+        std::sort(distintos.begin(), distintos.end());
+        distintos.erase(std::unique(distintos.begin(), distintos.end()), distintos.end());
+        MapasOrden r;
+        for (size_t i = 0; i < dominio.size(); ++i) {
+            auto rango = static_cast<uint32_t>(std::lower_bound(distintos.begin(), distintos.end(), pesos[i]) -
+                                               distintos.begin());
+            if (2 + rango > 0xFF || pesos[i] >= 0x10000u) throw std::logic_error("ColacionHoldara: weights beyond the map");
+            Codificar(dominio[i], r.PrimarioDe);
+            Codificar(2 + rango, r.PrimarioA);
+            if (Plegar(dominio[i]) != dominio[i]) {
+                Codificar(dominio[i], r.PlegadoDe);
+                Codificar(Plegar(dominio[i]), r.PlegadoA);
+            }
+        }
+        return r;
+    }();
+    return m;
 }
 
 }  // namespace holdara

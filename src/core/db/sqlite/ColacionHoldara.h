@@ -55,6 +55,18 @@ public:
 
     // The first code point of a UTF-8 text (for ESCAPE), nothing when empty.
     static std::optional<uint32_t> PrimerCaracter(std::string_view texto);
+
+    // HOLDARA_CI_AS as character maps, for an engine that can only replace
+    // characters (PostgreSQL's translate): with the trailing blanks removed,
+    //   translate(t, PrimarioDe, PrimarioA) + U+0001 + translate(t, PlegadoDe, PlegadoA)
+    // compared code point by code point orders and equals texts exactly as
+    // CompararLinguistico. Each character of PrimarioA stands for a first-level
+    // weight (U+0002 to U+00FF, in the weights' order); characters the map
+    // leaves alone weigh as themselves, above all of them. UTF-8 texts.
+    struct MapasOrden {
+        std::string PrimarioDe, PrimarioA, PlegadoDe, PlegadoA;
+    };
+    static const MapasOrden& Mapas();
 };
 
 }  // namespace holdara
