@@ -98,6 +98,7 @@ std::vector<std::string> Conjuntos(Recordset rs) {
 struct Respuesta {
     std::vector<std::string> filas;
     std::vector<int> tipos;
+    std::vector<std::string> nombres;
     bool fallo = false;
     int32_t numero = 0, nativo = 0;
     std::string descripcion;
@@ -108,7 +109,10 @@ Respuesta Ejecutar(Connection& cn, const std::string& sql) {
     try {
         Recordset rs = cn.Execute(sql);
         if (rs.State() == adStateOpen)
-            for (long i = 0; i < rs.Fields().Count(); ++i) r.tipos.push_back(rs.Fields().Item(i).Type());
+            for (long i = 0; i < rs.Fields().Count(); ++i) {
+                r.tipos.push_back(rs.Fields().Item(i).Type());
+                r.nombres.push_back(rs.Fields().Item(i).Name());
+            }
         r.filas = Filas(rs);
     } catch (const ErrorMotor& e) {
         r.fallo = true;
@@ -211,6 +215,7 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
             EXPECT_FALSE(r.fallo) << r.nativo << ": " << r.descripcion;
             EXPECT_EQ(r.filas, c.Filas);
             if (!c.Tipos.empty() && !r.fallo) EXPECT_EQ(r.tipos, c.Tipos) << "column types";
+            if (!c.Nombres.empty() && !r.fallo) EXPECT_EQ(r.nombres, c.Nombres) << "column headers";
         }
         if (!c.Comprobar.empty()) {
             Respuesta despues = Ejecutar(*cn, c.Comprobar);

@@ -556,6 +556,105 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Preparar = {kT, "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b')"},
          .Sentencia = "UPDATE T SET v = 'x' SELECT @@ROWCOUNT",
          .Filas = {"2"}},
+
+        // ---- Spanish order on columns and expressions ----
+        {.Nombre = "ORDER BY con la eñe como letra propia",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('Peña') INSERT INTO T (k) VALUES ('Nube') "
+                          "INSERT INTO T (k) VALUES ('Penz') INSERT INTO T (k) VALUES ('Ñu')"},
+         .Sentencia = "SELECT k FROM T ORDER BY k",
+         .Filas = {"Nube", "Ñu", "Penz", "Peña"}},
+        {.Nombre = "comparaciones de literales y concatenaciones con la eñe",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('Ñu', 'Peña')"},
+         .Sentencia = "SELECT CASE WHEN 'Ñu' < 'Nz' THEN 1 ELSE 0 END, CASE WHEN k > 'Nz' THEN 1 ELSE 0 END, "
+                      "CASE WHEN v + '' > 'Penz' THEN 1 ELSE 0 END, CASE WHEN 'peña' + ' ' = 'PEÑA' THEN 1 ELSE 0 END, "
+                      "CASE WHEN v BETWEEN 'Peña' AND 'PEÑA  ' THEN 1 ELSE 0 END, CASE WHEN v LIKE 'PEÑ%' THEN 1 ELSE 0 END FROM T",
+         .Filas = {"0|1|1|1|1|1"}},
+        {.Nombre = "MIN y MAX con la eñe",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('Ñu') INSERT INTO T (k) VALUES ('Nz') INSERT INTO T (k) VALUES ('Oz')"},
+         .Sentencia = "SELECT MIN(k), MAX(k), (SELECT MAX(k) FROM T WHERE k < 'O') FROM T",
+         .Filas = {"Nz|Oz|Ñu"}},
+
+        // ---- values SQL Server answers otherwise than a plain engine would ----
+        {.Nombre = "subconsulta escalar de dos filas",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b')"},
+         .Sentencia = "SELECT (SELECT k FROM T)",
+         .Error = 512},
+        {.Nombre = "subconsulta escalar correlacionada de una fila o ninguna",
+         .Preparar = {kT, kU, "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b') "
+                              "INSERT INTO U (k, w) VALUES ('A', 'x')"},
+         .Sentencia = "SELECT k, (SELECT w FROM U WHERE U.k = T.k), (SELECT COUNT(*) FROM U WHERE U.k = T.k) FROM T ORDER BY k",
+         .Filas = {"a|x|1", "b|NULL|0"}},
+        {.Nombre = "money a INT redondea, decimal a INT trunca",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
+         .Sentencia = "SELECT CAST(CAST(2.5 AS MONEY) AS INT), CAST(CAST(2.5 AS DECIMAL(5,1)) AS INT), "
+                      "CAST(CAST(-2.5 AS MONEY) AS INT), CAST(CAST(-2.5 AS DECIMAL(5,1)) AS INT), "
+                      "CAST(CAST(2.4999 AS MONEY) AS INT), CAST(CAST(n AS MONEY) / 2 AS INT), "
+                      "CAST(CAST(-n AS MONEY) / 2 AS INT) FROM T",
+         .Filas = {"3|2|-3|-2|2|3|-3"}},
+        {.Nombre = "ASCII y CHAR por la pagina de codigos 1252",
+         .Sentencia = "SELECT ASCII('€'), CHAR(128), ASCII('‚'), ASCII('Ÿ'), CHAR(159), ASCII('ñ'), CHAR(241), "
+                      "ASCII('A'), CHAR(65), ASCII(N'Ω'), CHAR(129), CHAR(256), CHAR(-1), ASCII(''), ASCII(NULL)",
+         .Filas = {"128|€|130|159|Ÿ|241|ñ|65|A|63|NULL|NULL|NULL|NULL|NULL"}},
+        {.Nombre = "CHAR de todos los especiales de 1252",
+         .Sentencia = "SELECT CHAR(128) + CHAR(130) + CHAR(131) + CHAR(132) + CHAR(133) + CHAR(134) + CHAR(135) + "
+                      "CHAR(136) + CHAR(137) + CHAR(138) + CHAR(139) + CHAR(140) + CHAR(142) + CHAR(145) + CHAR(146) + "
+                      "CHAR(147) + CHAR(148) + CHAR(149) + CHAR(150) + CHAR(151) + CHAR(152) + CHAR(153) + CHAR(154) + "
+                      "CHAR(155) + CHAR(156) + CHAR(158) + CHAR(159), ASCII('ƒ') + ASCII('Œ') + ASCII('Ž') + ASCII('™')",
+         .Filas = {"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ|566"}},
+        {.Nombre = "CONVERT de money a texto con estilo",
+         .Sentencia = "SELECT CONVERT(VARCHAR, CAST(1234567.8912 AS MONEY), 1), CONVERT(VARCHAR, CAST(1234567.8912 AS MONEY), 0), "
+                      "CONVERT(VARCHAR, CAST(1234.5678 AS MONEY), 2), CONVERT(VARCHAR(20), CAST(-1234.5 AS MONEY), 1), "
+                      "CAST(CAST(12.345 AS MONEY) AS VARCHAR), CONVERT(VARCHAR, CAST(0.0051 AS MONEY), 1)",
+         .Filas = {"1,234,567.89|1234567.89|1234.5678|-1,234.50|12.35|0.01"}},
+        {.Nombre = "CONVERT de money con un estilo que no es de money",
+         .Sentencia = "SELECT CONVERT(VARCHAR, CAST(1 AS MONEY), 3)",
+         .Error = 281},
+        {.Nombre = "REPLICATE con una cuenta negativa",
+         .Sentencia = "SELECT REPLICATE('ab', -1), REPLICATE('ab', 0), REPLICATE('ab', 2)",
+         .Filas = {"NULL||abab"}},
+        {.Nombre = "columna sin nombre",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "SELECT 1, k AS nombre, k, UPPER(k) FROM T",
+         .Filas = {"1|a|a|A"},
+         .Nombres = {"", "nombre", "k", ""}},
+
+        // ---- SQL Server's text and number functions ----
+        {.Nombre = "STUFF",
+         .Sentencia = "SELECT STUFF('abcdef', 2, 3, 'ijklmn'), STUFF('abc', 4, 0, 'x'), STUFF('abc', 0, 1, 'x'), "
+                      "STUFF('abc', 2, -1, 'x'), STUFF('abc', 2, 10, 'x'), STUFF('abc', 2, 1, NULL), STUFF(NULL, 1, 1, 'x'), "
+                      "STUFF('abc', 3, 0, 'x'), STUFF('peña', 3, 1, 'ñ')",
+         .Filas = {"aijklmnef|NULL|NULL|NULL|ax|ac|NULL|abxc|peña"}},
+        {.Nombre = "PATINDEX con comodines",
+         .Sentencia = "SELECT PATINDEX('%ter%', 'interesting data'), PATINDEX('%en_ure%', 'Please ensure the door is locked!'), "
+                      "PATINDEX('%[^ 0-9A-z]%', 'Please ensure the door is locked!'), PATINDEX('ab%', 'abc'), "
+                      "PATINDEX('b%', 'abc'), PATINDEX('%c', 'abc'), PATINDEX('%x%', 'abc'), PATINDEX('%b%', NULL), "
+                      "PATINDEX('%Ñ%', 'peña')",
+         .Filas = {"3|8|33|1|0|3|0|NULL|3"}},
+        {.Nombre = "REVERSE",
+         .Sentencia = "SELECT REVERSE('Peña'), REVERSE(''), REVERSE(NULL)",
+         .Filas = {"añeP||NULL"}},
+        {.Nombre = "ISNUMERIC",
+         .Sentencia = "SELECT ISNUMERIC('$'), ISNUMERIC('1e5'), ISNUMERIC(''), ISNUMERIC('abc'), ISNUMERIC(' 12.5 '), "
+                      "ISNUMERIC('-'), ISNUMERIC('1,000.50'), ISNUMERIC('1.2.3'), ISNUMERIC(NULL), ISNUMERIC(12), "
+                      "ISNUMERIC('1e'), ISNUMERIC('.'), ISNUMERIC('€5')",
+         .Filas = {"1|1|0|0|1|1|1|0|0|1|0|1|1"}},
+        {.Nombre = "QUOTENAME",
+         .Sentencia = "SELECT QUOTENAME('abc[]def'), QUOTENAME('abc', '\"'), QUOTENAME('it''s', ''''), QUOTENAME('abc', 'x'), "
+                      "QUOTENAME(REPLICATE('a', 129)), LEN(QUOTENAME(REPLICATE('a', 128))), QUOTENAME(NULL)",
+         .Filas = {"[abc[]]def]|\"abc\"|'it''s'|NULL|NULL|130|NULL"}},
+        {.Nombre = "UNICODE y NCHAR",
+         .Sentencia = "SELECT UNICODE(N'Ñandú'), NCHAR(209), UNICODE(''), NCHAR(8364), NCHAR(65536), NCHAR(-1), UNICODE(NULL)",
+         .Filas = {"209|Ñ|NULL|€|NULL|NULL|NULL"}},
+        {.Nombre = "CONCAT",
+         .Sentencia = "SELECT CONCAT('a', NULL, 'b', 1), CONCAT(NULL, NULL)",
+         .Filas = {"ab1|"}},
+        {.Nombre = "POWER del tipo de su primer argumento",
+         .Sentencia = "SELECT POWER(2, 10), POWER(2, -1), POWER(2.0, 3), POWER(CAST(2 AS FLOAT), 0.5)",
+         .Filas = {"1024|0|8|1.414213562"}},
+        {.Nombre = "DATALENGTH",
+         .Sentencia = "SELECT DATALENGTH('abc '), DATALENGTH(N'abc'), DATALENGTH(1), DATALENGTH(CAST(1 AS MONEY)), "
+                      "DATALENGTH(NULL)",
+         .Filas = {"4|6|4|8|NULL"}},
     };
     return casos;
 }

@@ -41,6 +41,8 @@ struct CasoSentencia {
     std::vector<std::string> FilasConError;
     // ADO type codes (Field.Type) of the answer's columns, when the row checks them.
     std::vector<int> Tipos;
+    // The answer's column headers, when the row checks them.
+    std::vector<std::string> Nombres;
 };
 
 const std::vector<CasoSentencia>& TablaSentencias();

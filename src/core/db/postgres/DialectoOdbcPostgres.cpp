@@ -70,6 +70,10 @@ ErrorProveedor DialectoOdbcPostgres::Clasificar(const DiagnosticoOdbc& d, std::s
     if (Empieza(s, "23")) return e(CodigoError::IntegridadViolada, "23000", 547, m);
     if (s == "22001") return e(CodigoAdo::DatosTruncados, "22001", 8152, "String or binary data would be truncated.");
     if (s == "22012") return e(CodigoError::ErrorEnComando, "22012", 8134, "Divide by zero error encountered.");
+    if (s == "21000")
+        return e(CodigoError::ErrorEnComando, "21000", 512,
+                 "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , >, "
+                 ">= or when the subquery is used as an expression.");
     if (s == "22003") return e(CodigoAdo::ValorNoConvertible, "22003", 8115, "Arithmetic overflow error (" + m + ").");
     if ((s == "22P02" || s == "22018") && textosql::Contiene(m, "type numeric"))
         return e(CodigoAdo::ValorNoConvertible, "22018", 8114, "Error converting data type varchar to numeric.");

@@ -9,6 +9,7 @@
 #include "db/tsql/ErrorTsql.h"
 #include "db/tsql/PilaTsql.h"
 #include "db/tsql/FechasTsql.h"
+#include "db/tsql/FuncionesTexto.h"
 #include "db/tsql/ReglasTipo.h"
 
 namespace holdara {
@@ -594,7 +595,7 @@ private:
         }
         if (n == "REPLICATE" || n == "SPACE") {
             exigir(n == "SPACE" ? 1 : 2, n == "SPACE" ? 1 : 2);
-            r.sql = n == "SPACE" ? "repeat(' ', " + entero(0) + ")" : "repeat(" + texto(0) + ", " + entero(1) + ")";
+            r.sql = n == "SPACE" ? "repeat(' ', " + entero(0) + ")" : "holdara.replicate(" + texto(0) + ", " + entero(1) + ")";
             r.tipo = tipoDe();
             return r;
         }
@@ -672,6 +673,56 @@ private:
             }
             return r;
         }
+        if (n == "ISNUMERIC" && args.size() == 1 && (args[0].tipo.EsNumero() || args[0].tipo.Clase == ClaseTipo::Nulo)) {
+            r.sql = "CASE WHEN " + args[0].sql + " IS NULL THEN 0 ELSE 1 END";
+            r.tipo = TipoSql::Entero();
+            return r;
+        }
+        if (const auto* f = tsql::FuncionesTexto::Buscar(n)) {
+            exigir(f->minimo, f->maximo);
+            r.sql = "holdara." + std::string(f->nombre) + "(";
+            for (size_t i = 0; i < args.size(); ++i) r.sql += (i ? ", " : "") + ((f->enteros & (1u << i)) ? entero(i) : texto(i));
+            r.sql += ")";
+            r.tipo = tipoDe();
+            return r;
+        }
+        if (n == "CONCAT") {
+            if (args.size() < 2) exigir(2, 254);
+            r.sql = "concat(";
+            for (size_t i = 0; i < args.size(); ++i) r.sql += (i ? ", " : "") + texto(i);
+            r.sql += ")";
+            r.tipo = tipoDe();
+            return r;
+        }
+        if (n == "POWER") {
+            exigir(2, 2);
+            if (!args[0].tipo.EsNumero() || !args[1].tipo.EsNumero()) Rechazar("POWER of " + args[0].tipo.Sql());
+            // The first argument's type, as SQL Server gives it: an integer power is truncated.
+            r.tipo = tipoDe();
+            if (r.tipo.Clase == ClaseTipo::Flotante)
+                r.sql = "power(CAST(" + args[0].sql + " AS double precision), " + args[1].sql + ")";
+            else if (r.tipo.Clase == ClaseTipo::Entero)
+                r.sql = "CAST(trunc(power(CAST(" + args[0].sql + " AS double precision), " + args[1].sql + ")) AS " +
+                        TipoPostgres(r.tipo) + ")";
+            else
+                r.sql = "CAST(round(power(CAST(" + args[0].sql + " AS numeric), CAST(" + args[1].sql + " AS numeric)), " +
+                        std::to_string(r.tipo.Clase == ClaseTipo::Moneda ? 4 : r.tipo.Escala) + ") AS " +
+                        TipoPostgres(r.tipo) + ")";
+            return r;
+        }
+        if (n == "DATALENGTH") {
+            exigir(1, 1);
+            r.tipo = TipoSql::Entero();
+            if (args[0].tipo.Clase == ClaseTipo::Nulo)
+                r.sql = "CAST(NULL AS integer)";
+            else if (int bytes = ReglasTipo::BytesFijos(args[0].tipo))
+                r.sql = "CASE WHEN " + args[0].sql + " IS NULL THEN NULL ELSE " + std::to_string(bytes) + " END";
+            else if (args[0].tipo.EsTexto())
+                r.sql = std::string(args[0].tipo.Unicode ? "2 * " : "") + "length(" + texto(0) + ")";
+            else
+                Rechazar("DATALENGTH of " + args[0].tipo.Sql());
+            return r;
+        }
         Rechazar("The function " + n);
     }
 
@@ -680,7 +731,14 @@ private:
         Escrito r;
         r.nodo = &e;
         r.tipo = e.Tipo;
-        if (e.Hijos.size() > 1) Rechazar("CONVERT with a style");
+        int estilo = -1;
+        if (e.Hijos.size() > 1) {
+            const Expresion& st = *e.Hijos[1];
+            if (st.Clase != ClaseExpr::Numero || st.Texto.find_first_of(".eE") != std::string::npos || !e.Tipo.EsTexto() ||
+                x.tipo.Clase != ClaseTipo::Moneda)
+                Rechazar("CONVERT with a style");
+            estilo = std::stoi(st.Texto.substr(0, 6));
+        }
         const TipoSql& t = e.Tipo;
         if (x.tipo.Clase == ClaseTipo::Nulo) {
             r.sql = "CAST(NULL AS " + TipoPostgres(t) + ")";
@@ -700,6 +758,19 @@ private:
                     r.sql = "CAST(" + v + " AS text)";
                 return r;
             }
+            if (x.tipo.Clase == ClaseTipo::Moneda || x.tipo.Clase == ClaseTipo::Decimal) {
+                // Money as SQL Server writes it in the style; a decimal with its type's scale.
+                std::string v = x.tipo.Clase == ClaseTipo::Moneda
+                                    ? "holdara.moneda_texto(" + x.sql + ", " + std::to_string(std::max(estilo, 0)) + ")"
+                                    : "CAST(CAST(" + x.sql + " AS " + TipoPostgres(x.tipo) + ") AS text)";
+                int largo = t.Longitud == 0 ? 30 : t.Longitud;
+                r.sql = largo < 0 ? v
+                                  : "(SELECT CASE WHEN length(s.v) > " + std::to_string(largo) +
+                                        " THEN holdara.error(8115, 'Arithmetic overflow error converting numeric to data "
+                                        "type " + t.Nombre + ".', NULL::text) ELSE s.v END FROM (SELECT " + v +
+                                        ") AS s (v))";
+                return r;
+            }
             Rechazar("CAST from " + x.tipo.Sql() + " to text");
         }
         if (t.Clase == ClaseTipo::Moneda && (x.tipo.EsTexto() || x.tipo.EsNumero()) && x.tipo.Clase != ClaseTipo::Flotante) {
@@ -717,8 +788,9 @@ private:
                 return r;
             }
             if (t.Clase == ClaseTipo::Entero && (x.tipo.Clase == ClaseTipo::Decimal || x.tipo.Clase == ClaseTipo::Moneda)) {
-                // SQL Server truncates towards zero; PostgreSQL would round.
-                r.sql = "CAST(trunc(" + x.sql + ") AS " + TipoPostgres(t) + ")";
+                // SQL Server truncates a decimal towards zero and rounds money (half away from zero).
+                r.sql = "CAST(" + std::string(x.tipo.Clase == ClaseTipo::Moneda ? "round(" : "trunc(") + x.sql + ") AS " +
+                        TipoPostgres(t) + ")";
                 return r;
             }
             Rechazar("CAST from " + x.tipo.Sql() + " to " + t.Sql());

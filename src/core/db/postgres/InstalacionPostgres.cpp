@@ -6,6 +6,7 @@
 
 #include "db/ado/Motor.h"
 #include "db/sqlite/ColacionHoldara.h"
+#include "util/Cp1252.h"
 
 namespace holdara {
 
@@ -50,6 +51,27 @@ std::string FuncionClave() {
     return "CREATE OR REPLACE FUNCTION holdara.clave(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ "
            "SELECT (translate(rtrim(t), " + Escapado(m.PrimarioDe) + ", " + Escapado(m.PrimarioA) + ") || chr(1) || "
            "translate(rtrim(t), " + Escapado(m.PlegadoDe) + ", " + Escapado(m.PlegadoA) + ")) COLLATE \"C\" $$";
+}
+
+// ASCII and CHAR through Windows-1252, as SQL Server's single-byte texts:
+// the code page's 32 characters of 0x80 to 0x9F from the program's own table.
+std::string Altos1252() {
+    std::string bytes;
+    for (int b = 0x80; b < 0xA0; ++b) bytes += static_cast<char>(b);
+    return Escapado(Cp1252::AUtf8(bytes));
+}
+
+std::string FuncionAscii() {
+    const std::string altos = Altos1252();
+    return "CREATE OR REPLACE FUNCTION holdara.ascii(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ "
+           "SELECT CASE WHEN t IS NULL OR length(t) = 0 THEN NULL WHEN ascii(t) < 128 OR ascii(t) BETWEEN 160 AND 255 THEN ascii(t) "
+           "WHEN strpos(" + altos + ", chr(ascii(t))) > 0 THEN 127 + strpos(" + altos + ", chr(ascii(t))) ELSE 63 END $$";
+}
+
+std::string FuncionChar() {
+    return "CREATE OR REPLACE FUNCTION holdara.char(n integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$ "
+           "SELECT CASE WHEN n NOT BETWEEN 0 AND 255 OR n IN (129, 141, 143, 144, 157) THEN NULL "
+           "WHEN n BETWEEN 128 AND 159 THEN substr(" + Altos1252() + ", n - 127, 1) ELSE chr(n) END $$";
 }
 
 }  // namespace
@@ -159,6 +181,52 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(CASE parte
         "PARALLEL = SAFE)",
         "CREATE OR REPLACE AGGREGATE holdara.max(text) (SFUNC = holdara.mayor, STYPE = text, COMBINEFUNC = holdara.mayor, "
         "PARALLEL = SAFE)",
+        // SQL Server's text functions, with the same answers as the embedded engine's (FuncionesTexto).
+        R"(CREATE OR REPLACE FUNCTION holdara.replicate(t text, n integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN n < 0 THEN NULL ELSE repeat(t, n) END $$)",
+        R"(CREATE OR REPLACE FUNCTION holdara.stuff(t text, inicio integer, largo integer, nuevo text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN t IS NULL OR inicio IS NULL OR largo IS NULL OR inicio < 1 OR largo < 0 OR inicio > length(t) THEN NULL
+    ELSE overlay(t PLACING coalesce(nuevo, '') FROM inicio FOR largo) END $$)",
+        R"(CREATE OR REPLACE FUNCTION holdara.patindex(p text, t text) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF p IS NULL OR t IS NULL THEN RETURN NULL; END IF;
+  IF length(p) = 0 THEN RETURN 0; END IF;
+  IF left(p, 1) COLLATE "C" <> '%' THEN RETURN CASE WHEN holdara.like(t, p) THEN 1 ELSE 0 END; END IF;
+  FOR i IN 1 .. length(t) LOOP
+    IF holdara.like(substr(t, i), substr(p, 2)) THEN RETURN i; END IF;
+  END LOOP;
+  RETURN 0;
+END $$)",
+        R"(CREATE OR REPLACE FUNCTION holdara.reverse(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT reverse(t) $$)",
+        // Converts to int, numeric, money or float: money takes a currency sign and commas.
+        R"(CREATE OR REPLACE FUNCTION holdara.isnumeric(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN t IS NULL OR btrim(t, ' ') COLLATE "C" = '' THEN 0
+    WHEN btrim(t, ' ') COLLATE "C" ~ '^([+-][$€£¥¢¤]?|[$€£¥¢¤][+-]?)?[0-9,]*([.][0-9]*)?$' THEN 1
+    WHEN btrim(t, ' ') COLLATE "C" ~ '^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eEdD][+-]?[0-9]+)?$' THEN 1
+    ELSE 0 END $$)",
+        R"(CREATE OR REPLACE FUNCTION holdara.quotename(t text, q text DEFAULT '[') RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN t IS NULL OR q IS NULL OR length(t) > 128 THEN NULL
+    WHEN q COLLATE "C" IN ('[', ']') THEN '[' || replace(t COLLATE "C", ']', ']]') || ']'
+    WHEN q COLLATE "C" IN ('(', ')') THEN '(' || replace(t COLLATE "C", ')', '))') || ')'
+    WHEN q COLLATE "C" IN ('<', '>') THEN '<' || replace(t COLLATE "C", '>', '>>') || '>'
+    WHEN q COLLATE "C" IN ('{', '}') THEN '{' || replace(t COLLATE "C", '}', '}}') || '}'
+    WHEN q COLLATE "C" IN ('"', '''', '`') THEN q || replace(t COLLATE "C", q, q || q) || q
+    END $$)",
+        R"(CREATE OR REPLACE FUNCTION holdara.unicode(t text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN length(t) > 0 THEN ascii(t) END $$)",
+        R"(CREATE OR REPLACE FUNCTION holdara.nchar(n integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN n BETWEEN 1 AND 65535 AND n NOT BETWEEN 55296 AND 57343 THEN chr(n) END $$)",
+        FuncionAscii(),
+        FuncionChar(),
+        // CONVERT(varchar, money, style): 0 two decimals, 1 with thousands separators, 2 and 126 four decimals.
+        R"(CREATE OR REPLACE FUNCTION holdara.moneda_texto(v numeric, estilo integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN estilo IN (0, 1, 2, 126) THEN
+    to_char(round(v, CASE WHEN estilo <= 1 THEN 2 ELSE 4 END), CASE estilo
+      WHEN 0 THEN 'FM99999999999999999990.00' WHEN 1 THEN 'FM999,999,999,999,999,999,990.00'
+      ELSE 'FM99999999999999999990.0000' END)
+    ELSE holdara.error(281, estilo || ' is not a valid style number when converting from money to a character string.',
+                       NULL::text) END $$)",
         std::string("COMMENT ON SCHEMA holdara IS 'holdara ") + kVersion + "'",
     };
     return s;

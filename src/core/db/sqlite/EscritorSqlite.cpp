@@ -10,6 +10,7 @@
 #include "db/tsql/Ambito.h"
 #include "db/tsql/ConversionesTsql.h"
 #include "db/tsql/ErrorTsql.h"
+#include "db/tsql/FuncionesTexto.h"
 #include "db/tsql/PilaTsql.h"
 #include "db/sqlite/EsquemaSqlite.h"
 #include "db/tsql/ReglasTipo.h"
@@ -134,8 +135,8 @@ bool NecesitaConversion(const TipoSql& de, const TipoSql& a, bool asignacion) {
 // Names of SQL Server's functions this layer does not run: refused by name.
 bool FuncionDelServidor(const std::string& n) {
     static const std::unordered_set<std::string> f = {
-        "NEWID", "NEWSEQUENTIALID", "ISNUMERIC", "DATENAME", "PATINDEX", "STUFF", "SOUNDEX", "DIFFERENCE",
-        "QUOTENAME", "FORMAT", "CONCAT_WS", "STRING_AGG", "CHOOSE", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE",
+        "NEWID", "NEWSEQUENTIALID", "DATENAME", "SOUNDEX", "DIFFERENCE",
+        "FORMAT", "CONCAT_WS", "STRING_AGG", "CHOOSE", "ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE",
         "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "OBJECT_ID", "OBJECT_NAME", "DB_NAME", "DB_ID", "USER_NAME",
         "USER_ID", "SUSER_SNAME", "SUSER_NAME", "HOST_NAME", "APP_NAME", "IDENT_CURRENT", "IDENT_SEED", "IDENT_INCR",
         "EOMONTH", "DATEFROMPARTS", "DATETIMEFROMPARTS", "SYSUTCDATETIME", "GETUTCDATE", "SYSDATETIMEOFFSET",
@@ -144,7 +145,7 @@ bool FuncionDelServidor(const std::string& n) {
         "ERROR_NUMBER", "ERROR_LINE", "ERROR_SEVERITY", "ERROR_STATE", "ERROR_PROCEDURE", "XACT_STATE", "STDEV",
         "STDEVP", "VAR", "VARP", "GROUPING", "GROUPING_ID", "CHECKSUM_AGG", "LOG", "LOG10", "EXP", "PI", "RAND",
         "SIN", "COS", "TAN", "COT", "ATAN", "ATN2", "ASIN", "ACOS", "DEGREES", "RADIANS", "STRING_SPLIT", "TRANSLATE",
-        "UNICODE", "NCHAR", "REVERSE", "ISJSON", "JSON_VALUE", "JSON_QUERY", "JSON_MODIFY", "OPENJSON", "COMPRESS",
+        "ISJSON", "JSON_VALUE", "JSON_QUERY", "JSON_MODIFY", "OPENJSON", "COMPRESS",
         "DECOMPRESS", "SESSION_CONTEXT", "CONTEXT_INFO", "FORMATMESSAGE", "PARSENAME", "STRING_ESCAPE",
         "DATEDIFF_BIG", "DATETRUNC", "GREATEST", "LEAST", "PERCENTILE_CONT", "PERCENTILE_DISC", "CUME_DIST",
         "PERCENT_RANK", "APPROX_COUNT_DISTINCT", "IDENTITY", "@@VERSION", "SPACE_USED", "FILEPROPERTY",
@@ -453,6 +454,8 @@ private:
                 std::vector<ColumnaEsquema> salida;
                 r.sql = "(" + Consulta(*e.Sub, &a, salida) + ")";
                 if (!salida.empty()) r.tipo = salida[0].Tipo;
+                // SQLite would take the first row of several; SQL Server fails (512).
+                if (salida.size() == 1) r.sql = "(SELECT holdara_unico(" + Id(salida[0].Nombre) + ") FROM " + r.sql + ")";
                 return r;
             }
             default:
@@ -667,16 +670,7 @@ private:
         if (n == "DATALENGTH") {
             Aridad(e, 1, 1);
             const TipoSql& t = args[0].tipo;
-            int bytes = 0;
-            switch (t.Clase) {
-                case ClaseTipo::Entero: bytes = t.Nombre == "bigint" ? 8 : t.Nombre == "smallint" ? 2 : t.Nombre == "tinyint" ? 1 : 4; break;
-                case ClaseTipo::Bit: bytes = 1; break;
-                case ClaseTipo::Moneda: bytes = t.Nombre == "smallmoney" ? 4 : 8; break;
-                case ClaseTipo::Flotante: bytes = t.Nombre == "real" ? 4 : 8; break;
-                case ClaseTipo::Fecha: bytes = t.Nombre == "date" ? 3 : t.Nombre == "smalldatetime" ? 4 : 8; break;
-                case ClaseTipo::Decimal: bytes = t.Precision <= 9 ? 5 : t.Precision <= 19 ? 9 : t.Precision <= 28 ? 13 : 17; break;
-                default: break;
-            }
+            const int bytes = ReglasTipo::BytesFijos(t);
             if (bytes) return listo("(CASE WHEN " + uno(0) + " IS NULL THEN NULL ELSE " + std::to_string(bytes) + " END)");
             if (t.Unicode) return listo("(2 * length(" + uno(0) + "))");
             return listo("length(" + uno(0) + ")");
@@ -845,14 +839,16 @@ private:
             Aridad(e, 1, 1);
             return listo("holdara_esfecha(" + ComoTexto(args[0]) + ", " + Cadena(Orden()) + ")");
         }
-        if (n == "ASCII") {
-            Aridad(e, 1, 1);
-            return listo("unicode(" + ComoTexto(args[0]) + ")");
-        }
-        if (n == "CHAR") {
-            Aridad(e, 1, 1);
-            std::string x = uno(0);
-            return listo("(CASE WHEN " + x + " BETWEEN 0 AND 255 THEN char(" + x + ") END)");
+        if (const auto* f = tsql::FuncionesTexto::Buscar(n)) {
+            Aridad(e, f->minimo, f->maximo);
+            std::string s = "holdara_" + std::string(f->nombre) + "(";
+            for (size_t i = 0; i < args.size(); ++i) {
+                std::string x = !(f->enteros & (1u << i)) ? ComoTexto(args[i])
+                                : args[i].tipo.EsTexto() ? Convertir(args[i], TipoSql::Entero(), false)
+                                                         : uno(i);
+                s += (i ? ", " : "") + x;
+            }
+            return listo(s + ")");
         }
         if (FuncionDelServidor(n)) throw ErrorTsql::NoAdmitido("The function " + n);
         throw ErrorTsql(tsql::NativoTsql::FuncionDesconocida, "'" + n + "' is not a recognized built-in function name.");

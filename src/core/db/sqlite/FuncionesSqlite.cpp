@@ -20,6 +20,7 @@ SQLITE_EXTENSION_INIT3
 #include "db/tsql/ConversionesTsql.h"
 #include "db/tsql/ErrorTsql.h"
 #include "db/tsql/FechasTsql.h"
+#include "db/tsql/FuncionesTexto.h"
 #include "db/tsql/TipoSql.h"
 
 namespace holdara {
@@ -532,6 +533,111 @@ std::string FuncionesSqlite::MensajeError(int32_t nativo, std::string_view descr
     return std::string(kPrefijo) + std::to_string(nativo) + "): " + std::string(descripcion);
 }
 
+namespace {
+
+// ---- SQL Server's text functions (FuncionesTexto) and the one-row check of a scalar subquery ----
+
+using tsql::FuncionesTexto;
+
+void DevolverOpcional(sqlite3_context* c, const std::optional<std::string>& t) {
+    if (t) DevolverTexto(c, *t);
+    else sqlite3_result_null(c);
+}
+
+void DevolverOpcional(sqlite3_context* c, const std::optional<int64_t>& n) {
+    if (n) sqlite3_result_int64(c, *n);
+    else sqlite3_result_null(c);
+}
+
+void Stuff(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(3, a)) return sqlite3_result_null(c);
+    Llamar(c, [&] { DevolverOpcional(c, FuncionesTexto::Stuff(Texto(a[0]), Entero(a[1]), Entero(a[2]), Texto(a[3]))); });
+}
+
+void Patindex(sqlite3_context* c, int, sqlite3_value** a) {
+    if (AlgunNulo(2, a)) return sqlite3_result_null(c);
+    sqlite3_result_int64(c, FuncionesTexto::Patindex(Texto(a[0]), Texto(a[1])));
+}
+
+void Reverse(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    DevolverTexto(c, FuncionesTexto::Reverse(Texto(a[0])));
+}
+
+void EsNumerico(sqlite3_context* c, int, sqlite3_value** a) {
+    // Numbers are numeric; NULL is not.
+    if (Nulo(a[0])) return sqlite3_result_int(c, 0);
+    if (sqlite3_value_type(a[0]) != SQLITE_TEXT) return sqlite3_result_int(c, 1);
+    sqlite3_result_int(c, FuncionesTexto::EsNumerico(Texto(a[0])) ? 1 : 0);
+}
+
+void Quotename(sqlite3_context* c, int n, sqlite3_value** a) {
+    if (AlgunNulo(n, a)) return sqlite3_result_null(c);
+    DevolverOpcional(c, FuncionesTexto::Quotename(Texto(a[0]), n > 1 ? Texto(a[1]) : std::string_view("[")));
+}
+
+void Unicode(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    DevolverOpcional(c, FuncionesTexto::Unicode(Texto(a[0])));
+}
+
+void Nchar(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] { DevolverOpcional(c, FuncionesTexto::Nchar(Entero(a[0]))); });
+}
+
+void Ascii(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    DevolverOpcional(c, FuncionesTexto::Ascii(Texto(a[0])));
+}
+
+void Char(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] { DevolverOpcional(c, FuncionesTexto::Char(Entero(a[0]))); });
+}
+
+// holdara_unico(v): the value of a scalar subquery's only row; a second row
+// fails as SQL Server fails (512).
+struct Unico {
+    sqlite3_value* valor;
+    int64_t filas;
+};
+
+void PasoUnico(sqlite3_context* c, int, sqlite3_value** a) {
+    auto* u = static_cast<Unico*>(sqlite3_aggregate_context(c, sizeof(Unico)));
+    if (!u) return sqlite3_result_error_nomem(c);
+    if (++u->filas > 1)
+        return Fallar(c, ErrorTsql(512, "Subquery returned more than 1 value. This is not permitted when the subquery "
+                                        "follows =, !=, <, <= , >, >= or when the subquery is used as an expression."));
+    u->valor = sqlite3_value_dup(a[0]);
+}
+
+void FinUnico(sqlite3_context* c) {
+    auto* u = static_cast<Unico*>(sqlite3_aggregate_context(c, 0));
+    if (!u || !u->valor) return sqlite3_result_null(c);
+    sqlite3_result_value(c, u->valor);
+    sqlite3_value_free(u->valor);
+    u->valor = nullptr;
+}
+
+int RegistrarFuncionesTexto(sqlite3* db) {
+    static const Definicion funciones[] = {
+        {"holdara_stuff", 4, Stuff},         {"holdara_patindex", 2, Patindex}, {"holdara_reverse", 1, Reverse},
+        {"holdara_isnumeric", 1, EsNumerico}, {"holdara_quotename", 1, Quotename}, {"holdara_quotename", 2, Quotename},
+        {"holdara_unicode", 1, Unicode},     {"holdara_nchar", 1, Nchar},       {"holdara_ascii", 1, Ascii},
+        {"holdara_char", 1, Char},
+    };
+    const int banderas = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
+    for (const auto& f : funciones) {
+        int rc = sqlite3_create_function_v2(db, f.nombre, f.argumentos, banderas, nullptr, f.funcion, nullptr, nullptr,
+                                            nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return sqlite3_create_function_v2(db, "holdara_unico", 1, banderas, nullptr, nullptr, PasoUnico, FinUnico, nullptr);
+}
+
+}  // namespace
+
 int FuncionesSqlite::Registrar(sqlite3* db) {
     int rc = sqlite3_create_collation_v2(db, ColacionHoldara::Nombre, SQLITE_UTF8, nullptr,
                                          &ColacionHoldara::CompararSqlite, nullptr);
@@ -581,8 +687,10 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         if (rc != SQLITE_OK) return rc;
     }
     const int banderas = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
-    return sqlite3_create_function_v2(db, "holdara_suma_exacta", 1, banderas, nullptr, nullptr, SumarExacto,
-                                      FinSumaExacta, nullptr);
+    rc = sqlite3_create_function_v2(db, "holdara_suma_exacta", 1, banderas, nullptr, nullptr, SumarExacto, FinSumaExacta,
+                                    nullptr);
+    if (rc != SQLITE_OK) return rc;
+    return RegistrarFuncionesTexto(db);
 }
 
 }  // namespace holdara

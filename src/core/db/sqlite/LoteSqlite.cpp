@@ -123,6 +123,10 @@ void Juntar(std::optional<ResultadoConsulta>& primero, std::vector<ResultadoCons
 // Money and decimal columns keep the engine's reading.
 void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida) {
     if (salida.size() != r.Columnas.size()) return;
+    // A column without a name has an empty header, as on SQL Server (a server
+    // that needs a name for it gets one from the writer).
+    for (size_t c = 0; c < salida.size(); ++c)
+        if (salida[c].Nombre.empty()) r.Columnas[c].Nombre.clear();
     using Clase = ResultadoConsulta::Clase;
     const size_t filas = r.NumFilas();
     auto todas = [&](size_t c, const std::function<bool(size_t, Clase)>& admite) {

@@ -6,6 +6,7 @@
 
 #include "comun/DecimalExacto.h"
 #include "db/tsql/ConversionesTsql.h"
+#include "db/tsql/FuncionesTexto.h"
 #include "db/tsql/ErrorTsql.h"
 
 namespace holdara {
@@ -99,7 +100,19 @@ std::string ComoTexto(const ValorSqlite& v, const TipoSql& origen, int estilo, b
     numerico = true;
     switch (origen.Clase) {
         case ClaseTipo::Decimal: return ConversionesTsql::DecimalATexto(Numero(v), origen.Escala);
-        case ClaseTipo::Moneda: return ConversionesTsql::MonedaATexto(Numero(v));
+        case ClaseTipo::Moneda: {
+            if (estilo <= 0) return ConversionesTsql::MonedaATexto(Numero(v));
+            // Styles 1 (thousands separators) and 2 (four decimals) from the exact value.
+            std::string exacto = ConversionesTsql::DecimalATexto(Numero(v), 4);
+            size_t punto = exacto.find('.');
+            std::string cifras = exacto.substr(0, punto) + (punto == std::string::npos ? "0000" : exacto.substr(punto + 1));
+            auto t = tsql::FuncionesTexto::MonedaATexto(std::stoll(cifras), estilo);
+            if (!t)
+                throw ErrorTsql(tsql::NativoTsql::EstiloInvalido,
+                                std::to_string(estilo) + " is not a valid style number when converting from money to a "
+                                                         "character string.");
+            return *t;
+        }
         case ClaseTipo::Flotante: return ConversionesTsql::FlotanteATexto(Numero(v));
         case ClaseTipo::Bit: return Numero(v) != 0 ? "1" : "0";
         default: break;
@@ -154,7 +167,10 @@ ValorSqlite ValoresSqlite::Convertir(const ValorSqlite& v, const TipoSql& destin
         }
         case ClaseTipo::Entero: {
             if (v.Tipo == Clase::Entero) return ValorSqlite::DeEntero(ConversionesTsql::EnteroEnRango(v.Entero, destino));
-            if (v.Tipo == Clase::Real) return ValorSqlite::DeEntero(ConversionesTsql::AEntero(v.Real, destino));
+            // Money rounds to an integer (half away from zero); every other number is truncated.
+            if (v.Tipo == Clase::Real)
+                return ValorSqlite::DeEntero(ConversionesTsql::AEntero(
+                    origen.Clase == ClaseTipo::Moneda ? ConversionesTsql::Redondear(v.Real, 0) : v.Real, destino));
             if (esFechaGuardada) {
                 if (auto f = Fecha(v))
                     return ValorSqlite::DeEntero(

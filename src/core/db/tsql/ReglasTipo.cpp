@@ -133,8 +133,10 @@ TipoSql ReglasTipo::Funcion(std::string_view n, const std::vector<TipoSql>& a) {
     };
     if (n == "LEN" || n == "CHARINDEX" || n == "DATALENGTH" || n == "DATEDIFF" || n == "DATEPART" || n == "YEAR" ||
         n == "MONTH" || n == "DAY" || n == "ASCII" || n == "UNICODE" || n == "COUNT" || n == "ISDATE" ||
-        n == "PATINDEX")
+        n == "PATINDEX" || n == "ISNUMERIC")
         return TipoSql::Entero();
+    if (n == "QUOTENAME") return *TipoSql::DesdeNombre("nvarchar", {258});
+    if (n == "CONCAT") return TipoSql::Texto(-1);
     // Cut or trimmed text is varying whatever the argument: RIGHT of a char(5)
     // is varchar(5), which keeps only the blanks it took.
     auto variable = [&](size_t i) {
@@ -185,6 +187,18 @@ TipoSql ReglasTipo::Funcion(std::string_view n, const std::vector<TipoSql>& a) {
     }
     if (n == "MIN" || n == "MAX") return arg(0);
     return TipoSql{};
+}
+
+int ReglasTipo::BytesFijos(const TipoSql& t) {
+    switch (t.Clase) {
+        case ClaseTipo::Entero: return t.Nombre == "bigint" ? 8 : t.Nombre == "smallint" ? 2 : t.Nombre == "tinyint" ? 1 : 4;
+        case ClaseTipo::Bit: return 1;
+        case ClaseTipo::Moneda: return t.Nombre == "smallmoney" ? 4 : 8;
+        case ClaseTipo::Flotante: return t.Nombre == "real" ? 4 : 8;
+        case ClaseTipo::Fecha: return t.Nombre == "date" ? 3 : t.Nombre == "smalldatetime" ? 4 : 8;
+        case ClaseTipo::Decimal: return t.Precision <= 9 ? 5 : t.Precision <= 19 ? 9 : t.Precision <= 28 ? 13 : 17;
+        default: return 0;
+    }
 }
 
 }  // namespace holdara::tsql

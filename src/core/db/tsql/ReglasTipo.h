@@ -24,6 +24,8 @@ public:
     static TipoSql Funcion(std::string_view nombre, const std::vector<TipoSql>& argumentos);
     // The type a CASE / COALESCE / UNION column takes from its branches.
     static TipoSql Comun(const std::vector<TipoSql>& tipos);
+    // DATALENGTH of a value of a type of fixed size (int 4, money 8, datetime 8 ...); 0 for texts and unknown types.
+    static int BytesFijos(const TipoSql& t);
 };
 
 }  // namespace holdara::tsql
