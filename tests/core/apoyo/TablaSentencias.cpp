@@ -655,6 +655,41 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT DATALENGTH('abc '), DATALENGTH(N'abc'), DATALENGTH(1), DATALENGTH(CAST(1 AS MONEY)), "
                       "DATALENGTH(NULL)",
          .Filas = {"4|6|4|8|NULL"}},
+
+        // ---- text grouped, counted and ordered by the collation ----
+        {.Nombre = "COUNT(DISTINCT) de texto",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('1', 'x') INSERT INTO T (k, v) VALUES ('2', 'X') "
+                          "INSERT INTO T (k, v) VALUES ('3', 'x  ') INSERT INTO T (k, v) VALUES ('4', 'y') "
+                          "INSERT INTO T (k) VALUES ('5')"},
+         .Sentencia = "SELECT COUNT(DISTINCT v), COUNT(v) FROM T",
+         .Filas = {"2|4"}},
+        {.Nombre = "GROUP BY de texto en orden castellano",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('1', 'Peña') INSERT INTO T (k, v) VALUES ('2', 'Penz') "
+                          "INSERT INTO T (k, v) VALUES ('3', 'Peña') INSERT INTO T (k, v) VALUES ('4', 'Nube')"},
+         .Sentencia = "SELECT v, COUNT(*) FROM T GROUP BY v HAVING COUNT(*) > 0 ORDER BY v",
+         .Filas = {"Nube|1", "Penz|1", "Peña|2"}},
+        {.Nombre = "DISTINCT de texto con ORDER BY",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('1', 'ñu') INSERT INTO T (k, v) VALUES ('2', 'Ñu') "
+                          "INSERT INTO T (k, v) VALUES ('3', 'Oz') INSERT INTO T (k, v) VALUES ('4', 'nz')"},
+         .Sentencia = "SELECT DISTINCT UPPER(v) AS u FROM T ORDER BY u DESC",
+         .Filas = {"OZ", "ÑU", "NZ"}},
+        {.Nombre = "ORDER BY la posicion y el alias de una columna de texto",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('Ñu', 1) INSERT INTO T (k, n) VALUES ('Oz', 2) "
+                          "INSERT INTO T (k, n) VALUES ('Nube', 3)"},
+         .Sentencia = "SELECT k AS x, n FROM T ORDER BY 1 DESC SELECT k AS x FROM T ORDER BY x",
+         .Filas = {"Oz|2", "Ñu|1", "Nube|3"}},
+        {.Nombre = "texto a BIT",
+         .Sentencia = "SELECT CAST('TRUE' AS BIT), CAST('false' AS BIT), CAST(' 0 ' AS BIT), CAST('-3' AS BIT), CAST(5 AS BIT), "
+                      "CAST(0.0 AS BIT), CAST(NULL AS BIT)",
+         .Filas = {"1|0|0|1|1|0|NULL"}},
+        {.Nombre = "texto que no es BIT",
+         .Sentencia = "SELECT CAST('si' AS BIT)",
+         .Error = 245},
+        {.Nombre = "CONVERT de fecha a texto con estilos numericos",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT CONVERT(VARCHAR(10), d, 103), CONVERT(VARCHAR, d, 120), CONVERT(VARCHAR(8), d, 112), "
+                      "CONVERT(VARCHAR(10), d, 120), CONVERT(VARCHAR, d + 0.5, 108) FROM F WHERE id = 2",
+         .Filas = {"15/12/2024|2024-12-15 08:00:00|20241215|2024-12-15|20:00:00"}},
     };
     return casos;
 }

@@ -102,6 +102,35 @@ std::string TipoPostgres(const TipoSql& t) {
     Rechazar("The type " + t.Sql());
 }
 
+// The to_char pattern of a CONVERT style from a date to text, as SQL Server
+// writes it (FechasTsql::Formatear on the embedded engine); nothing for the
+// styles with month names or a 12-hour clock.
+const char* PatronFecha(int estilo) {
+    switch (estilo) {
+        case 1: return "MM/DD/YY";
+        case 101: return "MM/DD/YYYY";
+        case 2: return "YY.MM.DD";
+        case 102: return "YYYY.MM.DD";
+        case 3: return "DD/MM/YY";
+        case 103: return "DD/MM/YYYY";
+        case 4: return "DD.MM.YY";
+        case 104: return "DD.MM.YYYY";
+        case 5: return "DD-MM-YY";
+        case 105: return "DD-MM-YYYY";
+        case 8: case 108: case 24: return "HH24:MI:SS";
+        case 10: return "MM-DD-YY";
+        case 110: return "MM-DD-YYYY";
+        case 11: return "YY/MM/DD";
+        case 111: return "YYYY/MM/DD";
+        case 12: return "YYMMDD";
+        case 112: return "YYYYMMDD";
+        case 20: case 120: return "YYYY-MM-DD HH24:MI:SS";
+        case 21: case 121: case 25: return "YYYY-MM-DD HH24:MI:SS.MS";
+        case 23: return "YYYY-MM-DD";
+        default: return nullptr;
+    }
+}
+
 struct Escrito {
     std::string sql;
     TipoSql tipo;
@@ -451,7 +480,17 @@ private:
             return r;
         }
         if (op.size() != 1 || std::string("+-*/%").find(op[0]) == std::string::npos) Rechazar("The operator " + op);
-        if (l.tipo.EsFecha() || d.tipo.EsFecha()) Rechazar("Arithmetic on dates");
+        if (l.tipo.EsFecha() || d.tipo.EsFecha()) {
+            // datetime plus or minus a number of days (a fraction is part of a day), as SQL Server adds them.
+            const bool fechaIzquierda = l.tipo.EsFecha() && d.tipo.EsNumero() && (op == "+" || op == "-");
+            const bool fechaDerecha = d.tipo.EsFecha() && l.tipo.EsNumero() && op == "+";
+            const Escrito& f = fechaIzquierda ? l : d;
+            const Escrito& n = fechaIzquierda ? d : l;
+            if ((!fechaIzquierda && !fechaDerecha) || f.tipo.Nombre != "datetime") Rechazar("Arithmetic on dates");
+            r.sql = "CAST((" + f.sql + " " + op + " CAST(" + n.sql + " AS double precision) * interval '1 day') AS timestamp(3))";
+            r.tipo = f.tipo;
+            return r;
+        }
         TipoSql t = ReglasTipo::Aritmetica(op[0], l.tipo.Clase == ClaseTipo::Nulo ? d.tipo : l.tipo,
                                            d.tipo.Clase == ClaseTipo::Nulo ? l.tipo : d.tipo);
         if (!t.EsNumero()) Rechazar("Arithmetic on " + t.Sql());
@@ -530,8 +569,9 @@ private:
                 return r;
             }
             exigir(1, 1);
-            if (e.Distinto && args[0].tipo.EsTexto()) Rechazar("COUNT(DISTINCT) over text");
-            r.sql = std::string("CAST(count(") + (e.Distinto ? "DISTINCT " : "") + args[0].sql + ") AS integer)";
+            // Distinct texts as the collation tells them apart.
+            std::string x = e.Distinto && args[0].tipo.EsTexto() ? Clave(args[0].sql) : args[0].sql;
+            r.sql = std::string("CAST(count(") + (e.Distinto ? "DISTINCT " : "") + x + ") AS integer)";
             return r;
         }
         if (n == "MIN" || n == "MAX") {
@@ -735,7 +775,7 @@ private:
         if (e.Hijos.size() > 1) {
             const Expresion& st = *e.Hijos[1];
             if (st.Clase != ClaseExpr::Numero || st.Texto.find_first_of(".eE") != std::string::npos || !e.Tipo.EsTexto() ||
-                x.tipo.Clase != ClaseTipo::Moneda)
+                (x.tipo.Clase != ClaseTipo::Moneda && !x.tipo.EsFecha()))
                 Rechazar("CONVERT with a style");
             estilo = std::stoi(st.Texto.substr(0, 6));
         }
@@ -756,6 +796,15 @@ private:
                             std::to_string(largo) + "))";
                 else
                     r.sql = "CAST(" + v + " AS text)";
+                return r;
+            }
+            if (x.tipo.EsFecha()) {
+                const char* patron = PatronFecha(estilo);
+                if (!patron) Rechazar("CONVERT of a date to text in style " + std::to_string(estilo < 0 ? 0 : estilo));
+                // A text too short for the date keeps its beginning, as SQL Server's.
+                int largo = t.Longitud == 0 ? 30 : t.Longitud;
+                std::string v = "to_char(" + x.sql + ", '" + patron + "')";
+                r.sql = largo < 0 ? v : "CAST(" + v + " AS varchar(" + std::to_string(largo) + "))";
                 return r;
             }
             if (x.tipo.Clase == ClaseTipo::Moneda || x.tipo.Clase == ClaseTipo::Decimal) {
@@ -801,6 +850,19 @@ private:
         }
         if (t.Clase == ClaseTipo::Flotante && x.tipo.EsNumero()) {
             r.sql = "CAST(" + x.sql + " AS " + TipoPostgres(t) + ")";
+            return r;
+        }
+        if (t.Clase == ClaseTipo::Bit && (x.tipo.EsNumero() || x.tipo.EsTexto())) {
+            // Any number but 0 is 1; a text is 'TRUE', 'FALSE' or an integer, else 245.
+            std::string v = x.tipo.EsTexto() ? "btrim(" + x.sql + ")" : x.sql;
+            std::string cero = x.tipo.EsTexto() ? "CAST(b.v AS numeric) = 0" : "b.v = 0";
+            std::string caso = "CASE WHEN b.v IS NULL THEN NULL ";
+            if (x.tipo.EsTexto())
+                caso += "WHEN upper(b.v) COLLATE \"C\" = 'TRUE' THEN 1 WHEN upper(b.v) COLLATE \"C\" = 'FALSE' THEN 0 "
+                        "WHEN b.v COLLATE \"C\" !~ '^[+-]?[0-9]+$' THEN holdara.error(245, 'Conversion failed when "
+                        "converting the varchar value ''' || b.v || ''' to data type bit.', NULL::integer) ";
+            caso += "WHEN " + cero + " THEN 0 ELSE 1 END";
+            r.sql = "(SELECT CAST(" + caso + " AS smallint) FROM (SELECT " + v + ") AS b (v))";
             return r;
         }
         Rechazar("CAST from " + x.tipo.Sql() + " to " + t.Sql());
@@ -849,25 +911,22 @@ private:
         }
     }
 
+    // `expresiones` receives each output column's expression, for ORDER BY by position or alias.
     std::string Seleccion(const tsql::Seleccion& s, const Ambito* exterior, std::vector<ColumnaEsquema>& salida,
-                          Ambito& a) {
+                          Ambito& a, std::vector<std::string>* expresiones = nullptr) {
         std::string desde;
         for (size_t i = 0; i < s.Desde.size(); ++i) {
             if (i) desde += ", ";
             AgregarFuente(*s.Desde[i], a, exterior, desde);
         }
-        std::string sql = "SELECT ";
-        if (s.Distinto) sql += "DISTINCT ";
-        std::string columnas;
+        std::vector<Escrito> items;
         for (const auto& c : s.Columnas) {
-            if (!columnas.empty()) columnas += ", ";
             if (c.Expr->Clase == ClaseExpr::Estrella) {
                 bool alguna = false;
                 for (const auto& f : a.Fuentes()) {
                     if (!c.Expr->Partes.empty() && !textosql::IgualesSinCaso(f.Referencia, c.Expr->Partes.back())) continue;
                     for (const auto& col : f.Columnas) {
-                        if (alguna) columnas += ", ";
-                        columnas += Id(f.Referencia) + "." + Id(col.Nombre) + " AS " + Salida(col.Nombre);
+                        items.push_back({Id(f.Referencia) + "." + Id(col.Nombre), col.Tipo, nullptr});
                         salida.push_back(col);
                         alguna = true;
                     }
@@ -876,26 +935,47 @@ private:
                 continue;
             }
             Escrito x = Expr(*c.Expr, a);
-            std::string nombre = c.ConAlias ? c.Alias : c.Expr->Clase == ClaseExpr::Columna ? c.Expr->Partes.back() : "";
-            columnas += x.sql;
-            if (!nombre.empty()) columnas += " AS " + Salida(nombre);
-            else columnas += " AS " + Salida("?column?" + std::to_string(salida.size()));
             ColumnaEsquema col;
-            col.Nombre = nombre;
+            col.Nombre = c.ConAlias ? c.Alias : c.Expr->Clase == ClaseExpr::Columna ? c.Expr->Partes.back() : "";
             col.Tipo = x.tipo;
-            if (s.Distinto && (x.tipo.EsTexto() || !x.tipo.Conocido())) Rechazar("DISTINCT over text");
+            if (s.Distinto && !x.tipo.Conocido()) Rechazar("DISTINCT over a value of unknown type");
+            items.push_back(x);
             salida.push_back(col);
         }
-        sql += columnas;
+        // Texts group by the collation's key (SQL Server's equal texts in one
+        // group), and the group shows its least text. DISTINCT over text is such a grouping.
+        std::vector<std::string> claves, textosAgrupados;
+        for (const auto& g : s.Agrupar) {
+            Escrito e = Expr(*g, a);
+            if (!e.tipo.Conocido()) Rechazar("GROUP BY over a value of unknown type");
+            claves.push_back(e.tipo.EsTexto() ? Clave(e.sql) : e.sql);
+            if (e.tipo.EsTexto()) textosAgrupados.push_back(e.sql);
+        }
+        bool distintoTexto = false;
+        for (const auto& x : items) distintoTexto = distintoTexto || (s.Distinto && x.tipo.EsTexto());
+        if (distintoTexto) {
+            if (!s.Agrupar.empty() || s.Teniendo) Rechazar("DISTINCT over text with GROUP BY");
+            for (const auto& x : items) {
+                claves.push_back(x.tipo.EsTexto() ? Clave(x.sql) : x.sql);
+                if (x.tipo.EsTexto()) textosAgrupados.push_back(x.sql);
+            }
+        }
+        std::string sql = std::string("SELECT ") + (s.Distinto && !distintoTexto ? "DISTINCT " : "");
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Escrito& x = items[i];
+            std::string v = x.sql;
+            if (x.tipo.EsTexto() &&
+                std::find(textosAgrupados.begin(), textosAgrupados.end(), x.sql) != textosAgrupados.end())
+                v = "holdara.min(" + ComoTexto(x) + ")";
+            const std::string& nombre = salida[i].Nombre;
+            sql += (i ? ", " : "") + v + " AS " + Salida(nombre.empty() ? "?column?" + std::to_string(i) : nombre);
+            if (expresiones) expresiones->push_back(x.sql);
+        }
         if (!desde.empty()) sql += " FROM " + desde;
         if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
-        if (!s.Agrupar.empty()) {
+        if (!claves.empty()) {
             sql += " GROUP BY ";
-            for (size_t i = 0; i < s.Agrupar.size(); ++i) {
-                Escrito g = Expr(*s.Agrupar[i], a);
-                if (g.tipo.EsTexto() || !g.tipo.Conocido()) Rechazar("GROUP BY over text");
-                sql += (i ? ", " : "") + g.sql;
-            }
+            for (size_t i = 0; i < claves.size(); ++i) sql += (i ? ", " : "") + claves[i];
         }
         if (s.Teniendo) sql += " HAVING " + Cond(*s.Teniendo, a);
         return sql;
@@ -906,6 +986,7 @@ private:
         std::string sql;
         const tsql::Seleccion* unica = q.Partes.size() == 1 && q.Partes[0].Sel ? q.Partes[0].Sel.get() : nullptr;
         Ambito ambitoUnico(exterior);
+        std::vector<std::string> expresiones;
         for (size_t i = 0; i < q.Partes.size(); ++i) {
             if (i) {
                 const std::string& op = q.Operadores[i - 1];
@@ -917,7 +998,7 @@ private:
             if (p.Sel) {
                 Ambito local(exterior);
                 Ambito& a = unica ? ambitoUnico : local;
-                std::string sel = Seleccion(*p.Sel, exterior, cols, a);
+                std::string sel = Seleccion(*p.Sel, exterior, cols, a, unica ? &expresiones : nullptr);
                 if (p.Sel->Top) {
                     if (!unica) Rechazar("TOP inside a UNION");
                 }
@@ -951,8 +1032,9 @@ private:
                     if (k < 1 || k > salida.size())
                         throw ErrorTsql(108, "The ORDER BY position number " + o.Expr->Texto +
                                                  " is out of range of the number of items in the select list.");
-                    if (salida[k - 1].Tipo.EsTexto()) Rechazar("ORDER BY a text column's position");
-                    x = o.Expr->Texto;
+                    if (salida[k - 1].Tipo.EsTexto() && expresiones.size() != salida.size())
+                        Rechazar("ORDER BY a text column's position in a UNION");
+                    x = salida[k - 1].Tipo.EsTexto() ? Clave(expresiones[k - 1]) : o.Expr->Texto;
                 } else {
                     // An output alias: ordered by its position, when it is not text.
                     size_t k = 0;
@@ -964,8 +1046,9 @@ private:
                         Escrito e = Expr(*o.Expr, a);
                         x = e.tipo.EsTexto() ? Clave(e.sql) : e.sql;
                     } else if (k) {
-                        if (salida[k - 1].Tipo.EsTexto()) Rechazar("ORDER BY a text alias");
-                        x = std::to_string(k);
+                        if (salida[k - 1].Tipo.EsTexto() && expresiones.size() != salida.size())
+                            Rechazar("ORDER BY a text alias in a UNION");
+                        x = salida[k - 1].Tipo.EsTexto() ? Clave(expresiones[k - 1]) : std::to_string(k);
                     } else {
                         Rechazar("This ORDER BY");
                     }
