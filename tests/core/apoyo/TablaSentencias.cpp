@@ -685,6 +685,15 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "texto que no es BIT",
          .Sentencia = "SELECT CAST('si' AS BIT)",
          .Error = 245},
+        {.Nombre = "DATEPART de cada parte",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SELECT DATEPART(quarter, d), DATEPART(dayofyear, d), DATEPART(weekday, d), DATEPART(week, d), "
+                      "DATEPART(hour, d), DATEPART(second, d), DATEPART(millisecond, d) FROM F ORDER BY id",
+         .Filas = {"4|336|7|48|0|0|0", "4|350|7|50|8|0|0", "4|336|7|48|0|1|0"}},
+        {.Nombre = "DATEPART con DATEFIRST 7",
+         .Preparar = {kF, kFilasF},
+         .Sentencia = "SET DATEFIRST 7 SELECT DATEPART(weekday, d), DATEPART(week, d) FROM F WHERE id = 2",
+         .Filas = {"1|51"}},
         {.Nombre = "CONVERT de fecha a texto con estilos numericos",
          .Preparar = {kF, kFilasF},
          .Sentencia = "SELECT CONVERT(VARCHAR(10), d, 103), CONVERT(VARCHAR, d, 120), CONVERT(VARCHAR(8), d, 112), "

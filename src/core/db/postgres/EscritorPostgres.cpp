@@ -687,6 +687,13 @@ private:
             r.tipo = TipoSql::FechaHora();
             return r;
         }
+        if (n == "DATEPART") {
+            if (e.Hijos.size() != 1) Rechazar("DATEPART with these arguments");
+            r.sql = "holdara.datepart(" + Cadena(e.Parte) + ", " + Convertir(Expr(*e.Hijos[0], a), TipoSql::FechaHora()) +
+                    ", " + std::to_string(c_.PrimerDia) + ")";
+            r.tipo = TipoSql::Entero();
+            return r;
+        }
         if (n == "YEAR" || n == "MONTH" || n == "DAY") {
             exigir(1, 1);
             r.sql = "CAST(EXTRACT(" + Minusculas(n) + " FROM " + fecha(0) + ") AS integer)";

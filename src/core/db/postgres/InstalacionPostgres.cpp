@@ -217,6 +217,17 @@ END $$)",
   SELECT CASE WHEN length(t) > 0 THEN ascii(t) END $$)",
         R"(CREATE OR REPLACE FUNCTION holdara.nchar(n integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN n BETWEEN 1 AND 65535 AND n NOT BETWEEN 55296 AND 57343 THEN chr(n) END $$)",
+        // DATEPART as SQL Server counts it; weekday and week follow DATEFIRST (`primero`, Monday 1 ... Sunday 7).
+        R"(CREATE OR REPLACE FUNCTION holdara.datepart(parte text, d timestamp, primero integer) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(CASE parte
+  WHEN 'year' THEN extract(year FROM d) WHEN 'quarter' THEN extract(quarter FROM d)
+  WHEN 'month' THEN extract(month FROM d) WHEN 'day' THEN extract(day FROM d) WHEN 'dayofyear' THEN extract(doy FROM d)
+  WHEN 'weekday' THEN (CAST(extract(isodow FROM d) AS integer) - primero + 7) % 7 + 1
+  WHEN 'week' THEN (CAST(extract(doy FROM d) AS integer) - 1 +
+                    (CAST(extract(isodow FROM date_trunc('year', d)) AS integer) - primero + 7) % 7) / 7 + 1
+  WHEN 'hour' THEN extract(hour FROM d) WHEN 'minute' THEN extract(minute FROM d)
+  WHEN 'second' THEN floor(extract(second FROM d))
+  WHEN 'millisecond' THEN floor(extract(milliseconds FROM d)) - floor(extract(second FROM d)) * 1000 END AS integer) $$)",
         FuncionAscii(),
         FuncionChar(),
         // CONVERT(varchar, money, style): 0 two decimals, 1 with thousands separators, 2 and 126 four decimals.
