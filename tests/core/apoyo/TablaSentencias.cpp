@@ -240,6 +240,10 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT '[' + STR(123.45, 6, 1) + ']', '[' + STR(12) + ']', REPLACE('aXbXc', 'x', '-'), "
                       "CHARINDEX('b', 'abcabc', 3), CHARINDEX('B', 'abc')",
          .Filas = {"[ 123.5]|[        12]|a-b-c|5|2"}},
+        {.Nombre = "STR con decimales que no caben",
+         .Sentencia = "SELECT '[' + STR(1234.5678, 7, 3) + ']', '[' + STR(123456, 3) + ']', '[' + STR(-1.5) + ']', "
+                      "'[' + STR('2.25', 5, 1) + ']', STR(NULL)",
+         .Filas = {"[1234.57]|[***]|[        -2]|[  2.3]|NULL"}},
         {.Nombre = "CAST y CONVERT a numeros y texto",
          .Sentencia = "SELECT CAST('12' AS INT) + 1, CAST(12.5 AS INT), CAST(-12.5 AS INT), CAST(2.345 AS NUMERIC(10,2)), "
                       "CAST(-2.345 AS NUMERIC(10,2)), CAST(12.3456 AS MONEY), CONVERT(VARCHAR(3), 'abcdef'), "

@@ -687,6 +687,18 @@ private:
             r.tipo = TipoSql::FechaHora();
             return r;
         }
+        if (n == "STR") {
+            exigir(1, 3);
+            if (!args[0].tipo.EsNumero() && args[0].tipo.Clase != ClaseTipo::Nulo &&
+                !(args[0].tipo.EsTexto() && args[0].nodo && args[0].nodo->Clase == ClaseExpr::Cadena))
+                Rechazar("STR of " + args[0].tipo.Sql());
+            // STR takes a float: a text literal is read as one first.
+            std::string v = args[0].tipo.EsTexto() ? "CAST(btrim(" + args[0].sql + ") AS double precision)" : args[0].sql;
+            r.sql = "holdara.str(CAST(" + v + " AS double precision), " + (args.size() > 1 ? entero(1) : "10") + ", " +
+                    (args.size() > 2 ? entero(2) : "0") + ")";
+            r.tipo = tipoDe();
+            return r;
+        }
         if (n == "DATEPART") {
             if (e.Hijos.size() != 1) Rechazar("DATEPART with these arguments");
             r.sql = "holdara.datepart(" + Cadena(e.Parte) + ", " + Convertir(Expr(*e.Hijos[0], a), TipoSql::FechaHora()) +

@@ -228,6 +228,23 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(CASE parte
   WHEN 'hour' THEN extract(hour FROM d) WHEN 'minute' THEN extract(minute FROM d)
   WHEN 'second' THEN floor(extract(second FROM d))
   WHEN 'millisecond' THEN floor(extract(milliseconds FROM d)) - floor(extract(second FROM d)) * 1000 END AS integer) $$)",
+        // STR(v, largo, decimales): right-aligned; fewer decimals when they do not fit, stars when the integer does not.
+        R"(CREATE OR REPLACE FUNCTION holdara.str(v double precision, largo integer, decimales integer) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE d integer; s text; entero text; caben integer;
+BEGIN
+  IF v IS NULL OR largo IS NULL OR decimales IS NULL OR largo <= 0 OR largo > 8000 OR decimales < 0 THEN RETURN NULL; END IF;
+  d := least(decimales, 16);
+  s := CAST(round(CAST(v AS numeric), d) AS text);
+  IF length(s) > largo THEN
+    entero := CAST(round(CAST(v AS numeric), 0) AS text);
+    IF length(entero) > largo THEN RETURN repeat('*', largo); END IF;
+    caben := largo - length(entero) - 1;
+    s := CASE WHEN caben > 0 THEN CAST(round(CAST(v AS numeric), least(caben, d)) AS text) ELSE entero END;
+    IF length(s) > largo THEN s := entero; END IF;
+  END IF;
+  RETURN lpad(s, largo);
+END $$)",
         FuncionAscii(),
         FuncionChar(),
         // CONVERT(varchar, money, style): 0 two decimals, 1 with thousands separators, 2 and 126 four decimals.
