@@ -128,3 +128,69 @@ TEST(ColacionHoldara, TextoBajoLaColacion) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<char32_t> PuntosDeCodigo(const std::string& s) {
+    std::vector<char32_t> r;
+    for (size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t largo = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = largo == 1 ? b : b & (0xFF >> (largo + 1));
+        for (size_t k = 1; k < largo; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        r.push_back(cp);
+        i += largo;
+    }
+    return r;
+}
+
+// What a server's translate() makes of the text with one pair of maps.
+std::vector<char32_t> Traducir(const std::vector<char32_t>& t, const std::string& de, const std::string& a) {
+    auto d = PuntosDeCodigo(de), h = PuntosDeCodigo(a);
+    std::vector<char32_t> r;
+    for (char32_t c : t) {
+        auto it = std::find(d.begin(), d.end(), c);
+        r.push_back(it == d.end() ? c : h[static_cast<size_t>(it - d.begin())]);
+    }
+    return r;
+}
+
+std::vector<char32_t> Clave(std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    const auto& m = ColacionHoldara::Mapas();
+    auto cp = PuntosDeCodigo(t);
+    auto r = Traducir(cp, m.PrimarioDe, m.PrimarioA);
+    r.push_back(1);
+    auto segundo = Traducir(cp, m.PlegadoDe, m.PlegadoA);
+    r.insert(r.end(), segundo.begin(), segundo.end());
+    return r;
+}
+
+}  // namespace
+
+// The maps PostgreSQL's key is built from: compared code point by code point,
+// the keys order and equal every pair of texts as the collation itself does.
+TEST(ColacionHoldara, LosMapasDeLaClaveOrdenanComoLaColacion) {
+    const auto& m = ColacionHoldara::Mapas();
+    EXPECT_EQ(PuntosDeCodigo(m.PrimarioDe).size(), PuntosDeCodigo(m.PrimarioA).size());
+    EXPECT_EQ(PuntosDeCodigo(m.PlegadoDe).size(), PuntosDeCodigo(m.PlegadoA).size());
+    std::vector<std::string> textos = {"Nube", "Ñu", "Penz", "Peña", "PEÑA ", "nz", "a", "A", "á", "à", "ä", "b",
+                                       "ß", "ss", "Straße", "æ", "ae", "Œ", "oe", "ÿ", "Ÿ", "y", "z", "þ", "Þ", "ð",
+                                       "d", "0", "9", "10", " a", "-a", "a-b", "ab", "a b", "_a", "~", "ª", "º", "µ",
+                                       "Ω", "漢", "ā", "€", "×", "÷", "ç", "č", "Š", "s", "", "a ", "\x01", "\x7f"};
+    // Every Latin-1 character and the Windows-1252 letters beyond it, alone and after a letter.
+    for (char32_t c = 1; c < 0x100; ++c) {
+        std::string s;
+        if (c < 0x80) s += static_cast<char>(c);
+        else s += static_cast<char>(0xC0 | (c >> 6)), s += static_cast<char>(0x80 | (c & 0x3F));
+        textos.push_back(s);
+        textos.push_back("n" + s);
+    }
+    for (const auto& a : textos)
+        for (const auto& b : textos) {
+            const int esperado = Signo(ColacionHoldara::CompararLinguistico(a, b));
+            const auto ka = Clave(a), kb = Clave(b);
+            const int obtenido = ka < kb ? -1 : ka > kb ? 1 : 0;
+            ASSERT_EQ(obtenido, esperado) << "'" << a << "' against '" << b << "'";
+        }
+}
