@@ -672,6 +672,16 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                           "INSERT INTO T (k, v) VALUES ('3', 'Peña') INSERT INTO T (k, v) VALUES ('4', 'Nube')"},
          .Sentencia = "SELECT v, COUNT(*) FROM T GROUP BY v HAVING COUNT(*) > 0 ORDER BY v",
          .Filas = {"Nube|1", "Penz|1", "Peña|2"}},
+        {.Nombre = "UNION de texto junta lo que la colacion iguala",
+         .Preparar = {kT, kU, "INSERT INTO T (k) VALUES ('Peña') INSERT INTO T (k) VALUES ('nube') "
+                              "INSERT INTO U (k) VALUES ('PEÑA ') INSERT INTO U (k) VALUES ('Penz')"},
+         .Sentencia = "SELECT RTRIM(UPPER(k)) AS x, 1 FROM T UNION SELECT RTRIM(UPPER(k)), 1 FROM U ORDER BY x",
+         .Filas = {"NUBE|1", "PENZ|1", "PEÑA|1"}},
+        {.Nombre = "UNION de texto contado",
+         .Preparar = {kT, kU, "INSERT INTO T (k) VALUES ('Peña') INSERT INTO T (k) VALUES ('nube') "
+                              "INSERT INTO U (k) VALUES ('PEÑA ') INSERT INTO U (k) VALUES ('Penz')"},
+         .Sentencia = "SELECT COUNT(*) FROM (SELECT k FROM T UNION SELECT k FROM U) d",
+         .Filas = {"3"}},
         {.Nombre = "DISTINCT de texto con ORDER BY",
          .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('1', 'ñu') INSERT INTO T (k, v) VALUES ('2', 'Ñu') "
                           "INSERT INTO T (k, v) VALUES ('3', 'Oz') INSERT INTO T (k, v) VALUES ('4', 'nz')"},

@@ -1006,12 +1006,18 @@ private:
         const tsql::Seleccion* unica = q.Partes.size() == 1 && q.Partes[0].Sel ? q.Partes[0].Sel.get() : nullptr;
         Ambito ambitoUnico(exterior);
         std::vector<std::string> expresiones;
+        // The parts joined by UNION ALL, for a UNION over text (below).
+        std::string todas;
+        bool distinta = false, conTodas = false;
         for (size_t i = 0; i < q.Partes.size(); ++i) {
             if (i) {
                 const std::string& op = q.Operadores[i - 1];
                 if (op != "UNION ALL" && op != "UNION") Rechazar(op);
                 sql += " " + op + " ";
+                todas += " UNION ALL ";
+                (op == "UNION" ? distinta : conTodas) = true;
             }
+            const size_t antes = sql.size();
             std::vector<ColumnaEsquema> cols;
             const auto& p = q.Partes[i];
             if (p.Sel) {
@@ -1025,6 +1031,7 @@ private:
             } else {
                 sql += "(" + Consulta(*p.Parentesis, exterior, cols) + ")";
             }
+            todas += sql.substr(antes);
             if (i == 0) salida = cols;
             else {
                 if (cols.size() != salida.size())
@@ -1032,11 +1039,30 @@ private:
                                          "equal number of expressions in their target lists.");
                 for (size_t k = 0; k < cols.size(); ++k) {
                     TipoSql t = ReglasTipo::Comun({salida[k].Tipo, cols[k].Tipo});
-                    if (!t.Conocido() || (t.EsTexto() && q.Operadores[i - 1] == "UNION")) Rechazar("UNION over text");
+                    if (!t.Conocido()) Rechazar("UNION of a value of unknown type");
                     if (salida[k].Tipo.Clase != cols[k].Tipo.Clase) Rechazar("UNION of columns of different types");
                     salida[k].Tipo = t;
                 }
             }
+        }
+        bool texto = false;
+        for (const auto& c : salida) texto = texto || c.Tipo.EsTexto();
+        if (distinta && texto) {
+            // UNION over text: the rows of every part grouped by the collation's
+            // key, each group showing its least text, as SQL Server keeps one of equal rows.
+            if (conTodas) Rechazar("UNION over text mixed with UNION ALL");
+            std::string columnas, nombres, claves;
+            expresiones.clear();
+            for (size_t k = 0; k < salida.size(); ++k) {
+                const std::string c = "u.c" + std::to_string(k);
+                const bool t = salida[k].Tipo.EsTexto();
+                columnas += (k ? ", " : "") + (t ? "holdara.min(" + ComoTexto({c, salida[k].Tipo, nullptr}) + ")" : c) +
+                            " AS " + Salida(salida[k].Nombre.empty() ? "?column?" + std::to_string(k) : salida[k].Nombre);
+                nombres += (k ? ", c" : "c") + std::to_string(k);
+                claves += (k ? ", " : "") + (t ? Clave(c) : c);
+                expresiones.push_back(c);
+            }
+            sql = "SELECT " + columnas + " FROM (" + todas + ") AS u (" + nombres + ") GROUP BY " + claves;
         }
         if (!q.Ordenar.empty()) {
             sql += " ORDER BY ";
