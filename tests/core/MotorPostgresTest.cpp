@@ -143,6 +143,28 @@ TEST_F(MotorPostgresServidor, InterrumpirDetieneLaSentenciaYDeshaceLoEscrito) {
     EXPECT_EQ(m.Ejecutar("SELECT 1").Filas->NumFilas(), 1u);
 }
 
+// Inside a transaction a failed statement undoes only itself, as on SQL Server:
+// the transaction goes on and keeps what came before.
+TEST_F(MotorPostgresServidor, UnaSentenciaFallidaNoPierdeLaTransaccion) {
+    m.Ejecutar("DROP TABLE IF EXISTS sigue; CREATE TABLE sigue (n integer PRIMARY KEY)");
+    m.ComenzarTransaccion();
+    m.Ejecutar("INSERT INTO sigue VALUES (1)");
+    const Valor uno = int64_t{1};
+    EXPECT_EQ(Fallo([&] { m.Ejecutar("INSERT INTO sigue VALUES (?)", std::span<const Valor>(&uno, 1)); })
+                  .Errores[0].NativeError,
+              2627);
+    EXPECT_EQ(Fallo([&] { m.Ejecutar("INSERT INTO sigue VALUES (2); INSERT INTO sigue VALUES (1)"); })
+                  .Errores[0].NativeError,
+              2627);
+    EXPECT_TRUE(m.EnTransaccion());
+    m.Ejecutar("INSERT INTO sigue VALUES (3)");
+    m.ConfirmarTransaccion();
+    ResultadoEjecucion r = m.Ejecutar("SELECT n FROM sigue ORDER BY n");
+    ASSERT_EQ(r.Filas->NumFilas(), 2u);
+    EXPECT_EQ(r.Filas->En(0, 0), Valor(int64_t{1}));
+    EXPECT_EQ(r.Filas->En(1, 0), Valor(int64_t{3}));
+}
+
 TEST_F(MotorPostgresServidor, ConexionRechazadaSinLaClave) {
     MotorPostgres otro;
     DescripcionConexion mala = d;

@@ -524,9 +524,45 @@ struct Lectora {
 
 }  // namespace
 
+namespace {
+
+// Statements that end, begin or mark a transaction themselves: no savepoint of
+// the engine's may stand around them.
+bool DeTransaccion(const std::string& sentencia) {
+    size_t i = sentencia.find_first_not_of(" \t\r\n(");
+    if (i == std::string::npos) return true;
+    size_t fin = i;
+    while (fin < sentencia.size() && std::isalpha(static_cast<unsigned char>(sentencia[fin]))) ++fin;
+    std::string p = sentencia.substr(i, fin - i);
+    for (auto& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (p == "SET") return textosql::Contiene(sentencia, "TRANSACTION");
+    return p == "BEGIN" || p == "START" || p == "COMMIT" || p == "END" || p == "ROLLBACK" || p == "ABORT" ||
+           p == "SAVEPOINT" || p == "RELEASE" || p == "PREPARE";
+}
+
+}  // namespace
+
 ResultadoEjecucion MotorPostgres::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
     ExigirAbierto();
-    return EjecutarDirecto(sentencia, parametros, true);
+    if (PQtransactionStatus(conexion_) != PQTRANS_INTRANS || DeTransaccion(sentencia))
+        return EjecutarDirecto(sentencia, parametros, true);
+    // Inside a transaction a failed statement undoes only itself, as on SQL
+    // Server (and as psqlODBC does by default): PostgreSQL would otherwise
+    // refuse every later statement of the transaction.
+    try {
+        if (parametros.empty())
+            return EjecutarDirecto("SAVEPOINT holdara_motor;" + sentencia + "\n;RELEASE SAVEPOINT holdara_motor", {},
+                                   true);
+        EjecutarDirecto("SAVEPOINT holdara_motor", {}, false);
+        ResultadoEjecucion r = EjecutarDirecto(sentencia, parametros, true);
+        EjecutarDirecto("RELEASE SAVEPOINT holdara_motor", {}, false);
+        return r;
+    } catch (const ErrorMotor&) {
+        if (conexion_ && PQtransactionStatus(conexion_) == PQTRANS_INERROR) {
+            Resultado r(PQexec(conexion_, "ROLLBACK TO SAVEPOINT holdara_motor; RELEASE SAVEPOINT holdara_motor"));
+        }
+        throw;
+    }
 }
 
 ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros,
