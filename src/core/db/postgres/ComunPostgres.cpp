@@ -114,6 +114,11 @@ void ComunPostgres::AplicarDeclaracion(ResultadoConsulta& r, size_t c, const std
     col.TamanoDefinido = td.TamanoDefinido;
     if (col.Tipo != adBoolean && col.Tipo != adCurrency) return;
     for (size_t f = 0; f < r.NumFilas(); ++f) {
+        const ResultadoConsulta::Clase k = r.ClaseEn(f, c);
+        // Read as the declared type already.
+        if (k == ResultadoConsulta::Clase::Nulo ||
+            k == (col.Tipo == adBoolean ? ResultadoConsulta::Clase::Booleano : ResultadoConsulta::Clase::Moneda))
+            continue;
         const Valor v = r.En(f, c);
         if (col.Tipo == adBoolean) {
             if (auto n = std::get_if<int64_t>(&v)) r.Fijar(f, c, Valor(*n != 0));
@@ -125,6 +130,13 @@ void ComunPostgres::AplicarDeclaracion(ResultadoConsulta& r, size_t c, const std
             r.Fijar(f, c, ConversionValor::ATipo(v, adCurrency, col.Nombre));
         }
     }
+}
+
+bool ComunPostgres::DeclaradoMoneda(const std::string& declarado) {
+    std::string tipo = declarado.substr(0, declarado.find('|'));
+    if (tipo.empty()) return false;
+    TipoDeclarado td = TiposSqlite::Interpretar(tipo);
+    return td.Conocido && td.TipoAdo == adCurrency;
 }
 
 std::string ComunPostgres::NombreDeDeclaracion(const std::string& d, std::string columna) {

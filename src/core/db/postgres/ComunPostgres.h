@@ -57,6 +57,8 @@ public:
     // A result column of a table made by the layer read with the type of its
     // declaration (bit as Boolean, money as Currency, lengths as declared).
     static void AplicarDeclaracion(ResultadoConsulta& r, size_t columna, const std::string& declaracion);
+    // Whether a declaration makes its column money.
+    static bool DeclaradoMoneda(const std::string& declaracion);
     static std::string Minusculas(std::string s);
 };
 

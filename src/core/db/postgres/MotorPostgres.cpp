@@ -412,11 +412,44 @@ void MotorPostgres::Enviar(const std::string& sentencia, std::span<const Valor> 
 
 namespace {
 
+// A numeric value exactly: a double only when it gives back every digit,
+// money when no decimal beyond the fourth is dropped, the text otherwise.
+Valor ValorNumerico(std::string_view t) {
+    if (auto d = ConversionValor::DobleExacto(t)) return *d;
+    if (ConversionValor::EsTextoDecimal(t)) {
+        if (auto m = ConversionValor::MonedaDesdeTexto(t)) {
+            size_t punto = t.find('.');
+            if (punto == std::string_view::npos || t.find_last_not_of("0 ") <= punto + 4) return *m;
+        }
+    }
+    return std::string(t);
+}
+
+// A numeric column kept as text while it was read: money read straight from
+// the text when its declaration says money, the exact reading otherwise.
+void Resolver(ResultadoConsulta& r, size_t c, bool moneda) {
+    for (size_t f = 0; f < r.NumFilas(); ++f) {
+        if (r.ClaseEn(f, c) != ResultadoConsulta::Clase::Texto) continue;
+        const std::string_view t = r.TextoEn(f, c);
+        if (moneda) {
+            if (auto m = ConversionValor::MonedaDesdeTexto(t)) {
+                r.Fijar(f, c, Valor(*m));
+                continue;
+            }
+        }
+        Valor v = ValorNumerico(t);
+        if (!std::holds_alternative<std::string>(v)) r.Fijar(f, c, v);
+    }
+}
+
 // A result set being read: its columns' readings and where they come from.
 struct Lectora {
     ResultadoConsulta r;
     std::vector<Lectura> como;
     std::vector<std::pair<Oid, int>> origen;  // table oid and column number
+    // Numeric columns of tables, kept as the server's text until the
+    // declarations say whether they are money (Resolver).
+    std::vector<char> diferida;
     std::string bytes;
 
     void Describir(const PGresult* p) {
@@ -424,6 +457,7 @@ struct Lectora {
         r.Columnas.resize(static_cast<size_t>(n));
         como.resize(static_cast<size_t>(n));
         origen.resize(static_cast<size_t>(n));
+        diferida.assign(static_cast<size_t>(n), 0);
         for (int c = 0; c < n; ++c) {
             auto& col = r.Columnas[static_cast<size_t>(c)];
             TipoColumna t = TipoDe(PQftype(p, c), PQfmod(p, c));
@@ -432,21 +466,11 @@ struct Lectora {
             col.TamanoDefinido = t.Tamano;
             como[static_cast<size_t>(c)] = t.Como;
             origen[static_cast<size_t>(c)] = {PQftable(p, c), PQftablecol(p, c)};
+            if (t.Como == Lectura::Numerico && PQftable(p, c) != InvalidOid) diferida[static_cast<size_t>(c)] = 1;
         }
     }
 
-    void Numerico(std::string_view t) {
-        // Exact: a double only when it gives back every digit, money when no
-        // decimal beyond the fourth is dropped, the text otherwise.
-        if (auto d = ConversionValor::DobleExacto(t)) return r.AgregarDoble(*d);
-        if (ConversionValor::EsTextoDecimal(t)) {
-            if (auto m = ConversionValor::MonedaDesdeTexto(t)) {
-                size_t punto = t.find('.');
-                if (punto == std::string_view::npos || t.find_last_not_of("0 ") <= punto + 4) return r.AgregarMoneda(*m);
-            }
-        }
-        r.AgregarTexto(t);
-    }
+    void Numerico(std::string_view t) { r.Agregar(ValorNumerico(t)); }
 
     void Fila(const PGresult* p, int fila) {
         const int n = PQnfields(p);
@@ -476,7 +500,10 @@ struct Lectora {
                 else r.AgregarTexto(t);
                 break;
             }
-            case Lectura::Numerico: Numerico(t); break;
+            case Lectura::Numerico:
+                if (diferida[static_cast<size_t>(c)]) r.AgregarTexto(t);
+                else Numerico(t);
+                break;
             case Lectura::Moneda: {
                 // money's text carries the session's currency marks.
                 bytes.clear();
@@ -572,6 +599,7 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
     avisos_.clear();
     ResultadoEjecucion res;
     std::vector<std::vector<std::pair<Oid, int>>> origenes;
+    std::vector<std::vector<char>> diferidas;
     std::optional<ErrorProveedor> error;
     {
         // Interrumpir cancels only while the statement runs.
@@ -592,6 +620,7 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
         bool enCurso = false;
         auto terminar = [&] {
             origenes.push_back(std::move(lectora.origen));
+            diferidas.push_back(std::move(lectora.diferida));
             if (!res.Filas) res.Filas = std::move(lectora.r);
             else res.MasFilas.push_back(std::move(lectora.r));
             lectora = Lectora{};
@@ -641,6 +670,14 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
         if (PQstatus(conexion_) == CONNECTION_BAD && !error)
             error = ComunPostgres::ClasificarError("08006", Ocultar(PQerrorMessage(conexion_)), 0, fuente_);
     }
+    std::vector<ResultadoConsulta*> todos;
+    if (res.Filas) todos.push_back(&*res.Filas);
+    for (auto& m : res.MasFilas) todos.push_back(&m);
+    if (ajustar && !error)
+        for (size_t i = 0; i < todos.size() && i < origenes.size(); ++i) Ajustar(*todos[i], origenes[i], diferidas[i]);
+    for (size_t i = 0; i < todos.size() && i < diferidas.size(); ++i)
+        for (size_t c = 0; c < diferidas[i].size(); ++c)
+            if (diferidas[i][c]) Resolver(*todos[i], c, false);
     if (error) {
         if (cancelar_) throw ErrorMotor(CodigoAdo::Cancelada, CodigoAdo::TextoCancelada, fuente_, "HY008", 0);
         std::vector<ErrorProveedor> lista{*error};
@@ -652,17 +689,13 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
         if (res.Filas) e.Resultados = std::make_shared<ResultadoEjecucion>(std::move(res));
         throw e;
     }
-    if (ajustar && res.Filas) {
-        std::vector<ResultadoConsulta*> todos{&*res.Filas};
-        for (auto& m : res.MasFilas) todos.push_back(&m);
-        for (size_t i = 0; i < todos.size() && i < origenes.size(); ++i) Ajustar(*todos[i], origenes[i]);
-    }
     res.Avisos = std::move(avisos_);
     avisos_.clear();
     return res;
 }
 
-void MotorPostgres::Ajustar(ResultadoConsulta& r, const std::vector<std::pair<Oid, int>>& origen) {
+void MotorPostgres::Ajustar(ResultadoConsulta& r, const std::vector<std::pair<Oid, int>>& origen,
+                            std::vector<char>& diferida) {
     // The tables the columns come from, each once.
     std::string oids;
     for (const auto& [tabla, columna] : origen) {
@@ -695,7 +728,12 @@ void MotorPostgres::Ajustar(ResultadoConsulta& r, const std::vector<std::pair<Oi
         if (it == nombres.end()) continue;
         r.Columnas[c].Tabla = it->second.first;
         r.Columnas[c].ColumnaBase = it->second.second;
-        ComunPostgres::AplicarDeclaracion(r, c, declarados[origen[c]]);
+        const std::string& declarado = declarados[origen[c]];
+        if (c < diferida.size() && diferida[c]) {
+            Resolver(r, c, ComunPostgres::DeclaradoMoneda(declarado));
+            diferida[c] = 0;
+        }
+        ComunPostgres::AplicarDeclaracion(r, c, declarado);
     }
 }
 

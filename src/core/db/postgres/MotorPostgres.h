@@ -70,7 +70,8 @@ private:
     void ExigirAbierto() const;
     void AplicarTiempoEspera();
     // The declared types and names of the result's table columns.
-    void Ajustar(ResultadoConsulta& r, const std::vector<std::pair<unsigned, int>>& origen);
+    void Ajustar(ResultadoConsulta& r, const std::vector<std::pair<unsigned, int>>& origen,
+                 std::vector<char>& diferida);
     std::string Ocultar(std::string texto) const;
 
     pg_conn* conexion_ = nullptr;
