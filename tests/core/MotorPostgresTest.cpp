@@ -165,6 +165,16 @@ TEST_F(MotorPostgresServidor, UnaSentenciaFallidaNoPierdeLaTransaccion) {
     EXPECT_EQ(r.Filas->En(1, 0), Valor(int64_t{3}));
 }
 
+// The server's warnings come with the outcome; its notices do not, as SQL
+// Server says nothing when DROP TABLE IF EXISTS finds no table.
+TEST_F(MotorPostgresServidor, AvisosSiNoticiasNo) {
+    EXPECT_TRUE(m.Ejecutar("DROP TABLE IF EXISTS no_hay_tal").Avisos.empty());
+    ResultadoEjecucion r = m.Ejecutar("DO $$ BEGIN RAISE WARNING 'cuidado'; END $$");
+    ASSERT_EQ(r.Avisos.size(), 1u);
+    EXPECT_EQ(r.Avisos[0].Description, "cuidado");
+    EXPECT_EQ(r.Avisos[0].Number, 0);
+}
+
 TEST_F(MotorPostgresServidor, ConexionRechazadaSinLaClave) {
     MotorPostgres otro;
     DescripcionConexion mala = d;

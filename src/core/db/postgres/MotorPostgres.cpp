@@ -137,9 +137,13 @@ struct LiberarResultado {
 };
 using Resultado = std::unique_ptr<PGresult, LiberarResultado>;
 
-// A notice of the server (a warning) kept for the statement's outcome.
+// A warning of the server kept for the statement's outcome; its notices (a
+// table dropped "if exists" that was not there) are no part of it, as SQL
+// Server's informational messages are none of ADO's errors.
 void AlAviso(void* motor, const PGresult* r) {
     auto* avisos = static_cast<std::vector<ErrorProveedor>*>(motor);
+    const char* severidad = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (!severidad || std::strcmp(severidad, "WARNING") != 0) return;
     const char* estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     const char* texto = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
     avisos->push_back(ErrorProveedor{0, estado ? estado : "", 0, texto ? texto : "", "PostgreSQL"});
@@ -670,6 +674,8 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
         if (PQstatus(conexion_) == CONNECTION_BAD && !error)
             error = ComunPostgres::ClasificarError("08006", Ocultar(PQerrorMessage(conexion_)), 0, fuente_);
     }
+    std::vector<ErrorProveedor> avisos = std::move(avisos_);  // the lookups below have their own
+    avisos_.clear();
     std::vector<ResultadoConsulta*> todos;
     if (res.Filas) todos.push_back(&*res.Filas);
     for (auto& m : res.MasFilas) todos.push_back(&m);
@@ -681,7 +687,7 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
     if (error) {
         if (cancelar_) throw ErrorMotor(CodigoAdo::Cancelada, CodigoAdo::TextoCancelada, fuente_, "HY008", 0);
         std::vector<ErrorProveedor> lista{*error};
-        for (auto& a : avisos_) {
+        for (auto& a : avisos) {
             a.Number = error->Number;
             lista.push_back(std::move(a));
         }
@@ -689,8 +695,7 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
         if (res.Filas) e.Resultados = std::make_shared<ResultadoEjecucion>(std::move(res));
         throw e;
     }
-    res.Avisos = std::move(avisos_);
-    avisos_.clear();
+    res.Avisos = std::move(avisos);
     return res;
 }
 
@@ -836,7 +841,9 @@ Valor MotorPostgres::UltimaIdentidad() {
     if (!conexion_) return Vacio{};
     ResultadoEjecucion r;
     try {
-        r = EjecutarDirecto("SELECT holdara.identidad()", {}, false);
+        // Under the engine's savepoint: a company without the schema must not
+        // lose its transaction to the question.
+        r = Ejecutar("SELECT holdara.identidad()");
     } catch (const ErrorMotor&) {
         return Vacio{};  // the company's compatibility schema may be missing
     }
