@@ -163,6 +163,12 @@ TEST_F(MotorPostgresServidor, UnaSentenciaFallidaNoPierdeLaTransaccion) {
     ASSERT_EQ(r.Filas->NumFilas(), 2u);
     EXPECT_EQ(r.Filas->En(0, 0), Valor(int64_t{1}));
     EXPECT_EQ(r.Filas->En(1, 0), Valor(int64_t{3}));
+
+    // A text that ends the transaction itself ends it.
+    m.ComenzarTransaccion();
+    m.Ejecutar("INSERT INTO sigue VALUES (4); COMMIT");
+    EXPECT_FALSE(m.EnTransaccion());
+    EXPECT_EQ(m.Ejecutar("SELECT count(*) FROM sigue").Filas->En(0, 0), Valor(int64_t{3}));
 }
 
 // The server's warnings come with the outcome; its notices do not, as SQL

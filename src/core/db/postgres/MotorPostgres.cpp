@@ -567,6 +567,8 @@ bool DeTransaccion(const std::string& sentencia) {
     std::string p = sentencia.substr(i, fin - i);
     for (auto& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (p == "SET") return textosql::Contiene(sentencia, "TRANSACTION");
+    // A text of several statements that ends the transaction itself.
+    if (textosql::Contiene(sentencia, "COMMIT") || textosql::Contiene(sentencia, "ROLLBACK")) return true;
     return p == "BEGIN" || p == "START" || p == "COMMIT" || p == "END" || p == "ROLLBACK" || p == "ABORT" ||
            p == "SAVEPOINT" || p == "RELEASE" || p == "PREPARE";
 }
