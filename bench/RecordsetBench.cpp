@@ -2,19 +2,22 @@
 // (rewriting, client-side copy, typed values) against the floor of the same
 // load, each load from fresh memory (see MedidaBench.h): sqlite3 into one
 // compact store for the embedded engine, raw ODBC block fetches into bound
-// columns for the ODBC rows, printed as x_piso; through ODBC also the ratio to
+// columns for the ODBC rows, libpq's single-row mode into the same store for
+// PostgreSQL through libpq, printed as x_piso; through ODBC also the ratio to
 // the native engine (x_nativa). The memory benchmarks print the peak resident
 // bytes of one load per 100,000 rows against the raw rows' bytes and against
 // the floor's peak. Other backends add a row with the same body and their
 // connection string.
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "MedidaBench.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
+#include "db/odbc/CadenaOdbc.h"
 #include "db/sqlite/ExtensionSqlite.h"
 #include "db/sqlite/MotorSqlite.h"
 
@@ -158,10 +162,72 @@ AlmacenCompacto LeerConOdbc(SQLHDBC dbc, const char* sql) {
     return a;
 }
 
+// libpq, the least work for the same rows: the text sent, single-row mode,
+// every value copied into one compact store as the server's text gives it
+// (integers and dates read, decimals kept as their exact text).
+AlmacenCompacto LeerConLibpq(PGconn* cn, const char* sql) {
+    AlmacenCompacto a;
+    if (!PQsendQuery(cn, sql)) return a;
+    PQsetSingleRowMode(cn);
+    std::vector<Oid> tipos;
+    while (PGresult* r = PQgetResult(cn)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            if (tipos.empty()) {
+                a.columnas = static_cast<size_t>(PQnfields(r));
+                for (int c = 0; c < PQnfields(r); ++c) tipos.push_back(PQftype(r, c));
+            }
+            for (int c = 0; c < static_cast<int>(tipos.size()); ++c) {
+                if (PQgetisnull(r, 0, c)) {
+                    a.Numero(SQLITE_NULL, 0);
+                    continue;
+                }
+                const char* v = PQgetvalue(r, 0, c);
+                const size_t n = static_cast<size_t>(PQgetlength(r, 0, c));
+                switch (tipos[static_cast<size_t>(c)]) {
+                    case 20: case 21: case 23: {  // integers
+                        int64_t x = 0;
+                        std::from_chars(v, v + n, x);
+                        a.Numero(SQLITE_INTEGER, static_cast<uint64_t>(x));
+                        break;
+                    }
+                    case 1114: {  // timestamp, "YYYY-MM-DD HH:MM:SS"
+                        auto d = [&](size_t i, size_t k) {
+                            uint64_t x = 0;
+                            for (size_t j = i; j < i + k && j < n; ++j) x = x * 10 + static_cast<uint64_t>(v[j] - '0');
+                            return x;
+                        };
+                        a.Numero(SQLITE_TEXT + 1, (d(0, 4) << 40) | (d(5, 2) << 32) | (d(8, 2) << 24) |
+                                                      (d(11, 2) << 16) | (d(14, 2) << 8) | d(17, 2));
+                        break;
+                    }
+                    default: a.Texto(std::string_view(v, n));
+                }
+            }
+        }
+        PQclear(r);
+    }
+    return a;
+}
+
+// The program's PostgreSQL string of an ODBC one of the test server's
+// ("Provider=PostgreSQL;Server=...;Search Path=...;"), for the libpq engine.
+std::string CadenaLibpq(const std::string& odbc, const std::string& esquema) {
+    std::string r = "Provider=PostgreSQL;";
+    for (const auto& [k, v] : CadenaOdbc::Analizar(odbc)) {
+        if (k == "Servername") r += "Server=" + v + ";";
+        else if (k == "Port") r += "Port=" + v + ";";
+        else if (k == "Database") r += "Database=" + v + ";";
+        else if (k == "UID") r += "User ID=" + v + ";";
+        else if (k == "PWD") r += "Password=" + v + ";";
+    }
+    return r + "Search Path=" + esquema + ";";
+}
+
 // A connection to the benchmark file and its sqlite3 twin, open for the run.
 struct Conexiones {
     OpcionesConexion opciones;
-    std::unique_ptr<Connection> nativa, odbc, postgres;
+    std::unique_ptr<Connection> nativa, odbc, postgres, libpq;
+    PGconn* libpqDirecta = nullptr;
     sqlite3* directa = nullptr;
     SQLHENV entornoOdbc = SQL_NULL_HENV;
     SQLHDBC odbcDirecta = SQL_NULL_HDBC, postgresDirecta = SQL_NULL_HDBC;
@@ -184,6 +250,10 @@ struct Conexiones {
             try {
                 postgres = ConPostgres(pg);
                 postgresDirecta = ConectarOdbc(cadenaPostgres);
+                const std::string esquema = "bench_" + std::to_string(::getpid());
+                libpq = std::make_unique<Connection>(opciones);
+                libpq->Open(CadenaLibpq(pg, esquema));
+                libpqDirecta = ConectarLibpq(pg, esquema);
                 faltaPostgres.clear();
             } catch (const std::exception& e) {
                 postgres.reset();
@@ -227,7 +297,30 @@ struct Conexiones {
         return dbc;
     }
 
+    // A raw libpq session in the run's schema, for the floor.
+    static PGconn* ConectarLibpq(const std::string& odbc, const std::string& esquema) {
+        std::string host, puerto, base, usuario, clave;
+        for (const auto& [k, v] : CadenaOdbc::Analizar(odbc)) {
+            if (k == "Servername") host = v;
+            else if (k == "Port") puerto = v;
+            else if (k == "Database") base = v;
+            else if (k == "UID") usuario = v;
+            else if (k == "PWD") clave = v;
+        }
+        const std::string opciones = "-c search_path=" + esquema + " -c DateStyle=ISO -c extra_float_digits=3";
+        const char* claves[] = {"host", "port", "dbname", "user", "password", "options", "client_encoding", nullptr};
+        const char* valores[] = {host.c_str(), puerto.c_str(), base.c_str(), usuario.c_str(), clave.c_str(),
+                                 opciones.c_str(), "UTF8", nullptr};
+        PGconn* cn = PQconnectdbParams(claves, valores, 0);
+        if (PQstatus(cn) != CONNECTION_OK) {
+            PQfinish(cn);
+            throw std::runtime_error("raw libpq connection failed");
+        }
+        return cn;
+    }
+
     ~Conexiones() {
+        if (libpqDirecta) PQfinish(libpqDirecta);
         if (!postgres) return;
         try {
             postgres->EjecutarEnMotor("DROP SCHEMA IF EXISTS bench_" + std::to_string(::getpid()) + " CASCADE");
@@ -251,6 +344,8 @@ std::unique_ptr<Recordset> AbrirRecordset(Connection& cn) {
 double MsPiso(Connection* cn) {
     Conexiones& c = LasConexiones();
     if (cn == c.nativa.get()) return MedianaMs([&] { benchmark::DoNotOptimize(LeerCompacto(c.directa, kConsultaSqlite)); });
+    if (cn == c.libpq.get())
+        return MedianaMs([&] { benchmark::DoNotOptimize(LeerConLibpq(c.libpqDirecta, kConsultaSqlite)); });
     SQLHDBC dbc = cn == c.odbc.get() ? c.odbcDirecta : c.postgresDirecta;
     return MedianaMs([&] { benchmark::DoNotOptimize(LeerConOdbc(dbc, kConsultaSqlite)); });
 }
@@ -309,7 +404,8 @@ void CapaAdoOdbcSqlite(benchmark::State& estado) {
     CapaAdo(estado, c.odbc.get(), true);
 }
 
-// The same rows on the test run's PostgreSQL server, through psqlODBC.
+// The same rows on the test run's PostgreSQL server, through psqlODBC
+// (MotorPostgreSQL=ODBC).
 void CapaAdoPostgres(benchmark::State& estado) {
     Conexiones& c = LasConexiones();
     if (!c.postgres) {
@@ -317,6 +413,30 @@ void CapaAdoPostgres(benchmark::State& estado) {
         return;
     }
     CapaAdo(estado, c.postgres.get(), true);
+}
+
+// The same rows through the libpq engine, against libpq's single-row floor.
+void CapaAdoLibpq(benchmark::State& estado) {
+    Conexiones& c = LasConexiones();
+    if (!c.libpq) {
+        estado.SkipWithError(c.faltaPostgres.c_str());
+        return;
+    }
+    CapaAdo(estado, c.libpq.get(), false);
+}
+
+void PisoLibpq(benchmark::State& estado) {
+    Conexiones& c = LasConexiones();
+    if (!c.libpq) {
+        estado.SkipWithError(c.faltaPostgres.c_str());
+        return;
+    }
+    Iterar(estado, [&] {
+        AlmacenCompacto a = LeerConLibpq(c.libpqDirecta, kConsultaSqlite);
+        if (a.NumFilas() != kFilas) estado.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(a.celdas.Datos());
+    });
+    estado.SetItemsProcessed(estado.iterations() * kFilas);
 }
 
 // Peak memory of one load, against the raw rows' bytes.
@@ -347,6 +467,8 @@ BENCHMARK(PisoOdbcSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoNativa)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoOdbcSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(CapaAdoPostgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(PisoLibpq)->Unit(benchmark::kMillisecond);
+BENCHMARK(CapaAdoLibpq)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoriaPisoSqlite3)->Iterations(1);
 BENCHMARK(MemoriaNativa)->Iterations(1);
 BENCHMARK(MemoriaOdbcSqlite)->Iterations(1);

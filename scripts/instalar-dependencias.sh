@@ -7,7 +7,7 @@ paquetes=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-translations-l10n libgl-dev libicu-dev
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc libsodium-dev
-  postgresql odbc-postgresql tdsodbc
+  postgresql libpq-dev odbc-postgresql tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth

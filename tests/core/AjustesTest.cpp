@@ -61,6 +61,10 @@ TEST_F(AjustesTest, ServidoresPostgres) {
     Ajustes a(carpeta.Ruta());
     EXPECT_EQ(a.ServidoresPostgres(), (std::map<std::string, std::string>{{"PG01", ""}, {"OTRO.PG", "5433"}}));
     EXPECT_TRUE(Ajustes(carpeta.Ruta("no/")).ServidoresPostgres().empty());
+    // libpq unless the settings ask for psqlODBC.
+    EXPECT_FALSE(a.PostgresPorOdbc());
+    carpeta.Escribir("holdara.ini", "[Holdara]\r\nMotorPostgreSQL = odbc\r\n");
+    EXPECT_TRUE(Ajustes(carpeta.Ruta()).PostgresPorOdbc());
 }
 
 TEST_F(AjustesTest, LaVariableDeEntornoNombraOtroArchivo) {

@@ -39,11 +39,22 @@ TEST(CadenaConexion, CadaFormaLlegaASuMotor) {
          Dialecto::SqlServer, "Driver={FreeTDS};Server={srv01\\VELTRA};Database={EMP};UID={ana};PWD={p1};TDS_Version=7.4;ClientCharset=UTF-8;"},
         {"Open's user and password win", "PROVIDER=SQLOLEDB;Server=srv;Database =EMP;UId=x;Pwd=y;", "ana", "p;w}d", T::Odbc,
          Dialecto::SqlServer, "Driver={FreeTDS};Server={srv};Port=1433;Database={EMP};UID={ana};PWD={p;w}}d};TDS_Version=7.4;ClientCharset=UTF-8;"},
+        // PostgreSQL goes to libpq, which reads the string psqlODBC would get.
         {"a server the settings name PostgreSQL", "PROVIDER=SQLOLEDB;Server=pgsrv;Database =EMP;UId=ana;Pwd=p}1;", "", "",
-         T::Odbc, Dialecto::Postgres,
+         T::Postgres, Dialecto::Postgres,
          "Driver={PostgreSQL Unicode};Servername=pgsrv;Port=5432;Database=EMP;UID=ana;PWD={p}}1};"},
-        {"and its own port", "PROVIDER=SQLOLEDB;Server=otro.pg;Database =EMP;", "ana", "x", T::Odbc, Dialecto::Postgres,
-         "Driver={PostgreSQL Unicode};Servername=otro.pg;Port=5433;Database=EMP;UID=ana;PWD={x};"},
+        {"and its own port", "PROVIDER=SQLOLEDB;Server=otro.pg;Database =EMP;", "ana", "x", T::Postgres,
+         Dialecto::Postgres, "Driver={PostgreSQL Unicode};Servername=otro.pg;Port=5433;Database=EMP;UID=ana;PWD={x};"},
+        // A PostgreSQL string of its own; each schema of the search path quoted
+        // as a name, so that none can end the statement.
+        {"PostgreSQL named by the provider", "Provider=PostgreSQL;Server=h;Port=6000;Database=D;User ID=u;Password=p;"
+         "Search Path=a, x\"\" b;", "", "", T::Postgres, Dialecto::Postgres,
+         "Driver={PostgreSQL Unicode};Servername=h;Port=6000;Database=D;UID=u;PWD={p};"
+         "ConnSettings={SET search_path TO \"a\", \"x\"\"\"\" b\"};"},
+        {"its own login stays", "Provider=PostgreSQL;Server=h;Database=D;User ID=u;Password=p;", "ana", "x",
+         T::Postgres, Dialecto::Postgres, "Driver={PostgreSQL Unicode};Servername=h;Port=5432;Database=D;UID=u;PWD={p};"},
+        {"Open's login completes it", "Provider=PostgreSQL;Server=h;Database=D;", "ana", "x", T::Postgres,
+         Dialecto::Postgres, "Driver={PostgreSQL Unicode};Servername=h;Port=5432;Database=D;UID=ana;PWD={x};"},
         {"Oracle", "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=ana;Password=p;", "", "", T::Odbc, Dialecto::Oracle,
          "Driver={OracleODBC-19};DBQ={ORCL};UID={ana};PWD={p};"},
         {"Jet 4.0 relative file", "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =viejo.mdb;User ID=Admin;Password=;", "",
@@ -67,6 +78,19 @@ TEST(CadenaConexion, CadaFormaLlegaASuMotor) {
         EXPECT_EQ(d.DialectoEsperado, c.dialecto);
         EXPECT_EQ(c.tipo == T::Sqlite ? d.Archivo : d.CadenaOdbc, c.archivoOCadena);
     }
+}
+
+// MotorPostgreSQL=ODBC: the same strings reach psqlODBC through the ODBC engine.
+TEST(CadenaConexion, PostgresPorOdbcSiLoPidenLosAjustes) {
+    OpcionesConexion o = Opciones();
+    o.Odbc.PostgresPorOdbc = true;
+    for (const char* cadena : {"PROVIDER=SQLOLEDB;Server=pgsrv;Database =EMP;", "Provider=PostgreSQL;Server=h;"}) {
+        DescripcionConexion d = CadenaConexion::Interpretar(cadena, "ana", "x", o);
+        EXPECT_EQ(d.Tipo, DescripcionConexion::TipoMotor::Odbc) << cadena;
+        EXPECT_EQ(d.DialectoEsperado, Dialecto::Postgres) << cadena;
+    }
+    EXPECT_EQ(CadenaConexion::Interpretar("PROVIDER=SQLOLEDB;Server=otro;Database =EMP;", "ana", "x", o).DialectoEsperado,
+              Dialecto::SqlServer);
 }
 
 TEST(CadenaConexion, ValorEntreComillasConPuntoYComa) {

@@ -1004,5 +1004,8 @@ TEST_P(BaseDatosAdo, CancelDetieneLaSentenciaSinDejarNadaEscrito) {
 
 INSTANTIATE_TEST_SUITE_P(Formas, BaseDatosAdo, ::testing::ValuesIn(pruebas::FormasDeConexion()),
                          [](const auto& info) { return info.param.Nombre; });
+// PostgreSQL through psqlODBC, which MotorPostgreSQL=ODBC keeps available.
+INSTANTIATE_TEST_SUITE_P(PsqlOdbc, BaseDatosAdo, ::testing::Values(pruebas::FormaPostgresOdbc()),
+                         [](const auto& info) { return info.param.Nombre; });
 
 }  // namespace

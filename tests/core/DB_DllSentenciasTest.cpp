@@ -295,7 +295,7 @@ TEST_P(Sentencias, SesionTerminadaSinVueltaYNoTerminaElPrograma) {
         TerminaTrasElAviso(s, sql, 2, "SINVUELTA");
     }
     std::smatch clave;
-    ASSERT_TRUE(std::regex_search(cadena, clave, std::regex("PWD=([^;]+)", std::regex::icase)));
+    ASSERT_TRUE(std::regex_search(cadena, clave, std::regex("(?:PWD|Password)=([^;]+)", std::regex::icase)));
     std::vector<std::string> textos = s.LineasRegistro();
     for (const auto& m : s.ui.Historial) textos.insert(textos.end(), {m.Texto, m.Titulo});
     for (const auto& t : textos) EXPECT_EQ(t.find(clave[1].str()), std::string::npos) << t;

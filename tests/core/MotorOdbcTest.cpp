@@ -411,8 +411,9 @@ TEST(MotorOdbcSqlServer, RestriccionYTiempoDeEspera) {
     EXPECT_EQ(Fallo([&] { m.Ejecutar("WAITFOR DELAY '00:00:05'"); }).Registro.Numero, CodigoAdo::TiempoAgotado);
 }
 
-// The real server's failures as SQL Server's numbers, end to end through psqlODBC.
-class MotorOdbcPostgres : public ::testing::Test {
+// The real server's failures as SQL Server's numbers, end to end through
+// psqlODBC and through libpq (the same description opens either engine).
+class MotorOdbcPostgres : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (std::string falta = pruebas::FaltaPostgres(); !falta.empty()) GTEST_SKIP() << falta;
@@ -424,11 +425,13 @@ protected:
         m.Ejecutar("CREATE TABLE c (id integer REFERENCES p (id), n integer CHECK (n > 0))");
         m.Ejecutar("INSERT INTO p VALUES (1, 'uno')");
     }
+    std::unique_ptr<Motor> Nuevo() const { return GetParam() ? CrearMotorPostgres() : CrearMotorOdbc(); }
     std::string cadena;
-    MotorOdbc m;
+    std::unique_ptr<Motor> motor = Nuevo();
+    Motor& m = *motor;
 };
 
-TEST_F(MotorOdbcPostgres, ErroresComoLosDeSqlServer) {
+TEST_P(MotorOdbcPostgres, ErroresComoLosDeSqlServer) {
     EXPECT_EQ(m.DialectoSql(), Dialecto::Postgres);
     struct Caso {
         const char* sql;
@@ -455,7 +458,7 @@ TEST_F(MotorOdbcPostgres, ErroresComoLosDeSqlServer) {
     EXPECT_EQ(m.Ejecutar("SELECT nombre FROM p").Filas->NumFilas(), 1u);
 }
 
-TEST_F(MotorOdbcPostgres, SinPermisoTiempoAgotadoYSesionTerminada) {
+TEST_P(MotorOdbcPostgres, SinPermisoTiempoAgotadoYSesionTerminada) {
     m.Ejecutar("DO $$ BEGIN CREATE ROLE holdara_lector NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
     m.Ejecutar("SET ROLE holdara_lector");
     ErrorMotor permiso = Fallo([&] { m.Ejecutar("INSERT INTO p VALUES (5, 'x')"); });
@@ -469,14 +472,17 @@ TEST_F(MotorOdbcPostgres, SinPermisoTiempoAgotadoYSesionTerminada) {
 
     // Another session ends this one, as an administrator or a restart would.
     ResultadoEjecucion pid = m.Ejecutar("SELECT pg_backend_pid()");
-    MotorOdbc otra;
-    otra.Abrir(Descripcion(cadena.c_str()));
+    std::unique_ptr<Motor> otra = Nuevo();
+    otra->Abrir(Descripcion(cadena.c_str()));
     Valor v = pid.Filas->En(0, 0);
-    otra.Ejecutar("SELECT pg_terminate_backend(CAST(? AS integer))", std::span<const Valor>(&v, 1));
+    otra->Ejecutar("SELECT pg_terminate_backend(CAST(? AS integer))", std::span<const Valor>(&v, 1));
     ErrorMotor perdida = Fallo([&] { m.Ejecutar("SELECT 1"); });
     EXPECT_EQ(perdida.Registro.Numero, CodigoError::FalloNoEspecificado);
     EXPECT_EQ(perdida.Errores[0].SQLState, "08S01");
 }
+
+INSTANTIATE_TEST_SUITE_P(Motores, MotorOdbcPostgres, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Libpq" : "PsqlOdbc"; });
 
 TEST(MotorOdbcOracle, AbreYConsulta) {
     const char* cadena = Servidor("HOLDARA_PRUEBA_ORACLE");

@@ -37,6 +37,7 @@ void DB_Dll::PrepararOpciones() {
     opciones.Odbc.DriverSqlServer = ajustes.ControladorSqlServer();
     opciones.Odbc.DriverOracle = ajustes.ControladorOracle();
     opciones.Odbc.ServidoresPostgres = ajustes.ServidoresPostgres();
+    opciones.Odbc.PostgresPorOdbc = ajustes.PostgresPorOdbc();
     cnn_->Opciones(opciones);
 }
 

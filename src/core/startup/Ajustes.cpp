@@ -34,6 +34,9 @@ constexpr Definicion kAjustes[] = {
     {"CarpetaDatos", Clase::Carpeta, "{carpeta}datos/"},
     {"ControladorSqlServer", Clase::Nombre, "FreeTDS"},
     {"ControladorOracle", Clase::Nombre, "Oracle"},
+    // How PostgreSQL servers are reached: "libpq" (the native engine) or
+    // "ODBC" (psqlODBC, the driver named by the ODBC settings).
+    {"MotorPostgreSQL", Clase::Nombre, "libpq"},
     {"ArchivoClave", Clase::Archivo, "{carpeta}holdara.key"},
     // Programs that keep the plain V_TA_DEPOSITO / V_TA_FAMILIAS views for
     // confidential users: names separated by ",".
@@ -92,6 +95,10 @@ void Ajustes::Leer() {
         std::string puerto = v.find(',') == std::string::npos ? "" : Utilidades::Recortar(v.substr(v.find(',') + 1));
         servidoresPostgres_[Utilidades::Mayusculas(Utilidades::Recortar(nombre))] = puerto;
     }
+}
+
+bool Ajustes::PostgresPorOdbc() const {
+    return Utilidades::Mayusculas(Utilidades::Recortar(Valor("MotorPostgreSQL"))) == "ODBC";
 }
 
 std::string Ajustes::Valor(std::string_view nombre) const {

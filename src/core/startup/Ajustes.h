@@ -48,6 +48,9 @@ public:
     // ODBC drivers for SQL Server and Oracle servers.
     std::string ControladorSqlServer() const { return Valor("ControladorSqlServer"); }
     std::string ControladorOracle() const { return Valor("ControladorOracle"); }
+    // Whether PostgreSQL servers are reached through psqlODBC instead of libpq
+    // (MotorPostgreSQL=ODBC).
+    bool PostgresPorOdbc() const;
     // The installation's cipher key file.
     std::string ArchivoClave() const { return Valor("ArchivoClave"); }
     // Programs exempted from two groups of the confidential views.

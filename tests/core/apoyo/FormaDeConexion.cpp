@@ -204,7 +204,7 @@ void CopiarAPostgres(const std::string& archivo, const std::string& cadena, cons
 // after the file (shared by every test), in a schema of this test's own, made
 // on the first request from the file. No file, no database: the server then
 // answers as for a database that does not exist.
-std::string CadenaServidorPostgres(const std::string& carpeta, const std::string& base) {
+std::string CadenaServidorPostgresOdbc(const std::string& carpeta, const std::string& base) {
     static std::map<std::string, std::string> hechas;
     uint32_t h = 2166136261u;
     for (char c : carpeta) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -221,6 +221,11 @@ std::string CadenaServidorPostgres(const std::string& carpeta, const std::string
     CopiarAPostgres(archivo, cadena, esquema);
     hechas.emplace(clave, cadena);
     return cadena;
+}
+
+// The same database through the libpq engine.
+std::string CadenaServidorPostgres(const std::string& carpeta, const std::string& base) {
+    return CadenaNativa(CadenaServidorPostgresOdbc(carpeta, base));
 }
 
 // The connection's own server process ends, killed from a connection of its own.
@@ -269,12 +274,23 @@ const std::vector<FormaDeConexion>& FormasDeConexion() {
              return "DRIVER=SQLite3;Database=" + carpeta + "/" + base + ".db;LoadExt=" + ExtensionSqlite::Ruta() + ";";
          },
          FaltaOdbcSqlite},
-        // The test run's PostgreSQL server, on a database copied from the file.
+        // The test run's PostgreSQL server, on a database copied from the file,
+        // through the libpq engine.
         {"Postgres", CadenaServidorPostgres, FaltaPostgres, true, "SET ROLE holdara_lector", true, "", false,
          TerminarSesionPostgres, CerrarBasePostgres,
          [] { return std::unique_ptr<ServidorReiniciable>(std::make_unique<ServidorPostgresPropio>()); }},
     };
     return formas;
+}
+
+const FormaDeConexion& FormaPostgresOdbc() {
+    static const FormaDeConexion forma = [] {
+        FormaDeConexion f = FormasDeConexion().back();
+        f.Nombre = "PostgresOdbc";
+        f.Cadena = CadenaServidorPostgresOdbc;
+        return f;
+    }();
+    return forma;
 }
 
 void CrearBaseSqlite(const std::string& archivo, const std::string& script) {

@@ -63,6 +63,10 @@ struct FormaDeConexion {
 
 // The native engine first, then every other backend that is set up.
 const std::vector<FormaDeConexion>& FormasDeConexion();
+// The test run's PostgreSQL server through psqlODBC (the ODBC engine), the
+// way the setting MotorPostgreSQL=ODBC keeps; the "Postgres" row reaches it
+// through libpq. Suites that stand for the rest add it to their rows.
+const FormaDeConexion& FormaPostgresOdbc();
 
 // Creates a SQLite database file from a script, with HOLDARA_CI registered
 // (outside the layer under test, so a broken layer cannot hide its own faults).

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "access/CreadorEmpresa.h"
+#include "apoyo/ServidorPostgres.h"
 #include "db/odbc/MotorOdbc.h"
 #include "db/sqlite/MotorSqlite.h"
 #include "settings/ModeloHoldara.h"
@@ -63,7 +64,7 @@ public:
         DescripcionConexion d;
         d.Tipo = DescripcionConexion::TipoMotor::Odbc;
         d.DialectoEsperado = Dialecto::Postgres;
-        d.CadenaOdbc = cadena;
+        d.CadenaOdbc = pruebas::CadenaOdbcDe(cadena);
         motor_.Abrir(d);
     }
     ~BaseServidor() { motor_.Cerrar(); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "db/ado/CadenaConexion.h"
 #include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/MotorOdbc.h"
 
@@ -87,6 +88,30 @@ std::string CadenaEsquemaPostgres(const std::string& base, const std::string& es
     e.Ejecutar("CREATE SCHEMA \"" + esquema + "\"");
     e.Cerrar();
     return CadenaPostgres(base) + "ConnSettings={SET search_path TO \"" + esquema + "\"};";
+}
+
+std::string CadenaNativa(const std::string& cadenaOdbc) {
+    std::string r = "Provider=PostgreSQL;";
+    for (const auto& [k, v] : CadenaOdbc::Analizar(cadenaOdbc)) {
+        if (IgualSinCaso(k, "Servername")) r += "Server=" + v + ";";
+        else if (IgualSinCaso(k, "Port")) r += "Port=" + v + ";";
+        else if (IgualSinCaso(k, "Database")) r += "Database=" + v + ";";
+        else if (IgualSinCaso(k, "UID")) r += "User ID=" + v + ";";
+        else if (IgualSinCaso(k, "PWD")) r += "Password=" + v + ";";
+        else if (IgualSinCaso(k, "ConnSettings")) {
+            // SET search_path TO "schema": the schema's name.
+            size_t a = v.find('"'), b = v.rfind('"');
+            if (a != std::string::npos && b > a) r += "Search Path=" + v.substr(a + 1, b - a - 1) + ";";
+        }
+    }
+    return r;
+}
+
+std::string CadenaOdbcDe(const std::string& cadena) {
+    for (const auto& [k, v] : CadenaOdbc::Analizar(cadena))
+        if (IgualSinCaso(k, "Provider"))
+            return CadenaConexion::Interpretar(cadena, "", "", OpcionesConexion{}).CadenaOdbc;
+    return cadena;
 }
 
 void EjecutarEnPostgres(const std::string& base, const std::string& sql) {

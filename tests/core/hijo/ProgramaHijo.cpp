@@ -54,6 +54,7 @@
 #include "access/RegistroConexion.h"
 #include "apoyo/FormaDeConexion.h"
 #include "apoyo/GrupoDemoPrueba.h"
+#include "apoyo/ServidorPostgres.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Connection.h"
 #include "db/odbc/MotorOdbc.h"
@@ -125,7 +126,7 @@ int BloquearServidor(const std::string& cadena, int segundos, bool inmediato) {
     DescripcionConexion d;
     d.Tipo = DescripcionConexion::TipoMotor::Odbc;
     d.DialectoEsperado = Dialecto::Postgres;
-    d.CadenaOdbc = cadena;
+    d.CadenaOdbc = pruebas::CadenaOdbcDe(cadena);
     try {
         m.Abrir(d);
         ResultadoEjecucion tablas = m.Ejecutar(

@@ -178,12 +178,35 @@ DescripcionConexion CadenaConexion::Interpretar(std::string_view cadena, const s
         // A server the settings name as PostgreSQL; any other is SQL Server.
         if (auto pg = opciones.Odbc.ServidoresPostgres.find(Mayusculas(servidor));
             pg != opciones.Odbc.ServidoresPostgres.end()) {
+            d.Tipo = opciones.Odbc.PostgresPorOdbc ? DescripcionConexion::TipoMotor::Odbc
+                                                   : DescripcionConexion::TipoMotor::Postgres;
             d.DialectoEsperado = Dialecto::Postgres;
             d.CadenaOdbc = CadenaOdbc::ParaPostgres(servidor, pg->second, base, u, p, opciones.Odbc);
             return d;
         }
         d.DialectoEsperado = Dialecto::SqlServer;
         d.CadenaOdbc = CadenaOdbc::ParaSqlServer(servidor, base, u, p, opciones.Odbc);
+        return d;
+    }
+    if (EmpiezaCon(proveedor, "POSTGRESQL")) {
+        // A PostgreSQL server named by the string itself, whatever the settings
+        // list: Server (a host or a socket folder), Port, Database, the login
+        // and the schemas of the session ("Search Path"), each schema quoted as a name.
+        std::string servidor = Recortar(Buscar(atributos, {"SERVER", "DATA SOURCE", "HOST"}));
+        std::string base = Recortar(Buscar(atributos, {"DATABASE", "INITIAL CATALOG", "LOCATION"}));
+        d.Tipo = opciones.Odbc.PostgresPorOdbc ? DescripcionConexion::TipoMotor::Odbc
+                                               : DescripcionConexion::TipoMotor::Postgres;
+        d.DialectoEsperado = Dialecto::Postgres;
+        d.BaseDatos = base;
+        // The string's own login, when it has one, as an ODBC string's: Open's
+        // user and password only complete it.
+        std::string propio = Buscar(atributos, {"UID", "USER ID", "USERID", "USER"});
+        if (!propio.empty()) {
+            u = propio;
+            p = Buscar(atributos, {"PWD", "PASSWORD"});
+        }
+        d.CadenaOdbc = CadenaOdbc::ParaPostgres(servidor, Recortar(Buscar(atributos, {"PORT"})), base, u, p,
+                                                opciones.Odbc, Recortar(Buscar(atributos, {"SEARCH PATH"})));
         return d;
     }
     if (EmpiezaCon(proveedor, "ORAOLEDB") || EmpiezaCon(proveedor, "MSDAORA")) {

@@ -130,8 +130,9 @@ void Connection::Open(const std::string& connectionString, const std::string& us
         }
         if (!tiempoEnCadena) d.TiempoEsperaConexion = tiempoConexion_;
         d.TiempoEsperaComando = tiempoComando_;
-        std::unique_ptr<Motor> motor =
-            d.Tipo == DescripcionConexion::TipoMotor::Sqlite ? CrearMotorSqlite() : CrearMotorOdbc();
+        std::unique_ptr<Motor> motor = d.Tipo == DescripcionConexion::TipoMotor::Sqlite     ? CrearMotorSqlite()
+                                       : d.Tipo == DescripcionConexion::TipoMotor::Postgres ? CrearMotorPostgres()
+                                                                                            : CrearMotorOdbc();
         motor->Abrir(d);
         n.motor = std::move(motor);
         n.NuevaSesion();

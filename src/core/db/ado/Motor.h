@@ -1,7 +1,8 @@
 #pragma once
 // The engine behind Connection: the few things a database must do for the
-// ADO-shaped layer. Two engines implement it: SQLite through its C API
-// (db/sqlite/MotorSqlite) and ODBC (db/odbc/). The layer above does the rest:
+// ADO-shaped layer. Three engines implement it: SQLite through its C API
+// (db/sqlite/MotorSqlite), PostgreSQL through libpq (db/postgres/MotorPostgres)
+// and ODBC (db/odbc/). The layer above does the rest:
 // parsing connection strings, rewriting Transact-SQL for SQLite, client-side
 // recordsets, the error list as ADO shows it.
 //
@@ -65,12 +66,13 @@ private:
 
 // What the layer parsed out of an ADO connection string.
 struct DescripcionConexion {
-    enum class TipoMotor { Sqlite, Odbc };
+    enum class TipoMotor { Sqlite, Odbc, Postgres };
     TipoMotor Tipo = TipoMotor::Sqlite;
     Dialecto DialectoEsperado = Dialecto::Sqlite;  // the engine may know better once open
     std::string Archivo;        // SQLite: full path of the database file
     std::string CadenaOdbc;     // ODBC: complete connection string for SQLDriverConnect (user and
-                                // password already inside, values quoted with {})
+                                // password already inside, values quoted with {}); PostgreSQL's
+                                // engine reads psqlODBC's string as its connection
     std::string BaseDatos;      // database name as the caller gave it ("Database =" / file name)
     bool ArchivoJet = false;    // named by a Jet provider: a missing file fails with Jet's numbers
                                 // as the SQL state (3044 no such folder, 3024 no such file)
@@ -161,5 +163,7 @@ public:
 std::unique_ptr<Motor> CrearMotorOdbc();
 // Defined by the SQLite engine (db/sqlite/). Returns a closed engine.
 std::unique_ptr<Motor> CrearMotorSqlite();
+// Defined by PostgreSQL's engine over libpq (db/postgres/). Returns a closed engine.
+std::unique_ptr<Motor> CrearMotorPostgres();
 
 }  // namespace holdara

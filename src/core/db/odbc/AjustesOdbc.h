@@ -15,6 +15,8 @@ struct AjustesOdbc {
     // Servers that are PostgreSQL ([Servidores] of holdara.ini): upper-case
     // name -> port ("" for PostgreSQL's own). Any other server is SQL Server.
     std::map<std::string, std::string> ServidoresPostgres;
+    // PostgreSQL through psqlODBC (the ODBC engine) instead of libpq.
+    bool PostgresPorOdbc = false;
 };
 
 }  // namespace holdara

@@ -182,7 +182,8 @@ std::string CadenaOdbc::ParaSqlServer(std::string_view servidor, std::string_vie
 }
 
 std::string CadenaOdbc::ParaPostgres(std::string_view servidor, std::string_view puerto, std::string_view baseDatos,
-                                     std::string_view usuario, std::string_view clave, const AjustesOdbc& ajustes) {
+                                     std::string_view usuario, std::string_view clave, const AjustesOdbc& ajustes,
+                                     std::string_view esquemas) {
     // psqlODBC reads braces as part of every value but the driver's and the
     // password's: the others go bare, and one that would need braces is refused.
     CadenaOdbc c;
@@ -192,6 +193,20 @@ std::string CadenaOdbc::ParaPostgres(std::string_view servidor, std::string_view
                                  ? p
                                  : std::string_view("5432"));
     c.AgregarSinLlaves("Database", baseDatos).AgregarSinLlaves("UID", usuario).Agregar("PWD", clave);
+    if (!Recortar(esquemas).empty()) {
+        // Each name as a quoted identifier: a name cannot end the statement.
+        std::string ruta;
+        while (!esquemas.empty()) {
+            size_t coma = esquemas.find(',');
+            std::string_view nombre = Recortar(esquemas.substr(0, coma));
+            esquemas = coma == std::string_view::npos ? std::string_view() : esquemas.substr(coma + 1);
+            if (nombre.empty()) continue;
+            ruta += ruta.empty() ? "\"" : ", \"";
+            for (char ch : nombre) ruta += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            ruta += '"';
+        }
+        if (!ruta.empty()) c.Agregar("ConnSettings", "SET search_path TO " + ruta);
+    }
     return c.Texto();
 }
 

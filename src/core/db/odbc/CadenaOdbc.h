@@ -56,8 +56,11 @@ public:
                                      std::string_view usuario, std::string_view clave,
                                      const AjustesOdbc& ajustes = {});
     // PostgreSQL through psqlODBC: Driver={...};Servername={host};Port=p;Database={db};UID={u};PWD={p};
+    // (the libpq engine reads the same string). `esquemas`, names separated by
+    // ",", become the session's search path (ConnSettings, each name quoted).
     static std::string ParaPostgres(std::string_view servidor, std::string_view puerto, std::string_view baseDatos,
-                                    std::string_view usuario, std::string_view clave, const AjustesOdbc& ajustes = {});
+                                    std::string_view usuario, std::string_view clave, const AjustesOdbc& ajustes = {},
+                                    std::string_view esquemas = {});
     // Oracle through the driver of the settings: data source as DBQ.
     static std::string ParaOracle(std::string_view origenDatos, std::string_view usuario, std::string_view clave,
                                   const AjustesOdbc& ajustes = {});
