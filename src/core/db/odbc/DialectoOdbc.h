@@ -123,7 +123,8 @@ public:
     virtual void AjustarResultado(MotorOdbc& motor, ResultadoConsulta& r, const std::vector<char>& conocido) {
         (void)motor, (void)r, (void)conocido;
     }
-    // At every call of the engine: what was read of the schema may have changed.
+    // After a text that may have changed the schema (or failed for a missing
+    // table or column): what was read of it is read again when next needed.
     virtual void Olvidar() {}
 
     // --- Catalogue

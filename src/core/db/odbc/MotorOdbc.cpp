@@ -59,6 +59,27 @@ Valor DesdeTexto(std::string texto, int tipoAdo) {
 
 }  // namespace
 
+bool MotorOdbc::PuedeCambiarEsquema(std::string_view sentencia) {
+    // One of these words anywhere in the text is enough (a batch, a DO block,
+    // a word inside a literal): forgetting too often only costs a look-up.
+    auto esNombre = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (size_t i = 0; i < sentencia.size();) {
+        if (!esNombre(sentencia[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < sentencia.size() && esNombre(sentencia[j])) ++j;
+        const std::string_view w = sentencia.substr(i, j - i);
+        for (const char* palabra : {"CREATE", "ALTER", "DROP", "COMMENT", "SP_RENAME", "ROLLBACK"})
+            if (textosql::IgualesSinCaso(w, palabra)) return true;
+        i = j;
+    }
+    return false;
+}
+
 // Storage of one bound parameter; lives until the statement has run.
 struct ParametroOdbc {
     SQLLEN indicador = 0;
@@ -659,8 +680,15 @@ void MotorOdbc::EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros,
 
 ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
     ExigirAbierto();
-    dialecto_->Olvidar();  // declarations are read again for every call: the schema may change
-    return dialecto_->Ejecutar(*this, sentencia, parametros);
+    // What was read of the schema is kept for the session, and read again
+    // after a text of this session that may change it, or one that failed.
+    if (PuedeCambiarEsquema(sentencia)) dialecto_->Olvidar();
+    try {
+        return dialecto_->Ejecutar(*this, sentencia, parametros);
+    } catch (const ErrorMotor&) {
+        dialecto_->Olvidar();
+        throw;
+    }
 }
 
 ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros) {
@@ -804,6 +832,7 @@ void MotorOdbc::ConfirmarTransaccion() {
 void MotorOdbc::DeshacerTransaccion() {
     ExigirAbierto();
     if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
+    dialecto_->Olvidar();  // a rolled-back DDL leaves the schema as it was
     if (dialecto_->Deshacer(*this)) return;
     Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK), SQL_HANDLE_DBC, conexion_.Get());
     transaccionApi_ = false;

@@ -114,6 +114,7 @@ std::string DialectoOdbcPostgres::Minusculas(std::string s) {
 void DialectoOdbcPostgres::Preparar(MotorOdbc& motor, const DescripcionConexion& descripcion) {
     (void)descripcion;
     esquema_.clear();
+    declarados_.clear();
     ResultadoEjecucion r = motor.EjecutarDirecto("SELECT current_schema()", {});
     if (r.Filas && r.Filas->NumFilas() == 1) esquema_ = TextoDe(r.Filas->En(0, 0));
 }

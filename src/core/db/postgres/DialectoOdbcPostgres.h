@@ -38,7 +38,9 @@ private:
     static std::string Minusculas(std::string s);
 
     std::string esquema_;  // the session's schema, where the catalogue looks
-    std::map<std::string, std::map<std::string, std::string>> declarados_;  // per call: table -> column -> declaration
+    // table -> column -> declaration, for the session (forgotten after a text
+    // that may change the schema, or one that failed)
+    std::map<std::string, std::map<std::string, std::string>> declarados_;
 };
 
 }  // namespace holdara
