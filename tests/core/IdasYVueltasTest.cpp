@@ -176,6 +176,30 @@ TEST_P(IdasYVueltas, AbrirUnRecordsetEsUnaSentencia) {
     EXPECT_EQ(Abrir("SELECT * FROM T_IDAS WHERE CODIGO = 'B2'").size(), 3u);
 }
 
+// An edit needs the table's key and columns: read with the first edit of the
+// table in the session, not again for the next recordset edited.
+TEST_P(IdasYVueltas, EditarOtraVezNoLeeElCatalogo) {
+    Connection& cnn = s.DB().gCnn();
+    auto editar = [&](const char* codigo, double precio) {
+        Recordset rs;
+        rs.Open(std::string("SELECT CODIGO, PRECIO FROM T_IDAS WHERE CODIGO = '") + codigo + "'", cnn, adOpenStatic,
+                adLockOptimistic);
+        ASSERT_FALSE(rs.Eof());
+        rs.Fields("PRECIO").Value(Valor(precio));
+        rs.Update();
+        rs.Close();
+    };
+    editar("A1", 1.5);
+    auto contar = GetParam().Contar(cnn);
+    editar("B2", 2.5);
+    const std::vector<std::string> enviadas = contar();
+    std::string lista;
+    for (const auto& e : enviadas) lista += "\n  " + e;
+    // The row read, then written.
+    EXPECT_EQ(enviadas.size(), 2u) << "sent:" << lista;
+    EXPECT_EQ(Abrir("SELECT PRECIO FROM T_IDAS WHERE CODIGO = 'B2'"), std::vector<std::string>{"5:2.5"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Servidores, IdasYVueltas, ::testing::ValuesIn(Servidores()),
                          [](const auto& i) { return i.param.Nombre; });
 

@@ -59,27 +59,6 @@ Valor DesdeTexto(std::string texto, int tipoAdo) {
 
 }  // namespace
 
-bool MotorOdbc::PuedeCambiarEsquema(std::string_view sentencia) {
-    // One of these words anywhere in the text is enough (a batch, a DO block,
-    // a word inside a literal): forgetting too often only costs a look-up.
-    auto esNombre = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-    };
-    for (size_t i = 0; i < sentencia.size();) {
-        if (!esNombre(sentencia[i])) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < sentencia.size() && esNombre(sentencia[j])) ++j;
-        const std::string_view w = sentencia.substr(i, j - i);
-        for (const char* palabra : {"CREATE", "ALTER", "DROP", "COMMENT", "SP_RENAME", "ROLLBACK"})
-            if (textosql::IgualesSinCaso(w, palabra)) return true;
-        i = j;
-    }
-    return false;
-}
-
 // Storage of one bound parameter; lives until the statement has run.
 struct ParametroOdbc {
     SQLLEN indicador = 0;
@@ -214,7 +193,7 @@ void MotorOdbc::TiempoEsperaComando(int segundos) {
 
 ManejadorOdbc MotorOdbc::NuevaSentencia() {
     ManejadorOdbc st(SQL_HANDLE_STMT, conexion_.Get());
-    if (tiempoEspera_ > 0) {
+    if (tiempoEspera_ > 0 && !dialecto_->EsperaDeSesion()) {
         SQLRETURN r = SQLSetStmtAttr(st.Get(), SQL_ATTR_QUERY_TIMEOUT,
                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(tiempoEspera_)), 0);
         // A driver that cannot time out says so with a warning; the statement still runs.
@@ -682,7 +661,7 @@ ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<c
     ExigirAbierto();
     // What was read of the schema is kept for the session, and read again
     // after a text of this session that may change it, or one that failed.
-    if (PuedeCambiarEsquema(sentencia)) dialecto_->Olvidar();
+    if (textosql::PuedeCambiarEsquema(sentencia)) dialecto_->Olvidar();
     try {
         return dialecto_->Ejecutar(*this, sentencia, parametros);
     } catch (const ErrorMotor&) {

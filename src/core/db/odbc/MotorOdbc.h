@@ -69,8 +69,6 @@ public:
     std::string LeerTexto(SQLHSTMT st, SQLUSMALLINT columna, SQLSMALLINT tipoC, bool& nulo,
                           size_t primeraLectura = 4096);
     int TiempoEspera() const { return tiempoEspera_; }
-    // Whether a text may change the schema (its catalogue views are then read again).
-    static bool PuedeCambiarEsquema(std::string_view sentencia);
     const DescripcionConexion& Descripcion() const { return descripcion_; }
     const std::string& Fuente() const { return fuente_; }
     bool TransaccionDeLaApi() const { return transaccionApi_; }
