@@ -70,6 +70,7 @@ public:
     void OlvidarCatalogo() {
         catalogo_.clear();
         tablas_.reset();
+        if (lote_) lote_->OlvidarEsquema();
     }
 
     // The outermost transaction open now, as a number no other transaction of
