@@ -1,5 +1,10 @@
 #include "lookup/Lib_FrmCons3Tree.h"
 
+#include <algorithm>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "comun/Procedimiento.h"
 #include "comun/TratamientoErrores.h"
 #include "db/DB_Dll.h"
@@ -56,13 +61,51 @@ std::string_view SinBlancos(std::string_view s) {
     return s.substr(i, f - i + 1);
 }
 
-// A cell's text as the form writes it ("A" & value): null gives empty text;
-// a text is taken from where the recordset keeps it.
-void AgregarCelda(std::string& destino, const ResultadoConsulta& r, size_t fila, size_t col) {
+bool EsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char MayusculaAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+// The hash of a code in capitals: FNV-1a over its bytes, whose state after
+// each byte is the hash of that prefix, mixed so that the low bits that pick
+// a slot depend on every byte.
+constexpr uint64_t kHashInicio = 14695981039346656037ull;
+uint64_t HashPaso(uint64_t h, char c) { return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull; }
+uint64_t Mezclar(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+uint64_t HashDe(std::string_view s) {
+    uint64_t h = kHashInicio;
+    for (char c : s) h = HashPaso(h, c);
+    return Mezclar(h);
+}
+
+// The whole pages of a block about to be written are asked for in one call:
+// a fresh page faulted in one by one as it is first written costs far more,
+// most of all on a virtual machine. Only a hint; a kernel without it faults
+// them as usual.
+template <class T>
+void PoblarPaginas(const std::vector<T>& v) {
+    const size_t pagina = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const auto inicio = reinterpret_cast<uintptr_t>(v.data());
+    const uintptr_t desde = (inicio + pagina - 1) / pagina * pagina;
+    const uintptr_t hasta = (inicio + v.capacity() * sizeof(T)) / pagina * pagina;
+    if (hasta > desde + pagina) madvise(reinterpret_cast<void*>(desde), hasta - desde, MADV_POPULATE_WRITE);
+}
+
+// A cell's text as the form writes it ("A" & value): null gives empty text.
+std::string TextoDeCelda(const ResultadoConsulta& r, size_t fila, size_t col) {
     switch (r.ClaseEn(fila, col)) {
-        case ResultadoConsulta::Clase::Texto: destino += r.TextoEn(fila, col); break;
-        case ResultadoConsulta::Clase::Nulo: break;
-        default: destino += U::NuloATexto(r.En(fila, col));
+        case ResultadoConsulta::Clase::Texto: return std::string(r.TextoEn(fila, col));
+        case ResultadoConsulta::Clase::Nulo: return {};
+        default: return U::NuloATexto(r.En(fila, col));
     }
 }
 
@@ -87,105 +130,203 @@ int Lib_FrmCons3Tree::TratarError(const ErrorRegistro& error, const char* rotulo
 
 // ---------------------------------------------------------------- nodes
 
+std::string_view Lib_FrmCons3Tree::Codigo(Nodo n) const {
+    const uint32_t f = FilaDe(n);
+    return f == SinFila ? std::string_view() : filas_.TextoEn(f, 0);
+}
+
+std::string_view Lib_FrmCons3Tree::Descripcion(Nodo n) const {
+    const uint32_t f = FilaDe(n);
+    return f == SinFila || columnas_ < 2 ? std::string_view() : filas_.TextoEn(f, 1);
+}
+
+std::string Lib_FrmCons3Tree::Clave(Nodo n) const {
+    std::string r = "A";
+    r += Codigo(n);
+    return r;
+}
+
+std::string Lib_FrmCons3Tree::Texto(Nodo n) const {
+    if (FilaDe(n) == SinFila) return TextoRaiz;
+    const std::string_view codigo = Codigo(n), descripcion = Descripcion(n);
+    std::string r;
+    r.reserve(codigo.size() + 3 + descripcion.size());
+    r.append(codigo).append(" - ").append(descripcion);
+    return r;
+}
+
 void Lib_FrmCons3Tree::QuitarNodos() {
-    claves_.clear();
-    textos_.clear();
-    tramosClave_.clear();
-    tramosTexto_.clear();
+    filas_ = ResultadoConsulta();
+    columnas_ = 0;
+    fila_.clear();
     padre_.clear();
     marcas_.clear();
-    filaEnPadre_.clear();
     hijosInicio_.clear();
     hijos_.clear();
-    mayusculas_.clear();
-    tramosMayuscula_.clear();
     tabla_.clear();
+    mascaraNodo_ = 0;
+    mayusculas_.clear();
+    noAscii_.clear();
     largosMayuscula_.clear();
     seleccion_ = Ninguno;
 }
 
-Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::BuscarMayuscula(std::string_view claveMayuscula) const {
-    if (tabla_.empty()) return Ninguno;
+bool Lib_FrmCons3Tree::IgualMayuscula(Nodo n, std::string_view m) const {
+    const std::string_view c = Codigo(n);
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (static_cast<unsigned char>(c[i]) >= 0x80) {
+            // The ASCII letters before it matched one for one; the rest only
+            // its capitals, kept aside, can tell.
+            auto it = std::lower_bound(noAscii_.begin(), noAscii_.end(), n,
+                                       [](const auto& e, Nodo x) { return e.first < x; });
+            return it != noAscii_.end() && it->first == n &&
+                   std::string_view(mayusculas_).substr(it->second.Inicio, it->second.Largo) == m;
+        }
+        if (i >= m.size() || MayusculaAscii(c[i]) != m[i]) return false;
+    }
+    return c.size() == m.size();
+}
+
+Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::BuscarMayuscula(std::string_view m) const {
+    return tabla_.empty() ? Ninguno : BuscarConHash(m, HashDe(m));
+}
+
+Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::BuscarConHash(std::string_view m, uint64_t h) const {
     const size_t mascara = tabla_.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(claveMayuscula) & mascara;; i = (i + 1) & mascara) {
+    const uint32_t marca = Marca(h);
+    for (size_t i = h & mascara;; i = (i + 1) & mascara) {
         const uint32_t v = tabla_[i];
         if (v == 0) return Ninguno;
-        if (Tramo(mayusculas_, tramosMayuscula_[v - 1]) == claveMayuscula) return v - 1;
+        if ((v & ~mascaraNodo_) == marca && IgualMayuscula(NodoDeCasilla(v), m)) return NodoDeCasilla(v);
     }
 }
 
 void Lib_FrmCons3Tree::Tabular(Nodo n) {
+    const std::string_view c = Codigo(n);
+    uint64_t h;
+    if (EsAscii(c)) {
+        h = kHashInicio;
+        for (char x : c) h = HashPaso(h, MayusculaAscii(x));
+        h = Mezclar(h);
+    } else {
+        auto it = std::lower_bound(noAscii_.begin(), noAscii_.end(), n,
+                                   [](const auto& e, Nodo x) { return e.first < x; });
+        h = HashDe(std::string_view(mayusculas_).substr(it->second.Inicio, it->second.Largo));
+    }
     const size_t mascara = tabla_.size() - 1;
-    size_t i = std::hash<std::string_view>{}(Tramo(mayusculas_, tramosMayuscula_[n])) & mascara;
+    size_t i = h & mascara;
     while (tabla_[i] != 0) i = (i + 1) & mascara;
-    tabla_[i] = n + 1;
+    tabla_[i] = Marca(h) | (n + 1);
 }
 
 void Lib_FrmCons3Tree::ReservarTabla(size_t nodos) {
-    // At most half full.
+    // At most four fifths full: a look-up walks adjacent slots, most often
+    // within one cache line, and the hash bits in each slot spare reading the
+    // codes of the nodes it passes; a smaller table means fewer fresh pages.
     size_t largo = 16;
-    while (largo < nodos * 2) largo *= 2;
+    while (largo * 4 < nodos * 5) largo *= 2;
     if (largo <= tabla_.size()) return;
+    std::vector<uint32_t>().swap(tabla_);
+    tabla_.reserve(largo);
+    PoblarPaginas(tabla_);
     tabla_.assign(largo, 0);
-    for (Nodo n = 0; n < tramosMayuscula_.size(); ++n) Tabular(n);
+    mascaraNodo_ = static_cast<uint32_t>(std::min<size_t>(largo - 1, UINT32_MAX));
+    for (Nodo n = 0; n < padre_.size(); ++n) Tabular(n);
 }
 
 Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Buscar(std::string_view clave) const {
     std::string m;
     AMayusculas(clave, m);
-    return BuscarMayuscula(m);
+    // Every key is "A" + code.
+    if (m.empty() || m[0] != 'A') return Ninguno;
+    return BuscarMayuscula(std::string_view(m).substr(1));
 }
 
-Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::PadrePorPrefijo(std::string_view claveMayuscula) const {
-    for (size_t largo = std::min(claveMayuscula.size(), largosMayuscula_.size()); largo-- > 1;) {
+Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::PadrePorPrefijo(std::string_view m) const {
+    if (tabla_.empty()) return Raiz;
+    // The hash of every prefix in one pass (the hash's state after it).
+    auto& hashes = hashes_;
+    hashes.resize(m.size() + 1);
+    uint64_t h = kHashInicio;
+    hashes[0] = h;
+    for (size_t k = 0; k < m.size(); ++k) hashes[k + 1] = h = HashPaso(h, m[k]);
+    for (size_t largo = std::min(m.size(), largosMayuscula_.size()); largo-- > 0;) {
         if (!largosMayuscula_[largo]) continue;
-        Nodo n = BuscarMayuscula(claveMayuscula.substr(0, largo));
+        const Nodo n = BuscarConHash(m.substr(0, largo), Mezclar(hashes[largo]));
         if (n != Ninguno) return n;
     }
     return Raiz;
 }
 
-Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Agregar(Nodo padre, std::string_view clave, std::string_view texto) {
+Lib_FrmCons3Tree::Nodo Lib_FrmCons3Tree::Agregar(Nodo padre, uint32_t fila, std::string_view m) {
     if (padre != Ninguno && padre >= padre_.size())
         throw ErrorEjecucion(ErrorRegistro{ErrorNodoInexistente, "Element not found", "Nodes"});
-    AMayusculas(clave, mayuscula_);
-    ReservarTabla(tramosMayuscula_.size() + 1);
+    ReservarTabla(padre_.size() + 1);
     // One walk of the table finds a repeated key or the free slot for this one.
     const size_t mascara = tabla_.size() - 1;
-    size_t hueco = std::hash<std::string_view>{}(mayuscula_) & mascara;
+    const uint64_t h = HashDe(m);
+    const uint32_t marca = Marca(h);
+    size_t hueco = h & mascara;
     for (; tabla_[hueco] != 0; hueco = (hueco + 1) & mascara)
-        if (Tramo(mayusculas_, tramosMayuscula_[tabla_[hueco] - 1]) == mayuscula_)
+        if ((tabla_[hueco] & ~mascaraNodo_) == marca && IgualMayuscula(NodoDeCasilla(tabla_[hueco]), m))
             throw ErrorEjecucion(ErrorRegistro{ErrorClaveRepetida, "Key is not unique in collection", "Nodes"});
     const Nodo nuevo = static_cast<Nodo>(padre_.size());
-    tramosMayuscula_.push_back({static_cast<uint32_t>(mayusculas_.size()), static_cast<uint32_t>(mayuscula_.size())});
-    mayusculas_ += mayuscula_;
-    if (largosMayuscula_.size() <= mayuscula_.size()) largosMayuscula_.resize(mayuscula_.size() + 1, 0);
-    largosMayuscula_[mayuscula_.size()] = 1;
-    tabla_[hueco] = nuevo + 1;
-    tramosClave_.push_back({static_cast<uint32_t>(claves_.size()), static_cast<uint32_t>(clave.size())});
-    claves_ += clave;
-    tramosTexto_.push_back({static_cast<uint32_t>(textos_.size()), static_cast<uint32_t>(texto.size())});
-    textos_ += texto;
+    if (fila != SinFila && !EsAscii(filas_.TextoEn(fila, 0))) {
+        noAscii_.push_back({nuevo, {static_cast<uint32_t>(mayusculas_.size()), static_cast<uint32_t>(m.size())}});
+        mayusculas_ += m;
+    }
+    if (largosMayuscula_.size() <= m.size()) largosMayuscula_.resize(m.size() + 1, 0);
+    largosMayuscula_[m.size()] = 1;
+    tabla_[hueco] = marca | (nuevo + 1);
+    const uint32_t seguida = nuevo == Raiz ? SinFila : nuevo - 1;
+    if (fila_.empty() && fila != seguida) {
+        // A row was skipped: from here on each node names its row.
+        fila_.reserve(padre_.capacity());
+        for (Nodo k = 0; k < nuevo; ++k) fila_.push_back(k == Raiz ? SinFila : k - 1);
+    }
+    if (!fila_.empty()) fila_.push_back(fila);
     padre_.push_back(padre);
-    marcas_.push_back(0);
     return nuevo;
 }
 
 void Lib_FrmCons3Tree::Indexar() {
     const size_t n = padre_.size();
+    hijosInicio_.reserve(n + 1);
+    PoblarPaginas(hijosInicio_);
     hijosInicio_.assign(n + 1, 0);
-    filaEnPadre_.assign(n, 0);
     for (size_t i = 0; i < n; ++i)
         if (padre_[i] != Ninguno) ++hijosInicio_[padre_[i] + 1];
     for (size_t i = 0; i < n; ++i) hijosInicio_[i + 1] += hijosInicio_[i];
-    hijos_.assign(hijosInicio_[n], 0);
-    std::vector<uint32_t> llenos(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        Nodo p = padre_[i];
-        if (p == Ninguno) continue;
-        filaEnPadre_[i] = llenos[p];
-        hijos_[hijosInicio_[p] + llenos[p]++] = static_cast<Nodo>(i);
+    hijos_.reserve(hijosInicio_[n]);
+    PoblarPaginas(hijos_);
+    hijos_.resize(hijosInicio_[n]);
+    // Each parent's start serves as its cursor, which leaves it at the next
+    // parent's start; one shift puts the starts back.
+    for (size_t i = 0; i < n; ++i)
+        if (padre_[i] != Ninguno) hijos_[hijosInicio_[padre_[i]]++] = static_cast<Nodo>(i);
+    for (size_t i = n; i > 0; --i) hijosInicio_[i] = hijosInicio_[i - 1];
+    hijosInicio_[0] = 0;
+}
+
+size_t Lib_FrmCons3Tree::FilaEnPadre(Nodo n) const {
+    const Nodo p = padre_[n];
+    if (p == Ninguno || hijosInicio_.empty()) return 0;
+    const auto inicio = hijos_.begin() + hijosInicio_[p], fin = hijos_.begin() + hijosInicio_[p + 1];
+    return static_cast<size_t>(std::lower_bound(inicio, fin, n) - inicio);
+}
+
+void Lib_FrmCons3Tree::Anticipar(size_t fila) const {
+    if (fila >= filas_.NumFilas() || filas_.ClaseEn(fila, 0) != ResultadoConsulta::Clase::Texto) return;
+    const std::string_view c = filas_.TextoEn(fila, 0);
+    const size_t mascara = tabla_.size() - 1;
+    uint64_t h = kHashInicio;
+    for (size_t k = 0; k < c.size(); ++k) {
+        if (static_cast<unsigned char>(c[k]) >= 0x80) return;
+        if (k > 0 && k < largosMayuscula_.size() && largosMayuscula_[k])
+            __builtin_prefetch(&tabla_[Mezclar(h) & mascara]);
+        h = HashPaso(h, MayusculaAscii(c[k]));
     }
+    __builtin_prefetch(&tabla_[Mezclar(h) & mascara]);
 }
 
 void Lib_FrmCons3Tree::Seleccionar(Nodo n) {
@@ -225,7 +366,7 @@ void Lib_FrmCons3Tree::Armar(bool familias) {
     Procedimiento(Politica::ReintentarIgnorar,
                   [this](const ErrorRegistro& e) { return TratarError(e, "ArmarTreeVAutomatico"); })
         .Paso([&] { QuitarNodos(); })
-        .Paso([&] { Agregar(Ninguno, "A", TextoRaiz); })
+        .Paso([&] { Agregar(Ninguno, SinFila, std::string_view()); })
         .Paso([&] {
             std::string sentencia = sql;
             DB_Dll& db = g_.DB();
@@ -235,53 +376,45 @@ void Lib_FrmCons3Tree::Armar(bool familias) {
             if (rs.BOF() && rs.Eof()) Procedimiento::Fin();
         })
         .Paso([&] {
-            const ResultadoConsulta& datos = rs.Filas();
+            // The nodes point into the rows, which the form keeps.
+            filas_ = rs.SoltarFilas();
+            columnas_ = filas_.Columnas.size();
+        })
+        .Paso([&] {
+            ResultadoConsulta& datos = filas_;
             const size_t n = datos.NumFilas();
-            const size_t columnas = datos.Columnas.size();
-            tramosClave_.reserve(n + 1);
-            tramosTexto_.reserve(n + 1);
             padre_.reserve(n + 1);
-            marcas_.reserve(n + 1);
-            tramosMayuscula_.reserve(n + 1);
+            PoblarPaginas(padre_);
             ReservarTabla(n + 1);
-            // The keys' and texts' bytes, known before the first node: each
-            // buffer takes its size once instead of being copied as it grows.
-            size_t bytesClave = 0, bytesTexto = 0;
-            for (size_t f = 0; f < n; ++f) {
-                const size_t k = datos.ClaseEn(f, 0) == ResultadoConsulta::Clase::Texto ? datos.TextoEn(f, 0).size() : 24;
-                bytesClave += k + 1;
-                bytesTexto += k + 3;
-                if (columnas > 1)
-                    bytesTexto += datos.ClaseEn(f, 1) == ResultadoConsulta::Clase::Texto ? datos.TextoEn(f, 1).size() : 24;
-            }
-            claves_.reserve(claves_.size() + bytesClave);
-            mayusculas_.reserve(mayusculas_.size() + bytesClave);
-            textos_.reserve(textos_.size() + bytesTexto);
-            std::string clave, texto, relativo;
+            std::string relativo;
             // One row under the dialog: 4 repeats it, 5 skips it, anything
             // else ends the build with the rows added so far.
+            // The table is larger than the CPU's caches: each row's slots are
+            // asked for some rows ahead, so that they are at hand when read.
+            constexpr size_t kAdelanto = 12;
             for (size_t f = 0; f < n; ++f) {
+                if (!familias) Anticipar(f + kAdelanto);
+                // The code and description are read as text: anything else
+                // is written in their place as the form shows it, before any
+                // of the row's texts is looked at (the arena may move).
+                for (size_t c = 0; c < std::min<size_t>(columnas_, 2); ++c)
+                    if (datos.ClaseEn(f, c) != ResultadoConsulta::Clase::Texto)
+                        datos.FijarTexto(f, c, TextoDeCelda(datos, f, c));
                 for (;;) {
                     try {
-                        clave.assign("A");
-                        AgregarCelda(clave, datos, f, 0);
-                        texto.assign(clave, 1);
-                        texto += " - ";
-                        if (columnas > 1) AgregarCelda(texto, datos, f, 1);
+                        AMayusculas(datos.TextoEn(f, 0), mayuscula_);
                         Nodo padre = Raiz;
                         if (familias) {
                             if (!datos.EsNuloEn(f, 2)) {
-                                relativo.assign("A");
-                                AgregarCelda(relativo, datos, f, 2);
-                                padre = Buscar(relativo);
+                                AMayusculas(TextoDeCelda(datos, f, 2), relativo);
+                                padre = BuscarMayuscula(relativo);
                                 if (padre == Ninguno)
                                     throw ErrorEjecucion(ErrorRegistro{ErrorNodoInexistente, "Element not found", "Nodes"});
                             }
                         } else {
-                            AMayusculas(clave, mayuscula_);
                             padre = PadrePorPrefijo(mayuscula_);
                         }
-                        Agregar(padre, clave, texto);
+                        Agregar(padre, static_cast<uint32_t>(f), mayuscula_);
                         break;
                     } catch (const std::exception& e) {
                         int r = TratarError(RegistroDeExcepcion(e), "ArmarTreeVAutomatico");
@@ -317,11 +450,22 @@ void Lib_FrmCons3Tree::CambioCaja(const std::string& texto) {
         TextoCaja = texto;
         std::string prefijo;
         AMayusculas(texto, prefijo);
+        std::string t;
         for (Nodo n = 0; n < padre_.size(); ++n) {
-            std::string_view t = Texto(n);
-            size_t guion = t.find('-');
-            std::string_view codigo = SinBlancos(t.substr(0, guion));
-            std::string_view descripcion = guion == std::string_view::npos ? codigo : SinBlancos(t.substr(guion + 1));
+            // The node's text is code " - " description: split at its first
+            // "-", which lies in the code only when the code holds one.
+            std::string_view codigo, descripcion;
+            const std::string_view c = Codigo(n);
+            if (n != Raiz && c.find('-') == std::string_view::npos) {
+                codigo = SinBlancos(c);
+                descripcion = SinBlancos(Descripcion(n));
+            } else {
+                t = Texto(n);
+                const std::string_view v = t;
+                const size_t guion = v.find('-');
+                codigo = SinBlancos(v.substr(0, guion));
+                descripcion = guion == std::string_view::npos ? codigo : SinBlancos(v.substr(guion + 1));
+            }
             if (ComienzaCon(codigo, prefijo) || ComienzaCon(descripcion, prefijo)) {
                 Seleccionar(n);
                 return;
@@ -379,6 +523,8 @@ void Lib_FrmCons3Tree::EstrecharF5() {
 void Lib_FrmCons3Tree::Marcar(Nodo n, bool marcado) {
     if (n >= padre_.size()) return;
     const uint8_t m = marcado ? 1 : 0;
+    // Ticks take their memory at the first one.
+    if (marcas_.size() < padre_.size()) marcas_.resize(padre_.size(), 0);
     marcas_[n] = m;
     if (hijosInicio_.empty()) return;  // mid-build: the finished tree is shown whole
     const size_t fila = FilaEnPadre(n);
@@ -416,7 +562,7 @@ void Lib_FrmCons3Tree::cmdAceptar_Click() {
     Procedimiento p(Politica::ReintentarIgnorar,
                     [this](const ErrorRegistro& e) { return TratarError(e, "HScroll1_Change"); });
     const std::string campo = U::Mayusculas(CampoDevuelto);
-    auto codigoDe = [this](Nodo n) { return std::string(Clave(n).substr(1)); };
+    auto codigoDe = [this](Nodo n) { return std::string(Codigo(n)); };
     if (!ArbolConMarcas) {
         p.Paso([&, campo] {
             if (seleccion_ == Ninguno)
@@ -435,7 +581,7 @@ void Lib_FrmCons3Tree::cmdAceptar_Click() {
     } else {
         // One step per ticked node, so that Ignorar passes over that node only.
         for (Nodo n = 0; n < padre_.size(); ++n) {
-            if (!marcas_[n]) continue;
+            if (!Marcado(n)) continue;
             p.Paso([&, n, campo] {
                 const std::string codigo = codigoDe(n);
                 if (!Valores) Valores.emplace();

@@ -8,11 +8,14 @@
 // view what changed through the callbacks of Vista.
 //
 // Nodes live in plain vectors, numbered in the order they were added (the
-// root is node 0). Keys and texts lie in two text buffers; the children of
-// each node are one stretch of a flat vector rebuilt after each build, so the
-// view reaches a node's n-th child without walking its siblings. The parent
-// of a new node is found by keyed look-ups of the upper-cased key's prefixes,
-// longest first, never by a scan of the nodes.
+// root is node 0). A node keeps no text of its own: it points to its row of
+// the statement's result, which the form keeps, and its key ("A" + code) and
+// display text (code " - " description) are made when asked for, so only the
+// nodes on screen ever have one. The children of each node are one stretch
+// of a flat vector rebuilt after each build, so the view reaches a node's
+// n-th child without walking its siblings. The parent of a new node is found
+// by keyed look-ups of the upper-cased code's prefixes, longest first, never
+// by a scan of the nodes.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +26,7 @@
 
 #include "comun/ErrorRegistro.h"
 #include "comun/Valor.h"
+#include "db/ado/ResultadoConsulta.h"
 
 namespace holdara {
 
@@ -75,15 +79,19 @@ public:
     // --- nodes ---
     size_t NumNodos() const { return padre_.size(); }
     // Key "A" + code; the root's is "A".
-    std::string_view Clave(Nodo n) const { return Tramo(claves_, tramosClave_[n]); }
+    std::string Clave(Nodo n) const;
     // Code " - " description; the root's is "Consulta...".
-    std::string_view Texto(Nodo n) const { return Tramo(textos_, tramosTexto_[n]); }
+    std::string Texto(Nodo n) const;
+    // The node's code and description where its row keeps them (the root's
+    // are empty).
+    std::string_view Codigo(Nodo n) const;
+    std::string_view Descripcion(Nodo n) const;
     Nodo Padre(Nodo n) const { return padre_[n]; }
     size_t NumHijos(Nodo n) const { return hijosInicio_.empty() ? 0 : hijosInicio_[n + 1] - hijosInicio_[n]; }
     Nodo Hijo(Nodo n, size_t i) const { return hijos_[hijosInicio_[n] + i]; }
     // The node's place among its parent's children.
-    size_t FilaEnPadre(Nodo n) const { return filaEnPadre_[n]; }
-    bool Marcado(Nodo n) const { return marcas_[n] != 0; }
+    size_t FilaEnPadre(Nodo n) const;
+    bool Marcado(Nodo n) const { return n < marcas_.size() && marcas_[n] != 0; }
     // The node with this key (case ignored), or Ninguno.
     Nodo Buscar(std::string_view clave) const;
 
@@ -137,19 +145,19 @@ private:
     struct TramoTexto {
         uint32_t Inicio = 0, Largo = 0;
     };
-    static std::string_view Tramo(const std::string& buffer, TramoTexto t) {
-        return {buffer.data() + t.Inicio, t.Largo};
-    }
+    static constexpr uint32_t SinFila = UINT32_MAX;
     void ArmarTreeVAutomatico();
     // The builders' common start and row loop; `familias` takes the parent
     // from the third column.
     void Armar(bool familias);
     void Construir();  // the builder the load chooses
     void QuitarNodos();
-    // Adds a node; throws the collection's errors (repeated key, missing parent).
-    Nodo Agregar(Nodo padre, std::string_view clave, std::string_view texto);
-    // The node whose key is the longest one that begins this upper-cased key.
-    Nodo PadrePorPrefijo(std::string_view claveMayuscula) const;
+    // Adds the node of row `fila` (SinFila: the root) under `padre`, its code
+    // in capitals being `mayuscula`; throws the collection's errors (repeated
+    // key, missing parent).
+    Nodo Agregar(Nodo padre, uint32_t fila, std::string_view mayuscula);
+    // The node whose code is the longest one that begins this upper-cased code.
+    Nodo PadrePorPrefijo(std::string_view codigoMayuscula) const;
     void Indexar();  // children stretches after a build
     void EstrecharF5();
     // The value of column CampoDevuelto of the row where `campo` is `codigo`,
@@ -159,26 +167,47 @@ private:
     int TratarError(const ErrorRegistro& error, const char* rotulo);
 
     ModGlobal& g_;
-    std::string claves_, textos_;
-    std::vector<TramoTexto> tramosClave_, tramosTexto_;
+    // The rows the nodes point into; the key and description columns hold
+    // text (a number or date the statement returned is written there as the
+    // form shows it).
+    ResultadoConsulta filas_;
+    size_t columnas_ = 0;
+    // The node's row, SinFila for the root. Empty while node n is row n - 1,
+    // as it is unless the error dialog skipped a row.
+    std::vector<uint32_t> fila_;
+    uint32_t FilaDe(Nodo n) const { return !fila_.empty() ? fila_[n] : n == Raiz ? SinFila : n - 1; }
     std::vector<Nodo> padre_;
-    std::vector<uint8_t> marcas_;
-    std::vector<uint32_t> filaEnPadre_;
+    std::vector<uint8_t> marcas_;  // empty until the first tick
+    // Each node's children, in node order (so a node's place among them is
+    // found by a binary search).
     std::vector<uint32_t> hijosInicio_;  // NumNodos() + 1 entries once indexed
     std::vector<Nodo> hijos_;
-    // The keyed look-up of parents and of repeated keys: every node's key in
-    // capitals in one buffer, and an open-addressed table of node numbers by
-    // the hash of that key (no heap block per node).
+    // The keyed look-up of parents and of repeated keys: an open-addressed
+    // table of node numbers by the hash of the code in capitals. A plain ASCII
+    // code is put in capitals as it is compared; any other keeps its capitals
+    // here (node, place in mayusculas_), in node order.
+    // A power of two long. A slot holds node + 1 in its low bitsNodo_ bits
+    // (0: empty; the table is longer than the nodes are many)
+    // and, in the bits above, bits of the code's hash that the slot's place
+    // does not already tell, which spare reading other nodes' codes.
+    std::vector<uint32_t> tabla_;
+    uint32_t mascaraNodo_ = 0;
+    uint32_t Marca(uint64_t hash) const { return static_cast<uint32_t>(hash >> 32) & ~mascaraNodo_; }
+    Nodo NodoDeCasilla(uint32_t v) const { return (v & mascaraNodo_) - 1; }
+    Nodo BuscarConHash(std::string_view codigoMayuscula, uint64_t hash) const;
+    // Asks the processor for the slots that row `fila`'s look-ups will read.
+    void Anticipar(size_t fila) const;
     std::string mayusculas_;
-    std::vector<TramoTexto> tramosMayuscula_;
-    std::vector<uint32_t> tabla_;  // node + 1, 0 for an empty slot; a power of two long
-    // Which key lengths some node has (by length in bytes): a parent's key is
-    // looked for only at those lengths.
+    std::vector<std::pair<Nodo, TramoTexto>> noAscii_;
+    // Which lengths of code in capitals some node has (in bytes): a parent's
+    // code is looked for only at those lengths.
     std::vector<uint8_t> largosMayuscula_;
-    Nodo BuscarMayuscula(std::string_view claveMayuscula) const;
+    Nodo BuscarMayuscula(std::string_view codigoMayuscula) const;
+    bool IgualMayuscula(Nodo n, std::string_view codigoMayuscula) const;
     void Tabular(Nodo n);
     void ReservarTabla(size_t nodos);
-    std::string mayuscula_;  // scratch for one key in capitals
+    std::string mayuscula_;  // scratch for one code in capitals
+    mutable std::vector<uint64_t> hashes_;  // scratch: the hash of each of its prefixes
     Nodo seleccion_ = Ninguno;
     std::string sqlBase_, sqlOrden_;
 };

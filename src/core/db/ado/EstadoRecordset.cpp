@@ -246,20 +246,18 @@ void EstadoRecordset::PrepararBase() {
                              "The connection cannot be used to perform this operation. It is either closed or invalid "
                              "in this context.",
                              kFuente);
+    // Read once per session for each table (see NucleoConexion::Catalogo).
     std::vector<std::string> clave;
     std::vector<ColumnaCatalogo> catalogo;
-    std::vector<TablaCatalogo> tablas;
     conexion->Llamar(
         [&] {
-            clave = conexion->motor->ClavePrimaria(tabla);
-            catalogo = conexion->motor->Columnas(tabla);
-            tablas = conexion->motor->Tablas();
+            const NucleoConexion::CatalogoTabla& t = conexion->Catalogo(tabla);
+            clave = t.Clave;
+            catalogo = t.Columnas;
+            esVista_ = t.EsVista;
         },
         CodigoError::ConexionInvalida);
     tabla_ = tabla;
-    esVista_ = false;
-    for (const auto& t : tablas)
-        if (Mayusculas(t.Nombre) == Mayusculas(tabla)) esVista_ = t.Tipo == "VIEW";
     columnasBase_.clear();
     esBase_.clear();
     auto enCatalogo = [&](const std::string& nombre) {

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "db/ado/Ado.h"
+#include "db/sql/TextoSinCaso.h"
 
 namespace holdara {
 
@@ -34,6 +35,8 @@ void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrad
         if (sustituir && nivelTransaccion > 0 && !motor->EnTransaccion()) SustituirTransaccion();
         f();
     } catch (const ErrorMotor& e) {
+        // A failure may come from a catalogue another session has changed.
+        OlvidarCatalogo();
         errores.Reemplazar(e.Errores);
         TerminarTransaccionSiFallo(e);
         throw;
@@ -45,6 +48,7 @@ void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrad
 
 ResultadoEjecucion NucleoConexion::EjecutarTexto(const std::string& texto, int32_t numeroCerrada) {
     ResultadoEjecucion r;
+    if (textosql::PuedeCambiarEsquema(texto)) OlvidarCatalogo();
     Llamar([&] { r = EjecutarLote(texto); }, numeroCerrada);
     if (!r.Avisos.empty()) errores.Reemplazar(r.Avisos);
     return r;
@@ -133,7 +137,26 @@ void NucleoConexion::Confirmar() {
         CodigoError::ObjetoCerrado, false);
 }
 
+const NucleoConexion::CatalogoTabla& NucleoConexion::Catalogo(const std::string& tabla) {
+    std::string clave = tabla;
+    for (auto& c : clave)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (auto it = catalogo_.find(clave); it != catalogo_.end()) return it->second;
+    CatalogoTabla t;
+    t.Clave = motor->ClavePrimaria(tabla);
+    t.Columnas = motor->Columnas(tabla);
+    if (!tablas_) tablas_ = motor->Tablas();
+    for (const auto& x : *tablas_) {
+        std::string nombre = x.Nombre;
+        for (auto& c : nombre)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (nombre == clave) t.EsVista = x.Tipo == "VIEW";
+    }
+    return catalogo_.emplace(clave, std::move(t)).first->second;
+}
+
 void NucleoConexion::Deshacer() {
+    OlvidarCatalogo();  // a rolled-back DDL leaves the schema as it was
     Llamar(
         [&] {
             if (nivelTransaccion == 0)

@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <span>
 #include <string>
 
@@ -49,7 +52,26 @@ public:
     void Deshacer();
 
     // The SQLite session (its values and catalogue view); a new engine starts a new one.
-    void NuevaSesion() { lote_.reset(); }
+    void NuevaSesion() {
+        lote_.reset();
+        OlvidarCatalogo();
+    }
+
+    // What an edit of a table's rows needs of the catalogue (its primary key,
+    // its columns, whether it is a view), read once per session and kept:
+    // forgotten after a text that may change the schema, a failure or a
+    // rollback. Throws the engine's errors.
+    struct CatalogoTabla {
+        std::vector<std::string> Clave;
+        std::vector<ColumnaCatalogo> Columnas;
+        bool EsVista = false;
+    };
+    const CatalogoTabla& Catalogo(const std::string& tabla);
+    void OlvidarCatalogo() {
+        catalogo_.clear();
+        tablas_.reset();
+        if (lote_) lote_->OlvidarEsquema();
+    }
 
     // The outermost transaction open now, as a number no other transaction of
     // the process gets; 0 when none is open, also when the engine ended it on
@@ -69,6 +91,8 @@ private:
     // The engine begins the outermost transaction; it gets a new number.
     void ComenzarEnMotor();
     std::unique_ptr<LoteSqlite> lote_;
+    std::map<std::string, CatalogoTabla> catalogo_;  // by the table's name in capitals
+    std::optional<std::vector<TablaCatalogo>> tablas_;
 };
 
 }  // namespace holdara

@@ -46,6 +46,11 @@ public:
         (void)descripcion;
     }
     virtual void TiempoEsperaCambiado(MotorOdbc& motor) { (void)motor; }
+    // Whether the command time-out is the session's, kept by the dialect,
+    // rather than an attribute of each statement handle (psqlODBC carries that
+    // out with a setting sent whenever a handle's time-out differs from the
+    // last one sent, as around each of its own catalogue queries).
+    virtual bool EsperaDeSesion() const { return false; }
     // Whether the current database is the connection's catalogue attribute.
     virtual bool CatalogoDeLaConexion() const { return false; }
     // Another database by name: the description to open again, nothing when
@@ -123,7 +128,8 @@ public:
     virtual void AjustarResultado(MotorOdbc& motor, ResultadoConsulta& r, const std::vector<char>& conocido) {
         (void)motor, (void)r, (void)conocido;
     }
-    // At every call of the engine: what was read of the schema may have changed.
+    // After a text that may have changed the schema (or failed for a missing
+    // table or column): what was read of it is read again when next needed.
     virtual void Olvidar() {}
 
     // --- Catalogue

@@ -193,7 +193,7 @@ void MotorOdbc::TiempoEsperaComando(int segundos) {
 
 ManejadorOdbc MotorOdbc::NuevaSentencia() {
     ManejadorOdbc st(SQL_HANDLE_STMT, conexion_.Get());
-    if (tiempoEspera_ > 0) {
+    if (tiempoEspera_ > 0 && !dialecto_->EsperaDeSesion()) {
         SQLRETURN r = SQLSetStmtAttr(st.Get(), SQL_ATTR_QUERY_TIMEOUT,
                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(tiempoEspera_)), 0);
         // A driver that cannot time out says so with a warning; the statement still runs.
@@ -659,8 +659,15 @@ void MotorOdbc::EnlazarParametros(SQLHSTMT h, std::span<const Valor> parametros,
 
 ResultadoEjecucion MotorOdbc::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
     ExigirAbierto();
-    dialecto_->Olvidar();  // declarations are read again for every call: the schema may change
-    return dialecto_->Ejecutar(*this, sentencia, parametros);
+    // What was read of the schema is kept for the session, and read again
+    // after a text of this session that may change it, or one that failed.
+    if (textosql::PuedeCambiarEsquema(sentencia)) dialecto_->Olvidar();
+    try {
+        return dialecto_->Ejecutar(*this, sentencia, parametros);
+    } catch (const ErrorMotor&) {
+        dialecto_->Olvidar();
+        throw;
+    }
 }
 
 ResultadoEjecucion MotorOdbc::EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros) {
@@ -804,6 +811,7 @@ void MotorOdbc::ConfirmarTransaccion() {
 void MotorOdbc::DeshacerTransaccion() {
     ExigirAbierto();
     if (!transaccionApi_) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
+    dialecto_->Olvidar();  // a rolled-back DDL leaves the schema as it was
     if (dialecto_->Deshacer(*this)) return;
     Comprobar(SQLEndTran(SQL_HANDLE_DBC, conexion_.Get(), SQL_ROLLBACK), SQL_HANDLE_DBC, conexion_.Get());
     transaccionApi_ = false;

@@ -16,7 +16,9 @@ public:
     const char* Fuente() const override { return "Holdara PostgreSQL"; }
     void Preparar(Motor& motor) override;
     tsql::EsquemaTsql& Esquema() override { return esquema_; }
-    void Comprobar() override { esquema_.Olvidar(); }
+    // What was read of the catalogue is kept for the session (this session's
+    // own DDL forgets it); a table found missing is looked for again.
+    void Comprobar() override { esquema_.OlvidarAusentes(); }
     void Olvidar() override { esquema_.Olvidar(); }
     std::vector<std::string> Escribir(const tsql::Sentencia& s, const ContextoSqlite& c) override;
     std::string Condicion(const tsql::Expresion& e, const ContextoSqlite& c) override;

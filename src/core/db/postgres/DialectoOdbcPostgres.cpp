@@ -1,6 +1,8 @@
 #include "db/postgres/DialectoOdbcPostgres.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "db/ado/Ado.h"
@@ -49,11 +51,49 @@ std::string DialectoOdbcPostgres::Minusculas(std::string s) {
     return s;
 }
 
+namespace {
+
+std::string Milisegundos(int segundos) { return std::to_string(std::min<int64_t>(int64_t{segundos} * 1000, INT32_MAX)); }
+
+}  // namespace
+
 void DialectoOdbcPostgres::Preparar(MotorOdbc& motor, const DescripcionConexion& descripcion) {
     (void)descripcion;
     esquema_.clear();
-    ResultadoEjecucion r = motor.EjecutarDirecto("SELECT current_schema()", {});
+    declarados_.clear();
+    // The session's schema and its time-out in one round trip.
+    const int espera = motor.TiempoEspera();
+    ResultadoEjecucion r = motor.EjecutarDirecto(
+        "SELECT current_schema(), set_config('statement_timeout', '" + Milisegundos(espera) + "', false)", {});
     if (r.Filas && r.Filas->NumFilas() == 1) esquema_ = TextoDe(r.Filas->En(0, 0));
+    esperaAplicada_ = espera;
+    esperaEnTransaccion_ = false;
+}
+
+void DialectoOdbcPostgres::AplicarEspera(MotorOdbc& motor) {
+    const int espera = motor.TiempoEspera();
+    if (espera == esperaAplicada_) return;
+    motor.EjecutarDirecto("SET statement_timeout = " + Milisegundos(espera), {});
+    esperaAplicada_ = espera;
+    esperaEnTransaccion_ = esperaEnTransaccion_ || motor.EnTransaccion();
+}
+
+ResultadoEjecucion DialectoOdbcPostgres::Ejecutar(MotorOdbc& motor, const std::string& sentencia,
+                                                  std::span<const Valor> parametros) {
+    AplicarEspera(motor);
+    return motor.EjecutarDirecto(sentencia, parametros);
+}
+
+void DialectoOdbcPostgres::SeguirTransaccion(MotorOdbc& motor, const std::string& sentencia) {
+    DialectoOdbc::SeguirTransaccion(motor, sentencia);
+    // A rollback to a savepoint takes back a setting made after it too.
+    if (esperaEnTransaccion_ && textosql::Contiene(sentencia, "ROLLBACK")) esperaAplicada_ = -1;
+    if (!motor.EnTransaccion() && esperaAplicada_ >= 0) esperaEnTransaccion_ = false;
+}
+
+void DialectoOdbcPostgres::Deshecha() {
+    if (esperaEnTransaccion_) esperaAplicada_ = -1;
+    esperaEnTransaccion_ = false;
 }
 
 std::string DialectoOdbcPostgres::Declarado(MotorOdbc& motor, const std::string& tabla, const std::string& columna) {

@@ -16,6 +16,14 @@ class DialectoOdbcPostgres final : public DialectoOdbc {
 public:
     Dialecto Tipo() const override { return Dialecto::Postgres; }
     void Preparar(MotorOdbc& motor, const DescripcionConexion& descripcion) override;
+    // The command time-out is the session's statement_timeout, sent when it
+    // changes (before the next statement) instead of by the driver around
+    // statements and its own catalogue queries.
+    bool EsperaDeSesion() const override { return true; }
+    ResultadoEjecucion Ejecutar(MotorOdbc& motor, const std::string& sentencia,
+                                std::span<const Valor> parametros) override;
+    void SeguirTransaccion(MotorOdbc& motor, const std::string& sentencia) override;
+    void Deshecha() override;
 
     void AjustarResultado(MotorOdbc& motor, ResultadoConsulta& r, const std::vector<char>& conocido) override;
     void Olvidar() override { declarados_.clear(); }
@@ -37,8 +45,16 @@ private:
     std::string Declarado(MotorOdbc& motor, const std::string& tabla, const std::string& columna);
     static std::string Minusculas(std::string s);
 
+    void AplicarEspera(MotorOdbc& motor);
+
     std::string esquema_;  // the session's schema, where the catalogue looks
-    std::map<std::string, std::map<std::string, std::string>> declarados_;  // per call: table -> column -> declaration
+    // The time-out (seconds) the session has, -1 when unknown; whether it was
+    // set inside a transaction, whose rollback would take it back.
+    int esperaAplicada_ = -1;
+    bool esperaEnTransaccion_ = false;
+    // table -> column -> declaration, for the session (forgotten after a text
+    // that may change the schema, or one that failed)
+    std::map<std::string, std::map<std::string, std::string>> declarados_;
 };
 
 }  // namespace holdara

@@ -3,9 +3,9 @@
 // current schema): tables and views, their columns with the Transact-SQL type
 // each was declared with (kept as the column's comment by EscritorPostgres;
 // otherwise read back from PostgreSQL's own type) and the identity column.
-// A table is read on its first use in a batch; the view is forgotten at the
-// start of every batch (another connection may have changed the schema) and
-// after the batch's own DDL.
+// A table is read on its first use in the session and kept; the view is
+// forgotten after this session's own DDL or a failed statement, and a table
+// found missing is looked for again at the next batch.
 
 #include <map>
 #include <optional>
@@ -23,6 +23,7 @@ public:
 
     const tsql::TablaEsquema* Tabla(std::string_view nombre) override;
     void Olvidar() { tablas_.clear(); }
+    void OlvidarAusentes() { std::erase_if(tablas_, [](const auto& t) { return !t.second; }); }
 
     // A type as PostgreSQL's format_type spells it, as SQL Server's type.
     static tsql::TipoSql TipoDe(std::string_view formato);

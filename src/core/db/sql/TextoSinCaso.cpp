@@ -68,4 +68,24 @@ std::string_view QuitarBlancos(std::string_view texto) {
     return texto.substr(a, b - a + 1);
 }
 
+bool PuedeCambiarEsquema(std::string_view texto) {
+    auto esNombre = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_' || u >= 0x80;
+    };
+    for (size_t i = 0; i < texto.size();) {
+        if (!esNombre(texto[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < texto.size() && esNombre(texto[j])) ++j;
+        const std::string_view w = texto.substr(i, j - i);
+        for (const char* palabra : {"CREATE", "ALTER", "DROP", "COMMENT", "SP_RENAME", "ROLLBACK"})
+            if (IgualesSinCaso(w, palabra)) return true;
+        i = j;
+    }
+    return false;
+}
+
 }  // namespace holdara::textosql

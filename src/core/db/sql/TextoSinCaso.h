@@ -22,6 +22,11 @@ size_t Buscar(std::string_view texto, std::string_view patron, size_t desde = 0)
 // Position of the last occurrence that starts at or before hasta.
 size_t BuscarAtras(std::string_view texto, std::string_view patron, size_t hasta = NoEncontrado);
 bool Contiene(std::string_view texto, std::string_view patron);
+// Whether a text may change the schema (or take back a change): one of the
+// words CREATE, ALTER, DROP, COMMENT, SP_RENAME or ROLLBACK anywhere in it (a
+// batch, a DO block, a word in a literal). What was read of the catalogue is
+// read again after it; forgetting too often only costs a look-up.
+bool PuedeCambiarEsquema(std::string_view texto);
 
 // Every occurrence of viejo, scanning left to right from desde, becomes
 // nuevo exactly as written; the scan goes on after the inserted text, so it

@@ -421,6 +421,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
         if (deshace && motor.Abierto() && motor.EnTransaccion()) {
             try {
                 motor.DeshacerTransaccion();
+                dialecto_->Olvidar();  // a rolled-back DDL leaves the schema as it was
             } catch (const ErrorMotor&) {
             }
             e.nivel = 0;
@@ -449,6 +450,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 if (e.nivel == 0)
                     throw ErrorTsql(3903, "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
                 if (motor.EnTransaccion()) motor.DeshacerTransaccion();
+                dialecto_->Olvidar();  // a rolled-back DDL leaves the schema as it was
                 e.nivel = 0;
                 filas_ = 0;
                 break;
@@ -499,6 +501,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                     if (propia && motor.Abierto() && motor.EnTransaccion()) {
                         try {
                             motor.DeshacerTransaccion();
+                            dialecto_->Olvidar();  // a rolled-back DDL leaves the schema as it was
                         } catch (const ErrorMotor&) {
                         }
                     } else if (unidad && motor.Abierto()) {
@@ -508,7 +511,9 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                         } catch (const ErrorMotor&) {
                         }
                     }
-                    if (CambiaEsquema(s)) dialecto_->Olvidar();
+                    // A failure may come from a view of the schema that another
+                    // session has made stale: it is read again.
+                    dialecto_->Olvidar();
                     throw;
                 }
                 if (propia) motor.ConfirmarTransaccion();

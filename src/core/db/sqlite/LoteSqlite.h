@@ -41,6 +41,11 @@ public:
     // (the connection numbers its transactions).
     ResultadoEjecucion Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
                                 const std::function<void()>& comenzar = {});
+    // What was read of the schema is read again when next needed (a rollback
+    // outside a batch may have taken back the batches' own DDL).
+    void OlvidarEsquema() {
+        if (dialecto_) dialecto_->Olvidar();
+    }
 
 private:
     struct Ejecucion;
