@@ -246,6 +246,7 @@ void MotorPostgres::Abrir(const DescripcionConexion& d) {
 
 void MotorPostgres::Cerrar() {
     if (!conexion_) return;
+    OlvidarDeclaraciones();
     {
         std::lock_guard<std::mutex> l(mutexActiva_);
         if (cancelacion_) PQfreeCancel(cancelacion_);
@@ -577,6 +578,21 @@ bool DeTransaccion(const std::string& sentencia) {
 
 ResultadoEjecucion MotorPostgres::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
     ExigirAbierto();
+    if (textosql::PuedeCambiarEsquema(sentencia)) OlvidarDeclaraciones();
+    try {
+        return EjecutarEnSavepoint(sentencia, parametros);
+    } catch (const ErrorMotor&) {
+        OlvidarDeclaraciones();
+        throw;
+    }
+}
+
+void MotorPostgres::OlvidarDeclaraciones() {
+    declaradas_.clear();
+    tablasLeidas_.clear();
+}
+
+ResultadoEjecucion MotorPostgres::EjecutarEnSavepoint(const std::string& sentencia, std::span<const Valor> parametros) {
     if (PQtransactionStatus(conexion_) != PQTRANS_INTRANS || DeTransaccion(sentencia))
         return EjecutarDirecto(sentencia, parametros, true);
     // Inside a transaction a failed statement undoes only itself, as on SQL
@@ -703,17 +719,16 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
 
 void MotorPostgres::Ajustar(ResultadoConsulta& r, const std::vector<std::pair<Oid, int>>& origen,
                             std::vector<char>& diferida) {
-    // The tables the columns come from, each once.
+    // The tables the columns come from that this session has not read yet, each once.
     std::string oids;
+    std::vector<Oid> nuevas;
     for (const auto& [tabla, columna] : origen) {
-        if (tabla < kPrimerOidPropio || columna <= 0) continue;
-        const std::string t = std::to_string(tabla);
-        if (("," + oids + ",").find("," + t + ",") == std::string::npos) oids += (oids.empty() ? "" : ",") + t;
+        if (tabla < kPrimerOidPropio || columna <= 0 || tablasLeidas_.count(tabla)) continue;
+        if (std::find(nuevas.begin(), nuevas.end(), tabla) != nuevas.end()) continue;
+        nuevas.push_back(tabla);
+        oids += (oids.empty() ? "" : ",") + std::to_string(tabla);
     }
-    if (oids.empty()) return;
-    std::map<std::pair<Oid, int>, std::pair<std::string, std::string>> nombres;  // -> table, column
-    std::map<std::pair<Oid, int>, std::string> declarados;
-    try {
+    if (!oids.empty()) try {
         Valor lista = "{" + oids + "}";
         ResultadoEjecucion d = EjecutarDirecto(
             "SELECT a.attrelid, a.attnum, c.relname, a.attname, col_description(a.attrelid, a.attnum) "
@@ -724,18 +739,18 @@ void MotorPostgres::Ajustar(ResultadoConsulta& r, const std::vector<std::pair<Oi
             const Valor tabla = d.Filas->En(i, 0), columna = d.Filas->En(i, 1);
             if (!std::holds_alternative<int64_t>(tabla) || !std::holds_alternative<int64_t>(columna)) continue;
             std::pair<Oid, int> clave{static_cast<Oid>(std::get<int64_t>(tabla)), static_cast<int>(std::get<int64_t>(columna))};
-            nombres[clave] = {TextoDe(d.Filas->En(i, 2)), TextoDe(d.Filas->En(i, 3))};
-            declarados[clave] = TextoDe(d.Filas->En(i, 4));
+            declaradas_[clave] = {TextoDe(d.Filas->En(i, 2)), TextoDe(d.Filas->En(i, 3)), TextoDe(d.Filas->En(i, 4))};
         }
+        tablasLeidas_.insert(nuevas.begin(), nuevas.end());
     } catch (const ErrorMotor&) {
         return;  // unknown: the server's types stay
     }
     for (size_t c = 0; c < r.Columnas.size() && c < origen.size(); ++c) {
-        auto it = nombres.find(origen[c]);
-        if (it == nombres.end()) continue;
-        r.Columnas[c].Tabla = it->second.first;
-        r.Columnas[c].ColumnaBase = it->second.second;
-        const std::string& declarado = declarados[origen[c]];
+        auto it = declaradas_.find(origen[c]);
+        if (it == declaradas_.end()) continue;
+        r.Columnas[c].Tabla = it->second.tabla;
+        r.Columnas[c].ColumnaBase = it->second.columna;
+        const std::string& declarado = it->second.declaracion;
         if (c < diferida.size() && diferida[c]) {
             Resolver(r, c, ComunPostgres::DeclaradoMoneda(declarado));
             diferida[c] = 0;
@@ -763,6 +778,7 @@ void MotorPostgres::DeshacerTransaccion() {
     ExigirAbierto();
     if (!transaccionApi_ && !EnTransaccion()) throw ErrorMotor(kSinTransaccion, "No transaction is active.", fuente_);
     transaccionApi_ = false;
+    OlvidarDeclaraciones();
     if (EnTransaccion()) EjecutarDirecto("ROLLBACK", {}, false);
 }
 
@@ -773,6 +789,7 @@ std::string MotorPostgres::BaseDatosPredeterminada() const {
 
 void MotorPostgres::BaseDatosPredeterminada(const std::string& nombre) {
     ExigirAbierto();
+    OlvidarDeclaraciones();  // another database numbers its tables anew
     baseDatos_ = nombre;  // one database per connection
 }
 

@@ -12,6 +12,8 @@
 // changes; Interrumpir sends libpq's cancel request.
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +64,7 @@ public:
 private:
     // One text as the server takes it; `ajustar` reads the declared types of
     // the layer's tables into the result (not for the engine's own lookups).
+    ResultadoEjecucion EjecutarEnSavepoint(const std::string& sentencia, std::span<const Valor> parametros);
     ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros,
                                        bool ajustar = true);
     void Enviar(const std::string& sentencia, std::span<const Valor> parametros);
@@ -73,6 +76,7 @@ private:
     void Ajustar(ResultadoConsulta& r, const std::vector<std::pair<unsigned, int>>& origen,
                  std::vector<char>& diferida);
     std::string Ocultar(std::string texto) const;
+    void OlvidarDeclaraciones();
 
     pg_conn* conexion_ = nullptr;
     pg_cancel* cancelacion_ = nullptr;
@@ -84,6 +88,14 @@ private:
     bool tiempoEnTransaccion_ = false;  // set inside a transaction, which may undo it
     bool transaccionApi_ = false;       // begun by ComenzarTransaccion
     std::vector<ErrorProveedor> avisos_;
+    // What was read of the tables' columns (name, column, declaration), kept
+    // for the session: read again after a text of it that may change a
+    // table, a failure or a rollback.
+    struct ColumnaDeclarada {
+        std::string tabla, columna, declaracion;
+    };
+    std::map<std::pair<unsigned, int>, ColumnaDeclarada> declaradas_;
+    std::set<unsigned> tablasLeidas_;
     // The statement running now, for Interrumpir from another thread.
     std::mutex mutexActiva_;
     bool activa_ = false;
