@@ -281,7 +281,9 @@ int ComandoComparar::Ejecutar(ModGlobal& g, const OpcionesComparar& opciones, st
     if (script) comparador.Script = &*script;
     if (!db.gEsAdmin)
         comparador.Confidencial = [&db](const std::string& tabla) {
-            return !U::IgualesSinMayusculas(db.SS_TSinonimos(tabla), tabla);
+            // Recognised as a statement names it: between blanks.
+            const std::string nombre = " " + tabla + " ";
+            return db.SS_TSinonimos(nombre) != nombre;
         };
     ComparacionEmpresas r = comparador.CompararTodas(opciones.TablasIndicadas ? opciones.Tablas : enlace.Tablas);
     r.Origen = enlace.Origen;

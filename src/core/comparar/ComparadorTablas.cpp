@@ -465,7 +465,7 @@ ComparacionTabla ComparadorTablas::Comparar(const std::string& tabla, size_t ind
                     Ejemplo(t.EjemplosSoloDestino, claveTexto(b));
                     if (script)
                         script->Borrar(t.Nombre, columnasScript(a.Hay() ? a.Columnas() : b.Columnas(), indices),
-                                       b.ValoresClave(), false);
+                                       b.ValoresClave(), -1);
                     b.Avanzar();
                 } else {
                     std::vector<size_t> distintas;
@@ -521,25 +521,32 @@ ComparacionTabla ComparadorTablas::Comparar(const std::string& tabla, size_t ind
             };
             const std::vector<size_t> pa = ordenar(ra), pb = ordenar(rb);
             informar(static_cast<int64_t>(pa.size()));
+            // Group by group of equal rows: what one side has more of.
             size_t i = 0, j = 0;
             while (i < pa.size() || j < pb.size()) {
                 const int c = i == pa.size() ? 1 : j == pb.size() ? -1 : ordenFilas(ra, pa[i], rb, pb[j]);
-                if (c < 0) {
-                    ++t.SoloOrigen;
+                size_t fi = i, fj = j;
+                if (c <= 0)
+                    while (fi < pa.size() && ordenFilas(ra, pa[i], ra, pa[fi]) == 0) ++fi;
+                if (c >= 0)
+                    while (fj < pb.size() && ordenFilas(rb, pb[j], rb, pb[fj]) == 0) ++fj;
+                const int64_t enA = static_cast<int64_t>(fi - i), enB = static_cast<int64_t>(fj - j);
+                const int64_t iguales = std::min(enA, enB);
+                t.Iguales += iguales;
+                if (enA > enB) {
+                    t.SoloOrigen += enA - enB;
                     const auto fila = ra.Fila(pa[i]);
-                    Ejemplo(t.EjemplosSoloOrigen, TextoFila(fila));
-                    if (script) script->Insertar(t.Nombre, columnasScript(ra.Columnas, todas), fila);
-                    ++i;
-                } else if (c > 0) {
-                    ++t.SoloDestino;
+                    for (int64_t k = iguales; k < enA; ++k) {
+                        Ejemplo(t.EjemplosSoloOrigen, TextoFila(fila));
+                        if (script) script->Insertar(t.Nombre, columnasScript(ra.Columnas, todas), fila);
+                    }
+                } else if (enB > enA) {
+                    t.SoloDestino += enB - enA;
                     const auto fila = rb.Fila(pb[j]);
-                    Ejemplo(t.EjemplosSoloDestino, TextoFila(fila));
-                    if (script) script->Borrar(t.Nombre, columnasScript(rb.Columnas, todas), fila, true);
-                    ++j;
-                } else {
-                    ++t.Iguales;
-                    ++i, ++j;
+                    for (int64_t k = iguales; k < enB; ++k) Ejemplo(t.EjemplosSoloDestino, TextoFila(fila));
+                    if (script) script->Borrar(t.Nombre, columnasScript(rb.Columnas, todas), fila, enA);
                 }
+                i = fi, j = fj;
             }
         }
     } catch (const Cancelacion&) {

@@ -52,10 +52,12 @@ public:
     virtual void Actualizar(const std::string& tabla, const std::vector<Columna>& columnas,
                             const std::vector<Valor>& valores, const std::vector<Columna>& clave,
                             const std::vector<Valor>& valoresClave) = 0;
-    // A row of the target the company lacks: found by its key, or, in a table
-    // without one (`unaSola`), one row with all these values.
+    // A row of the target the company lacks, found by its key (`conservar`
+    // -1); or, in a table compared as a multiset, the rows with all these
+    // values of which the company has only `conservar` (0 or more): Transact-SQL
+    // cannot delete some of several equal rows, so all go and that many return.
     virtual void Borrar(const std::string& tabla, const std::vector<Columna>& columnas, const std::vector<Valor>& valores,
-                        bool unaSola) = 0;
+                        int64_t conservar) = 0;
 };
 
 class ComparadorTablas {

@@ -80,15 +80,20 @@ std::string EscritorScriptSql::Condicion(const std::vector<Columna>& columnas, c
     return r;
 }
 
-void EscritorScriptSql::Insertar(const std::string& tabla, const std::vector<Columna>& columnas,
-                                 const std::vector<Valor>& valores) {
-    if (!Tipo(0)) return;
+std::string EscritorScriptSql::Insercion(const std::string& tabla, const std::vector<Columna>& columnas,
+                                         const std::vector<Valor>& valores) const {
     std::string nombres, lista;
     for (size_t i = 0; i < columnas.size(); ++i) {
         nombres += (i ? ", " : "") + ComparadorTablas::Corchetes(columnas[i].Nombre);
         lista += (i ? ", " : "") + Literal(valores[i], columnas[i].Tipo);
     }
-    salida_ << "INSERT INTO " << ComparadorTablas::Corchetes(tabla) << " (" << nombres << ") VALUES (" << lista << ");\n";
+    return "INSERT INTO " + ComparadorTablas::Corchetes(tabla) + " (" + nombres + ") VALUES (" + lista + ");\n";
+}
+
+void EscritorScriptSql::Insertar(const std::string& tabla, const std::vector<Columna>& columnas,
+                                 const std::vector<Valor>& valores) {
+    if (!Tipo(0)) return;
+    salida_ << Insercion(tabla, columnas, valores);
     ++sentencias_;
 }
 
@@ -106,7 +111,7 @@ void EscritorScriptSql::Actualizar(const std::string& tabla, const std::vector<C
 }
 
 void EscritorScriptSql::Borrar(const std::string& tabla, const std::vector<Columna>& columnas,
-                               const std::vector<Valor>& valores, bool unaSola) {
+                               const std::vector<Valor>& valores, int64_t conservar) {
     if (!Tipo(2)) return;
     if (borrados_.empty() || borrados_.back()->Tabla != tabla) {
         auto p = std::make_unique<Pendientes>();
@@ -115,8 +120,9 @@ void EscritorScriptSql::Borrar(const std::string& tabla, const std::vector<Colum
         if (!p->Archivo) throw ErrorEjecucion(CodigoError::FalloNoEspecificado, "No se pudo crear un archivo temporal del script");
         borrados_.push_back(std::move(p));
     }
-    const std::string linea = "DELETE " + std::string(unaSola ? "TOP (1) " : "") + "FROM " +
-                              ComparadorTablas::Corchetes(tabla) + " WHERE " + Condicion(columnas, valores) + ";\n";
+    std::string linea =
+        "DELETE FROM " + ComparadorTablas::Corchetes(tabla) + " WHERE " + Condicion(columnas, valores) + ";\n";
+    for (int64_t i = 0; i < conservar; ++i) linea += Insercion(tabla, columnas, valores);
     if (std::fwrite(linea.data(), 1, linea.size(), borrados_.back()->Archivo) != linea.size())
         throw ErrorEjecucion(CodigoError::FalloNoEspecificado, "No se pudo escribir un archivo temporal del script");
     ++sentencias_;

@@ -39,7 +39,7 @@ public:
     void Actualizar(const std::string& tabla, const std::vector<Columna>& columnas, const std::vector<Valor>& valores,
                     const std::vector<Columna>& clave, const std::vector<Valor>& valoresClave) override;
     void Borrar(const std::string& tabla, const std::vector<Columna>& columnas, const std::vector<Valor>& valores,
-                bool unaSola) override;
+                int64_t conservar) override;
 
     int64_t Sentencias() const { return sentencias_; }
     // A value as the script writes it.
@@ -48,6 +48,8 @@ public:
 private:
     bool Tipo(size_t i) const { return i < tipos_.size() && tipos_[i] != '0'; }
     std::string Condicion(const std::vector<Columna>& columnas, const std::vector<Valor>& valores) const;
+    std::string Insercion(const std::string& tabla, const std::vector<Columna>& columnas,
+                          const std::vector<Valor>& valores) const;
 
     struct Pendientes;
     std::ostream& salida_;
