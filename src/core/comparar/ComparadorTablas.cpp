@@ -110,10 +110,8 @@ bool CeldasIguales(const ResultadoConsulta& ra, size_t fa, size_t ca, const Resu
         const std::string_view a = ra.TextoEn(fa, ca), b = rb.TextoEn(fb, cb);
         return exacto ? a == b : ColacionHoldara::Comparar(a, b) == 0;
     }
-    if (x == y && x == Clase::Entero) {
-        const Valor a = ra.En(fa, ca), b = rb.En(fb, cb);
-        return std::get<int64_t>(a) == std::get<int64_t>(b);
-    }
+    // The same kind of number, date or bit: equal values are equal bits.
+    if (x == y && x != Clase::Texto && x != Clase::Doble) return ra.En(fa, ca) == rb.En(fb, cb);
     return ComparadorTablas::Iguales(ra.En(fa, ca), rb.En(fb, cb), exacto);
 }
 
