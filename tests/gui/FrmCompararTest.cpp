@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -173,6 +174,17 @@ TEST_F(FrmCompararPrueba, CancelarDetieneLaComparacion) {
     EXPECT_TRUE(c->lblEstado->text().endsWith("Comparación cancelada.")) << c->lblEstado->text().toStdString();
     EXPECT_FALSE(c->cmdGuardar->isEnabled());
     EXPECT_TRUE(c->cmdActualizar->isEnabled());
+}
+
+// The window opens within the screen's available area, however small the
+// screen or large the scale.
+TEST_F(FrmCompararPrueba, DentroDeLaPantalla) {
+    FrmComparar* c = Comparar();
+    ASSERT_NE(c, nullptr);
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(c->frameGeometry()))
+        << c->frameGeometry().width() << "x" << c->frameGeometry().height() << " in " << area.width() << "x"
+        << area.height();
 }
 
 }  // namespace
