@@ -71,7 +71,7 @@ EnlaceAComparar::~EnlaceAComparar() = default;
 
 Connection& EnlaceAComparar::CnnDestino() { return destino_->Global().DB().gCnn(); }
 
-bool EnlaceAComparar::Preparar(ModGlobal& g, const std::string& destino, std::string& error) {
+bool EnlaceAComparar::Preparar(ModGlobal& g, const std::string& destino, std::string& error, bool abrir) {
     DB_Dll& db = g.DB();
     const std::string carpeta = g.App().CarpetaPrograma();
     AlmacenConfiguracion almacen(g);
@@ -118,9 +118,15 @@ bool EnlaceAComparar::Preparar(ModGlobal& g, const std::string& destino, std::st
         }
     }
     Destino = elegida->Nombre;
-    destino_ = std::make_unique<ConexionEmpresa>(carpeta);
-    if (!destino_->Abrir(LectorMapaGrupo::ServidorConexion(elegida->Servidor), elegida->Base, elegida->Usuario,
-                         elegida->Clave, {}, 15)) {
+    entrada_ = std::make_unique<EmpresaRegistrada>(*elegida);
+    carpeta_ = carpeta;
+    return !abrir || AbrirDestino(error);
+}
+
+bool EnlaceAComparar::AbrirDestino(std::string& error) {
+    destino_ = std::make_unique<ConexionEmpresa>(carpeta_);
+    if (!destino_->Abrir(LectorMapaGrupo::ServidorConexion(entrada_->Servidor), entrada_->Base, entrada_->Usuario,
+                         entrada_->Clave, {}, 15)) {
         error = "No se pudo abrir " + Destino + ": " + destino_->Motivo();
         return false;
     }

@@ -50,9 +50,11 @@ class EnlaceAComparar {
 public:
     EnlaceAComparar();
     ~EnlaceAComparar();
-    // Opens the target of the session's company (`destino` overrides the
-    // recorded one). False with the reason in `error` when it cannot.
-    bool Preparar(ModGlobal& g, const std::string& destino, std::string& error);
+    // Finds the target of the session's company (`destino` overrides the
+    // recorded one) and, with `abrir`, opens it (else AbrirDestino does, on
+    // any thread). False with the reason in `error` when it cannot.
+    bool Preparar(ModGlobal& g, const std::string& destino, std::string& error, bool abrir = true);
+    bool AbrirDestino(std::string& error);
 
     std::string Origen, Destino;     // display names
     std::string Tipos = "111";       // GRP_Tipos
@@ -61,6 +63,8 @@ public:
 
 private:
     std::unique_ptr<ConexionEmpresa> destino_;
+    std::unique_ptr<EmpresaRegistrada> entrada_;
+    std::string carpeta_;
 };
 
 class ComandoComparar {

@@ -123,19 +123,20 @@ void FrmComparar::Actualizar() {
     barAvance->show();
     lblEstado->setText("Abriendo la empresa de destino...");
 
-    // The link, the target's connection and the confidential tables are
-    // settled here, where the program's objects live; the rows are read on
-    // the thread, the company on a connection of its own.
+    // The link, the target's entry and the confidential tables are settled
+    // here, where the program's objects live; both companies are opened and
+    // read on the thread (a server that does not answer keeps the window
+    // responsive), the company on a connection of its own.
     auto enlace = std::make_shared<EnlaceAComparar>();
     auto origen = std::make_shared<ConexionEmpresa>(g_.App().CarpetaPrograma());
+    const std::string servidor = g_.DB().gServidor, base = g_.DB().gDBName, usuario = g_.DB().gUsuario,
+                      clave = g_.DB().gUserPassWord;
     std::string error;
     DB_Dll& db = g_.DB();
     std::set<std::string> confidenciales;
     if (!db.gOpenFlag) {
         error = "No hay conexión con la base de datos";
-    } else if (enlace->Preparar(g_, "", error)) {
-        if (!origen->Abrir(db.gServidor, db.gDBName, db.gUsuario, db.gUserPassWord, {}, 15))
-            error = "No se pudo abrir la empresa: " + origen->Motivo();
+    } else if (enlace->Preparar(g_, "", error, false)) {
         if (!db.gEsAdmin)
             for (const auto& t : enlace->Tablas)
                 if (const std::string nombre = " " + t + " "; db.SS_TSinonimos(nombre) != nombre)
@@ -146,9 +147,12 @@ void FrmComparar::Actualizar() {
     const std::string rutaScript = script_->fileName().toStdString();
     if (error.empty()) lblEstado->setText(Q("Comparando " + enlace->Origen + " con " + enlace->Destino + "..."));
 
-    hilo_ = std::thread([this, enlace, origen, error, confidenciales, rutaScript]() {
+    hilo_ = std::thread([this, enlace, origen, error, confidenciales, rutaScript, servidor, base, usuario, clave]() {
         auto r = std::make_shared<ComparacionEmpresas>();
         std::string fallo = error;
+        if (fallo.empty() && !origen->Abrir(servidor, base, usuario, clave, {}, 15))
+            fallo = "No se pudo abrir la empresa: " + origen->Motivo();
+        if (fallo.empty()) enlace->AbrirDestino(fallo);
         if (fallo.empty()) {
             try {
                 std::ofstream archivo(rutaScript, std::ios::binary | std::ios::trunc);
