@@ -360,6 +360,29 @@ TEST_P(Comparacion, SalidasYCancelacion) {
     EXPECT_FALSE(parada.TodoIgual());
 }
 
+// A file made by another tool keeps keys that differ only in letter case
+// ('a' and 'A' under a binary collation): the comparison cannot pair such rows
+// as SQL Server would, so it says so instead of pairing them wrongly.
+TEST(ComparadorTablas, ClavesQueLaColacionNoDistingueNoSeEmparejan) {
+    CarpetaPrueba carpeta;
+    pruebas::CrearBaseSqlite(carpeta.Ruta("EMPRESA.db"), "CREATE TABLE T (K TEXT PRIMARY KEY, V INT);"
+                                                         "INSERT INTO T VALUES ('a', 1), ('b', 2);");
+    pruebas::CrearBaseSqlite(carpeta.Ruta("DESTINO.db"), "CREATE TABLE T (K TEXT PRIMARY KEY, V INT);"
+                                                         "INSERT INTO T VALUES ('A', 1), ('a', 1), ('b', 2);");
+    OpcionesConexion o;
+    o.CarpetaDatos = carpeta.Ruta();
+    Connection origen(o), destino(o);
+    origen.Open("PROVIDER=SQLOLEDB;Server=(local);Database =EMPRESA;");
+    destino.Open("PROVIDER=SQLOLEDB;Server=(local);Database =DESTINO;");
+    for (int64_t porPagina : {int64_t{1}, int64_t{100}}) {
+        ComparadorTablas c(origen, destino);
+        c.FilasPorPagina = porPagina;
+        const ComparacionTabla t = c.Comparar("T");
+        EXPECT_EQ(t.Resultado, ComparacionTabla::Estado::SinLeer) << porPagina;
+        EXPECT_NE(t.Motivo.find("orden de la clave"), std::string::npos) << t.Motivo;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Comparacion, ::testing::ValuesIn(CombinacionesDeMotores()),
                          [](const auto& info) { return info.param.Nombre; });
 

@@ -161,15 +161,23 @@ public:
 
 private:
     void Cargar() {
-        std::string sql = "SELECT TOP " + std::to_string(porPagina_) + " " + seleccion_;
-        if (!ultima_.empty()) {
-            // (k1 > v1) OR (k1 = v1 AND k2 > v2) OR ...
+        // After the first page: the rows from the last one read on (>=), one
+        // more than a page. That row comes back first and is skipped; a second
+        // row equal to it under the collation is a key the database tells
+        // apart and SQL Server would not, which a plain ">" would skip unseen.
+        const bool siguiente = !ultima_.empty();
+        std::string sql = "SELECT TOP " + std::to_string(porPagina_ + (siguiente ? 1 : 0)) + " " + seleccion_;
+        if (siguiente) {
+            // (k1 > v1) OR (k1 = v1 AND k2 > v2) OR ... OR (k1 = v1 AND ... AND kn = vn)
             std::string donde;
-            for (size_t i = 0; i < clave_.size(); ++i) {
+            for (size_t i = 0; i <= clave_.size(); ++i) {
                 std::string parte;
-                for (size_t j = 0; j < i; ++j)
-                    parte += ComparadorTablas::Corchetes(clave_[j]) + " = " + ComparadorTablas::Literal(ultima_[j]) + " AND ";
-                parte += ComparadorTablas::Corchetes(clave_[i]) + " > " + ComparadorTablas::Literal(ultima_[i]);
+                for (size_t j = 0; j < i && j < clave_.size(); ++j)
+                    parte += (j ? " AND " : "") + ComparadorTablas::Corchetes(clave_[j]) + " = " +
+                             ComparadorTablas::Literal(ultima_[j]);
+                if (i < clave_.size())
+                    parte += (i ? " AND " : "") + ComparadorTablas::Corchetes(clave_[i]) + " > " +
+                             ComparadorTablas::Literal(ultima_[i]);
                 donde += (i ? " OR (" : "(") + parte + ")";
             }
             sql += " WHERE " + donde;
@@ -178,19 +186,29 @@ private:
         rs_ = cnn_.Execute(sql);
         r_ = &rs_.Filas();
         fila_ = 0;
-        ultimaPagina_ = static_cast<int64_t>(r_->NumFilas()) < porPagina_;
-        if (r_->NumFilas() == 0) {
+        const int64_t filas = static_cast<int64_t>(r_->NumFilas());
+        ultimaPagina_ = filas < porPagina_ + (siguiente ? 1 : 0);
+        if (siguiente && filas > 0 && IgualAUltima(0)) {
+            fila_ = 1;
+            if (filas > 1 && IgualAUltima(1)) Desorden();
+        }
+        if (static_cast<int64_t>(fila_) >= filas) {
             fin_ = true;
             return;
         }
-        if (!ultima_.empty()) {
-            // The first row of a page follows the last of the one before.
+        if (siguiente) {
+            // The first new row follows the last of the page before.
             for (size_t k = 0; k < indices_.size(); ++k) {
-                const int c = ComparadorTablas::CompararOrden(ultima_[k], r_->En(0, indices_[k]));
+                const int c = ComparadorTablas::CompararOrden(ultima_[k], r_->En(fila_, indices_[k]));
                 if (c < 0) break;
                 if (c > 0 || k + 1 == indices_.size()) Desorden();
             }
         }
+    }
+    bool IgualAUltima(size_t fila) const {
+        for (size_t k = 0; k < indices_.size(); ++k)
+            if (ComparadorTablas::CompararOrden(ultima_[k], r_->En(fila, indices_[k])) != 0) return false;
+        return true;
     }
     void VerOrden(size_t anterior) {
         for (size_t k = 0; k < indices_.size(); ++k) {
