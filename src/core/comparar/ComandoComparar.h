@@ -18,7 +18,6 @@
 
 #include <functional>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +29,6 @@ namespace holdara {
 
 class ModGlobal;
 class Connection;
-class ConexionEmpresa;
-struct EmpresaRegistrada;
 
 struct OpcionesComparar {
     std::string Parametros;
@@ -43,28 +40,6 @@ struct OpcionesComparar {
     std::string Script;  // empty: no script
     bool Exacto = false;
     bool Ayuda = false;
-};
-
-// The link of the session's company made ready to compare: both sides open.
-class EnlaceAComparar {
-public:
-    EnlaceAComparar();
-    ~EnlaceAComparar();
-    // Finds the target of the session's company (`destino` overrides the
-    // recorded one) and, with `abrir`, opens it (else AbrirDestino does, on
-    // any thread). False with the reason in `error` when it cannot.
-    bool Preparar(ModGlobal& g, const std::string& destino, std::string& error, bool abrir = true);
-    bool AbrirDestino(std::string& error);
-
-    std::string Origen, Destino;     // display names
-    std::string Tipos = "111";       // GRP_Tipos
-    std::vector<std::string> Tablas; // GRP_Tablas
-    Connection& CnnDestino();
-
-private:
-    std::unique_ptr<ConexionEmpresa> destino_;
-    std::unique_ptr<EmpresaRegistrada> entrada_;
-    std::string carpeta_;
 };
 
 class ComandoComparar {

@@ -19,6 +19,7 @@
 
 #include "access/ConexionEmpresa.h"
 #include "comparar/ComandoComparar.h"
+#include "comparar/EnlaceAComparar.h"
 #include "comparar/ComparadorTablas.h"
 #include "comparar/EscritorComparacion.h"
 #include "comparar/EscritorScriptSql.h"
