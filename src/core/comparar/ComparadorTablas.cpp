@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <numeric>
 #include <optional>
@@ -96,10 +97,18 @@ int Posicion(const std::vector<std::string>& nombres, const std::string& buscado
 }
 
 // Cells of a result compared without copying texts.
+// Texts with the same bytes are equal under any collation: most keys and
+// values of two companies are, and they skip the collation's walk.
 int OrdenCeldas(const ResultadoConsulta& ra, size_t fa, size_t ca, const ResultadoConsulta& rb, size_t fb, size_t cb) {
     const Clase x = ra.ClaseEn(fa, ca), y = rb.ClaseEn(fb, cb);
-    if (x == Clase::Texto && y == Clase::Texto)
-        return Signo(ColacionHoldara::CompararLinguistico(ra.TextoEn(fa, ca), rb.TextoEn(fb, cb)));
+    if (x == Clase::Texto && y == Clase::Texto) {
+        const std::string_view a = ra.TextoEn(fa, ca), b = rb.TextoEn(fb, cb);
+        return a == b ? 0 : Signo(ColacionHoldara::CompararLinguistico(a, b));
+    }
+    if (x == Clase::Entero && y == Clase::Entero) {
+        const int64_t a = std::get<int64_t>(ra.En(fa, ca)), b = std::get<int64_t>(rb.En(fb, cb));
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
     return ComparadorTablas::CompararOrden(ra.En(fa, ca), rb.En(fb, cb));
 }
 
@@ -108,8 +117,10 @@ bool CeldasIguales(const ResultadoConsulta& ra, size_t fa, size_t ca, const Resu
     const Clase x = ra.ClaseEn(fa, ca), y = rb.ClaseEn(fb, cb);
     if (x == Clase::Texto && y == Clase::Texto) {
         const std::string_view a = ra.TextoEn(fa, ca), b = rb.TextoEn(fb, cb);
-        return exacto ? a == b : ColacionHoldara::Comparar(a, b) == 0;
+        return a == b || (!exacto && ColacionHoldara::Comparar(a, b) == 0);
     }
+    const bool nx = x == Clase::Nulo || x == Clase::Vacio, ny = y == Clase::Nulo || y == Clase::Vacio;
+    if (nx || ny) return nx == ny;
     // The same kind of number, date or bit: equal values are equal bits.
     if (x == y && x != Clase::Texto && x != Clase::Doble) return ra.En(fa, ca) == rb.En(fb, cb);
     return ComparadorTablas::Iguales(ra.En(fa, ca), rb.En(fb, cb), exacto);
@@ -125,7 +136,8 @@ public:
           orden_(std::move(orden)),
           clave_(std::move(clave)),
           indices_(std::move(indicesClave)),
-          porPagina_(porPagina),
+          maximo_(std::max<int64_t>(porPagina, 1)),
+          pagina_(std::min<int64_t>(maximo_, 512)),
           lado_(lado) {}
 
     void Empezar(bool vacio) {
@@ -166,7 +178,8 @@ private:
         // row equal to it under the collation is a key the database tells
         // apart and SQL Server would not, which a plain ">" would skip unseen.
         const bool siguiente = !ultima_.empty();
-        std::string sql = "SELECT TOP " + std::to_string(porPagina_ + (siguiente ? 1 : 0)) + " " + seleccion_;
+        const int64_t pedidas = pagina_ + (siguiente ? 1 : 0);
+        std::string sql = "SELECT TOP " + std::to_string(pedidas) + " " + seleccion_;
         if (siguiente) {
             // (k1 > v1) OR (k1 = v1 AND k2 > v2) OR ... OR (k1 = v1 AND ... AND kn = vn)
             std::string donde;
@@ -183,11 +196,14 @@ private:
             sql += " WHERE " + donde;
         }
         sql += " ORDER BY " + orden_;
+        const auto inicio = std::chrono::steady_clock::now();
         rs_ = cnn_.Execute(sql);
+        const auto tardanza = std::chrono::steady_clock::now() - inicio;
         r_ = &rs_.Filas();
         fila_ = 0;
         const int64_t filas = static_cast<int64_t>(r_->NumFilas());
-        ultimaPagina_ = filas < porPagina_ + (siguiente ? 1 : 0);
+        ultimaPagina_ = filas < pedidas;
+        AjustarPagina(filas, tardanza);
         if (siguiente && filas > 0 && IgualAUltima(0)) {
             fila_ = 1;
             if (filas > 1 && IgualAUltima(1)) Desorden();
@@ -204,6 +220,28 @@ private:
                 if (c > 0 || k + 1 == indices_.size()) Desorden();
             }
         }
+    }
+    // The page's size. A page whose result stays within the heap's share of
+    // a result (ResultadoConsulta::kBytesEnMonton) reuses the memory the page
+    // before gave back; a bigger one is mapped afresh, and writing its pages
+    // costs more than the statements a bigger page saves. The size comes from
+    // the first page's bytes per row. A page that still takes long (the
+    // database sorts all the rows left for every page, as it must when no
+    // index gives the key's order; a server far away) doubles the next one,
+    // up to FilasPorPagina.
+    void AjustarPagina(int64_t filas, std::chrono::steady_clock::duration tardanza) {
+        if (!medida_ && filas > 0) {
+            medida_ = true;
+            size_t bytesTexto = 0;
+            const size_t columnas = r_->Columnas.size();
+            for (size_t f = 0; f < r_->NumFilas(); ++f)
+                for (size_t c = 0; c < columnas; ++c) bytesTexto += r_->TextoEn(f, c).size();
+            const size_t porFila =
+                std::max<size_t>({1, columnas * sizeof(uint64_t), bytesTexto / static_cast<size_t>(filas)});
+            const auto enMonton = static_cast<int64_t>(ResultadoConsulta::kBytesEnMonton * 3 / 4 / porFila);
+            pagina_ = std::min(maximo_, std::max<int64_t>(enMonton, 16));
+        }
+        if (tardanza > std::chrono::milliseconds(20)) pagina_ = std::min(maximo_, pagina_ * 2);
     }
     bool IgualAUltima(size_t fila) const {
         for (size_t k = 0; k < indices_.size(); ++k)
@@ -229,7 +267,8 @@ private:
     std::string seleccion_, orden_;
     std::vector<std::string> clave_;
     std::vector<size_t> indices_;
-    int64_t porPagina_;
+    int64_t maximo_, pagina_;
+    bool medida_ = false;
     const char* lado_;
     Recordset rs_;
     const ResultadoConsulta* r_ = nullptr;
@@ -443,7 +482,8 @@ ComparacionTabla ComparadorTablas::Comparar(const std::string& tabla, size_t ind
 
     try {
         avance.TotalFilas = -1;
-        if (co.Existe) {
+        // The total only serves a progress bar; counting costs a pass over the key's index.
+        if (co.Existe && Avance) {
             Recordset rs = origen_.Execute("SELECT COUNT(*) FROM " + Corchetes(co.Nombre) + " with(nolock)");
             const Valor n = rs.Fields(0L).Value();
             if (auto x = std::get_if<int64_t>(&n)) avance.TotalFilas = *x;
