@@ -1,7 +1,7 @@
 #pragma once
 // Compares tables of two company databases through the data layer (any
 // backend on either side). A table with the same primary key on both sides is
-// read from each in key order, a page at a time (TOP n ... WHERE key > last
+// read from each in key order, a page at a time (TOP n ... WHERE key >= last
 // ORDER BY key), and the two streams are merged: memory stays that of two
 // pages whatever the table's size, and each side is read once. The merge uses
 // the collation's own order (ColacionHoldara::CompararLinguistico, the order
@@ -66,7 +66,8 @@ public:
 
     // Texts compared byte for byte instead of by the collation.
     bool Exacto = false;
-    // Rows per page of a keyed read.
+    // At most this many rows per page of a keyed read (the reader picks a
+    // page that stays on the heap, and doubles it while pages are slow).
     int64_t FilasPorPagina = 50000;
     // Called after every page; returning false stops the comparison (Cancelada).
     std::function<bool(const AvanceComparacion&)> Avance;
