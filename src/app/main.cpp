@@ -2,16 +2,21 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "comparar/ComandoComparar.h"
 #include "lookup/ComandoConsulta.h"
 #include "mapa/ComandoMapaGrupo.h"
 #include "progress/Lbf_CtrlDisplay.h"
@@ -153,6 +158,51 @@ int EjecutarSql(int& argc, char** argv, const std::vector<std::string>& argument
     return holdara::ComandoSql::Ejecutar(global, *opciones, std::cin, std::cout, std::cerr);
 }
 
+// holdara --comparar ...: the session's company against its target. A window
+// is opened only if the session has to be asked for; a bar on standard error
+// only when that is a terminal.
+int EjecutarComparar(int& argc, char** argv, const std::vector<std::string>& argumentos) {
+    std::string error;
+    auto opciones = holdara::ComandoComparar::Leer(argumentos, error);
+    if (!opciones) {
+        std::cerr << error << '\n' << holdara::ComandoComparar::Uso();
+        return holdara::ComandoComparar::MalUso;
+    }
+    if (opciones->Ayuda) {
+        std::cout << holdara::ComandoComparar::Uso();
+        return 0;
+    }
+    std::unique_ptr<QApplication> qapp;
+    std::unique_ptr<holdara::InterfazQt> qt;
+    const std::string nombre = NombreEjecutable(argc > 0 ? argv[0] : nullptr);
+    holdara::InterfazConsola ui(
+        std::cerr,
+        [&]() -> holdara::InterfazUsuario* {
+            qapp = AbrirPantalla(argc, argv, false);
+            if (!qapp) return nullptr;
+            qt = std::make_unique<holdara::InterfazQt>();
+            return qt.get();
+        },
+        nombre);
+    holdara::Aplicacion app(ui, holdara::InfoSistema::CarpetaEjecutable(), nombre, "");
+    holdara::ModGlobal global(app);
+    std::function<bool(const holdara::AvanceComparacion&)> barra;
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    if (terminal)
+        barra = [](const holdara::AvanceComparacion& a) {
+            const int ancho = 30;
+            const double parte = a.TotalFilas > 0 ? std::min(1.0, double(a.Filas) / double(a.TotalFilas)) : 1.0;
+            const int llenos = static_cast<int>(parte * ancho);
+            std::cerr << "\r" << (a.IndiceTabla + 1) << "/" << a.TotalTablas << " " << a.Tabla << " ["
+                      << std::string(llenos, '#') << std::string(ancho - llenos, ' ') << "] " << a.Filas << "\x1b[K"
+                      << std::flush;
+            return true;
+        };
+    const int r = holdara::ComandoComparar::Ejecutar(global, *opciones, std::cout, std::cerr, barra);
+    if (terminal) std::cerr << "\r\x1b[K" << std::flush;
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +210,7 @@ int main(int argc, char** argv) {
     const bool orden = holdara::AyudaPrograma::EsAyuda(argumentos) || holdara::AyudaPrograma::EsVersion(argumentos) ||
                        holdara::ComandosAdministracion::EsComando(argumentos) ||
                        holdara::ComandoMapaGrupo::EsComando(argumentos) || holdara::ComandoSql::EsComando(argumentos) ||
-                       holdara::ComandoConsulta::EsComando(argumentos);
+                       holdara::ComandoConsulta::EsComando(argumentos) || holdara::ComandoComparar::EsComando(argumentos);
     // A command writing into a closed pipe gets an error it can report instead
     // of being ended by the signal; programs it starts get the default back.
     if (orden) std::signal(SIGPIPE, SIG_IGN);
@@ -181,6 +231,7 @@ int main(int argc, char** argv) {
                                                               std::cout, std::cerr));
     if (holdara::ComandoSql::EsComando(argumentos)) return SalidaEntera(EjecutarSql(argc, argv, argumentos));
     if (holdara::ComandoConsulta::EsComando(argumentos)) return SalidaEntera(EjecutarConsulta(argc, argv, argumentos));
+    if (holdara::ComandoComparar::EsComando(argumentos)) return SalidaEntera(EjecutarComparar(argc, argv, argumentos));
     // A mistyped command must not open the access dialog as if it were a session.
     if (auto opcion = holdara::AyudaPrograma::OpcionDesconocida(argumentos)) {
         std::cerr << "holdara: opción desconocida: " << *opcion << '\n' << holdara::AyudaPrograma::Uso();

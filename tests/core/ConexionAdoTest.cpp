@@ -20,6 +20,7 @@
 #include "apoyo/FormaDeConexion.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
+#include "util/Utilidades.h"
 
 using namespace holdara;
 using holdara::pruebas::CarpetaPrueba;
@@ -877,6 +878,28 @@ TEST_P(BaseDatosAdo, CatalogoDeColumnas) {
     }
     Recordset ninguna = cn.OpenSchema(adSchemaColumns, {Vacio{}, Vacio{}, std::string("NO_EXISTE"), Vacio{}});
     EXPECT_TRUE(ninguna.BOF() && ninguna.Eof());
+}
+
+// The primary key's columns in key order (not the table's), the table named
+// in any letter case; none for a table without a key or a missing one.
+TEST_P(BaseDatosAdo, CatalogoDeClavesPrimarias) {
+    Abrir();
+    cn.Execute("CREATE TABLE CLAVES2 (B int NOT NULL, A varchar(5) NOT NULL, C int NULL, "
+               "CONSTRAINT PK_CLAVES2 PRIMARY KEY (A, B))");
+    cn.Execute("CREATE TABLE SIN_CLAVE (A int NULL)");
+    auto clave = [&](const std::string& tabla) {
+        std::vector<std::string> r;
+        Recordset rs = cn.OpenSchema(adSchemaPrimaryKeys, {Vacio{}, Vacio{}, tabla});
+        for (int64_t orden = 1; !rs.Eof(); rs.MoveNext(), ++orden) {
+            EXPECT_EQ(rs.Fields("ORDINAL").Value(), Valor{orden});
+            EXPECT_TRUE(Utilidades::IgualesSinMayusculas(ValorATexto(rs.Fields("TABLE_NAME").Value()), tabla));
+            r.push_back(Utilidades::Mayusculas(ValorATexto(rs.Fields("COLUMN_NAME").Value())));
+        }
+        return r;
+    };
+    EXPECT_EQ(clave("claves2"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(clave("SIN_CLAVE"), std::vector<std::string>{});
+    EXPECT_EQ(clave("NO_EXISTE"), std::vector<std::string>{});
 }
 
 // ---- text keys as on SQL Server ----

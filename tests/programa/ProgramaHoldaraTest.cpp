@@ -788,6 +788,142 @@ TEST_F(CrearEnServidor, UnaEmpresaYElGrupoDeDemostracion) {
     ASSERT_EQ(filas.size(), 4u) << r.salida;
     EXPECT_NE(r.salida.find("TA_PERCEPCIONES"), std::string::npos) << r.salida;
     EXPECT_EQ(r.salida.find("no se puede abrir"), std::string::npos) << r.salida;
+
+    // DEMO_NORTE against its target there (the articles agree, the customers
+    // are confidential for this login), and the script's round trip after
+    // the target's money changed in its last digit.
+    auto sesion = [&](const std::string& base) {
+        return "@Server=" + servidor + "; @DbName=" + base + "; @Usuario=holdara; @Password=" + clave + "; @Caja=1;mido@";
+    };
+    r = Correr({"--sql", "--parametros", sesion("DEMO_CENTRO")},
+               "UPDATE V_MA_ARTICULOS SET PRECIO = PRECIO + 0.0001 WHERE IDARTICULO = 'MART-500'\n"
+               "UPDATE V_MA_ARTICULOS SET DESCRIPCION = UPPER(DESCRIPCION) WHERE IDARTICULO = 'DEST-PH2'\nGO\n");
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    const std::vector<std::string> comparar = {"--comparar", "--parametros", sesion("DEMO_NORTE"), "--tablas",
+                                               "V_MA_ARTICULOS,MA_CUENTAS", "--formato", "csv"};
+    std::vector<std::string> conScript = comparar;
+    conScript.insert(conScript.end(), {"--script", "pg.sql"});
+    r = Correr(conScript);
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    SinClave(r);
+    filas = LeerCsv(r.salida);
+    ASSERT_EQ(filas.size(), 3u) << r.salida;
+    EXPECT_EQ(filas[1][1], "distinta");
+    EXPECT_EQ(filas[1][5], "1");
+    EXPECT_EQ(filas[1][10], "MART-500 (PRECIO)");
+    EXPECT_NE(filas[2][7].find("confidencial"), std::string::npos);
+    r = Correr({"--sql", "--parametros", sesion("DEMO_CENTRO")}, carpeta.Leer("pg.sql"));
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    r = Correr({"--comparar", "--parametros", sesion("DEMO_NORTE"), "--tablas", "V_MA_ARTICULOS"});
+    EXPECT_EQ(r.codigo, 0) << r.salida << r.errores;
+    r = Correr({"--comparar", "--parametros", sesion("DEMO_NORTE"), "--tablas", "V_MA_ARTICULOS", "--exacto"});
+    EXPECT_EQ(r.codigo, 1) << r.salida << r.errores;
+    EXPECT_NE(r.salida.find("DEST-PH2 (DESCRIPCION)"), std::string::npos) << r.salida;
+}
+
+// ---- the comparison with the target ----
+
+const char* kAdminCentro = "@Server=(local); @DbName=DEMO_CENTRO; @Usuario=ADMIN; @Password=x; @Caja=1;mido@";
+
+// DEMO_NORTE keeps DEMO_CENTRO up to date with its customers and articles:
+// the customers differ, the articles agree.
+TEST_F(Programa, CompararConElDestinoEnTresFormatos) {
+    Resultado r = Correr({"--comparar", "--parametros", kAdmin});
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    EXPECT_EQ(r.errores, "");  // no bar: standard error is no terminal
+    auto lineas = Lineas(r.salida);
+    ASSERT_GE(lineas.size(), 4u) << r.salida;
+    EXPECT_EQ(lineas[0], "Empresa: DEMO_NORTE / (LOCAL)");
+    EXPECT_EQ(lineas[1], "Destino: DEMO_CENTRO / (LOCAL)");
+    EXPECT_NE(r.salida.find("\nMA_CUENTAS      distinta                         5             5          0        0\n"),
+              std::string::npos)
+        << r.salida;
+    EXPECT_NE(r.salida.find("\nV_MA_ARTICULOS  igual"), std::string::npos) << r.salida;
+
+    r = Correr({"--comparar", "--parametros", kAdmin, "--formato", "csv", "--tablas", "v_ma_articulos,MA_CUENTAS"});
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    auto filas = LeerCsv(r.salida);
+    ASSERT_EQ(filas.size(), 3u) << r.salida;
+    EXPECT_EQ(filas[0][0], "Tabla");
+    EXPECT_EQ(filas[1][0], "V_MA_ARTICULOS");
+    EXPECT_EQ(filas[1][1], "igual");
+    EXPECT_EQ(filas[2][8], "C1001; C1002; C1003; P1001; P1002");
+
+    // Only tables that agree: status 0; the output to a file, JSON.
+    r = Correr({"--comparar", "--parametros", kAdmin, "--formato=json", "--tablas", "V_MA_ARTICULOS,V_MA_INSUMOS",
+                "--salida", "c.json"});
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(r.salida, "");
+    const std::string json = carpeta.Leer("c.json");
+    EXPECT_NE(json.find("\"coinciden\": true"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"tabla\": \"V_MA_INSUMOS\", \"estado\": \"igual\""), std::string::npos) << json;
+
+    // A user who is not an administrator does not read the customers' real table.
+    r = Correr({"--comparar", "--parametros", kNorte, "--tablas", "MA_CUENTAS"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.salida.find("tabla confidencial"), std::string::npos) << r.salida;
+    EXPECT_EQ(r.salida.find("C1001"), std::string::npos) << r.salida;
+}
+
+// The script, run on the target with the statement console, leaves nothing to
+// carry; a difference of letter case alone is none, unless asked for exactly.
+TEST_F(Programa, ElScriptDelDestinoYLaVueltaSinDiferencias) {
+    Resultado r = Correr({"--comparar", "--parametros", kAdmin, "--script", "al-dia.sql"});
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    const std::string script = carpeta.Leer("al-dia.sql");
+    EXPECT_NE(script.find("BEGIN TRANSACTION;\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("DELETE FROM [MA_CUENTAS] WHERE [CODIGO] = N'C2001';"), std::string::npos) << script;
+
+    r = Correr({"--sql", "--parametros", kAdminCentro}, script);
+    EXPECT_EQ(r.codigo, 0) << r.errores;
+    r = Correr({"--comparar", "--parametros", kAdmin});
+    EXPECT_EQ(r.codigo, 0) << r.salida << r.errores;
+    EXPECT_NE(r.salida.find("Todas las tablas coinciden."), std::string::npos) << r.salida;
+
+    r = Correr({"--sql", "--parametros", kAdminCentro},
+               "UPDATE MA_CUENTAS SET LOCALIDAD = UPPER(LOCALIDAD) + '  ' WHERE CODIGO = 'C1001'\nGO\n");
+    ASSERT_EQ(r.codigo, 0) << r.errores;
+    EXPECT_EQ(Correr({"--comparar", "--parametros", kAdmin}).codigo, 0);
+    r = Correr({"--comparar", "--parametros", kAdmin, "--exacto", "--tablas", "MA_CUENTAS"});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.salida.find("C1001 (LOCALIDAD)"), std::string::npos) << r.salida;
+}
+
+TEST_F(Programa, CompararMalUsadoOSinDestino) {
+    for (const std::vector<std::string>& argumentos :
+         {std::vector<std::string>{"--comparar", "--tablas", "MA_CUENTAS;DROP TABLE MA_CUENTAS"},
+          {"--comparar", "--formato", "svg"},
+          {"--comparar", "--script"},
+          {"--comparar", "--destino=", "--parametros", kAdmin}}) {
+        SCOPED_TRACE(argumentos[1]);
+        Resultado r = Correr(argumentos);
+        EXPECT_EQ(r.codigo, 2);
+        EXPECT_EQ(r.salida, "");
+        auto errores = Lineas(r.errores);
+        ASSERT_GE(errores.size(), 2u) << r.errores;
+        EXPECT_EQ(errores[1].rfind("Uso: holdara --comparar", 0), 0u) << r.errores;
+    }
+    struct Caso {
+        std::vector<std::string> argumentos;
+        const char* dice;
+    } casos[] = {
+        {{"--comparar", "--parametros", kAdmin, "--destino", "NO_EXISTE"}, "no está registrada"},
+        // DEMO_SUR's link is switched off.
+        {{"--comparar", "--parametros", "@Server=(local); @DbName=DEMO_SUR; @Usuario=ADMIN; @Password=x; @Caja=1;mido@"},
+         "deshabilitado"},
+    };
+    for (const auto& c : casos) {
+        Resultado r = Correr(c.argumentos);
+        EXPECT_EQ(r.codigo, 1);
+        EXPECT_EQ(r.salida, "");
+        EXPECT_EQ(Lineas(r.errores).size(), 1u) << r.errores;
+        EXPECT_NE(r.errores.find(c.dice), std::string::npos) << r.errores;
+    }
+    // Another target named by its database: DEMO_SUR lacks a table DEMO_CENTRO has.
+    Resultado r = Correr({"--comparar", "--parametros", kAdminCentro, "--destino", "demo_sur", "--tablas",
+                          "TA_PERCEPCIONES"});
+    EXPECT_EQ(r.codigo, 1) << r.errores;
+    EXPECT_NE(r.salida.find("no existe en el destino"), std::string::npos) << r.salida;
 }
 
 // ---- help, version and the display ----
@@ -798,7 +934,7 @@ TEST_F(Programa, AyudaYVersionSinPantalla) {
     EXPECT_EQ(r.codigo, 0);
     EXPECT_EQ(r.errores, "");
     for (const char* orden : {"@Server=", "--consulta", "--tabla", "--sentencia", "--sql", "--parametros",
-                              "--mapa-grupo", "--formato", "--salida", "--crear-demo", "--crear-empresa",
+                              "--mapa-grupo", "--formato", "--salida", "--crear-demo", "--crear-empresa", "--comparar",
                               "--encriptar", "--version"})
         EXPECT_NE(r.salida.find(orden), std::string::npos) << orden;
 
@@ -813,7 +949,8 @@ TEST_F(Programa, AyudaYVersionSinPantalla) {
 // the picker's explains each option and the exit statuses. The texts are
 // Spanish with their accents, in UTF-8.
 TEST_F(Programa, AyudaDeCadaOrden) {
-    for (const char* orden : {"--consulta", "--sql", "--mapa-grupo", "--crear-demo", "--crear-empresa", "--encriptar"}) {
+    for (const char* orden :
+         {"--consulta", "--sql", "--mapa-grupo", "--comparar", "--crear-demo", "--crear-empresa", "--encriptar"}) {
         SCOPED_TRACE(orden);
         Resultado r = Correr({orden, "--help"});
         EXPECT_EQ(r.codigo, 0) << r.errores;

@@ -1,5 +1,6 @@
 #include "startup/AyudaPrograma.h"
 
+#include "comparar/ComandoComparar.h"
 #include "lookup/ComandoConsulta.h"
 #include "mapa/ComandoMapaGrupo.h"
 #include "startup/ComandoSql.h"
@@ -24,7 +25,7 @@ std::string AyudaPrograma::Uso() {
            "     Muestra la lista de una tabla o sentencia e imprime lo que el operador acepta\n"
            "     (holdara --consulta --help explica cada opción).\n"
            "\n" +
-           ComandoSql::Uso() + "\n" + ComandoMapaGrupo::Uso() + "\n" + ComandosAdministracion::Uso() +
+           ComandoSql::Uso() + "\n" + ComandoMapaGrupo::Uso() + "\n" + ComandoComparar::Uso() + "\n" + ComandosAdministracion::Uso() +
            "\n"
            "     holdara --help                esta ayuda\n"
            "     holdara --version             la versión del programa\n"

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "comparar/FrmComparar.h"
 #include "mapa/FrmMapaGrupo.h"
 #include "startup/InicioSistema.h"
 #include "startup/ModGlobal.h"
@@ -86,6 +87,10 @@ FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(g
     cmdMapa->setObjectName("cmdMapa");
     cmdMapa->setAccessibleName("Mapa del Grupo");
     cmdMapa->setToolTip("Los enlaces de todas las empresas del grupo y lo que los haría fallar");
+    cmdComparar = new QPushButton("Comparar...", this);
+    cmdComparar->setObjectName("cmdComparar");
+    cmdComparar->setAccessibleName("Comparar");
+    cmdComparar->setToolTip("Las tablas del enlace grabado comparadas con las de la empresa de destino");
     lblMostrar = new QLabel("...", this);
     lblMostrar->setObjectName("lblMostrar");
 
@@ -110,6 +115,7 @@ FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(g
     botones->addWidget(CmdMarcar);
     botones->addWidget(cmdAplicar);
     botones->addWidget(cmdMapa);
+    botones->addWidget(cmdComparar);
     derecha->addLayout(botones);
     filaTablas->addLayout(derecha);
     raiz->addLayout(filaTablas, 1);
@@ -150,6 +156,7 @@ FrmHoldara::FrmHoldara(ModGlobal& global, QWidget* padre) : QWidget(padre), g_(g
         modelo_.cmdAplicar_Click();
     });
     connect(cmdMapa, &QPushButton::clicked, this, &FrmHoldara::AbrirMapa);
+    connect(cmdComparar, &QPushButton::clicked, this, &FrmHoldara::AbrirComparacion);
     modelo_.AlCambiar = [this] { MostrarModelo(); };
 }
 
@@ -166,6 +173,21 @@ void FrmHoldara::AbrirMapa() {
     mapa_->show();
     mapa_->raise();
     mapa_->activateWindow();
+}
+
+FrmComparar* FrmHoldara::Comparacion() const { return comparacion_.data(); }
+
+void FrmHoldara::AbrirComparacion() {
+    // One comparison window; opening it again compares afresh (the link as recorded now).
+    if (comparacion_) {
+        comparacion_->Actualizar();
+    } else {
+        comparacion_ = new FrmComparar(g_, this);
+        comparacion_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    comparacion_->show();
+    comparacion_->raise();
+    comparacion_->activateWindow();
 }
 
 void FrmHoldara::Form_Load() {

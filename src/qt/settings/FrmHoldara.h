@@ -19,6 +19,7 @@ namespace holdara {
 
 class ModGlobal;
 class FrmMapaGrupo;
+class FrmComparar;
 
 class FrmHoldara : public QWidget {
     Q_OBJECT
@@ -43,10 +44,12 @@ public:
     QPushButton* CmdMarcar;
     QPushButton* cmdAplicar;
     QPushButton* cmdMapa;
+    QPushButton* cmdComparar;
     QLabel* lblMostrar;
 
     // The group map window while it is open.
     FrmMapaGrupo* Mapa() const;
+    FrmComparar* Comparacion() const;
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
@@ -58,11 +61,14 @@ private:
     void AplicarSkin();
 
     void AbrirMapa();
+    // The company against the target of its recorded link.
+    void AbrirComparacion();
 
     ModGlobal& g_;
     ModeloHoldara modelo_;
     bool actualizando_ = false;
     QPointer<FrmMapaGrupo> mapa_;
+    QPointer<FrmComparar> comparacion_;
 };
 
 }  // namespace holdara

@@ -40,9 +40,10 @@ constexpr int adXactReadCommitted = 4096;
 constexpr int adXactRepeatableRead = 65536;
 constexpr int adXactSerializable = 1048576;
 
-// SchemaEnum (the two rowsets the suite reads)
+// SchemaEnum (the rowsets the system reads)
 constexpr int adSchemaColumns = 4;
 constexpr int adSchemaTables = 20;
+constexpr int adSchemaPrimaryKeys = 28;
 
 // DataTypeEnum
 constexpr int adEmpty = 0;

@@ -222,7 +222,7 @@ void Connection::SustituirTransaccion() {
 
 Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restrictions) {
     auto& n = *nucleo_;
-    if (schema != adSchemaTables && schema != adSchemaColumns)
+    if (schema != adSchemaTables && schema != adSchemaColumns && schema != adSchemaPrimaryKeys)
         throw ErrorEjecucion(CodigoAdo::NoActualizable,
                              "Object or provider is not capable of performing requested operation.", "holdara");
     ResultadoConsulta r;
@@ -240,7 +240,41 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
     bool vacio = aplicaCatalogo && !Coincide(rCatalogo, catalogo);
     Valor vEsquema = esquema.empty() ? Valor(Nulo{}) : Valor(esquema);
 
-    if (schema == adSchemaTables) {
+    if (schema == adSchemaPrimaryKeys) {
+        // One table at a time, as the engines answer it: without a table
+        // restriction every table of the catalogue is asked in turn.
+        r.Columnas = {Col("TABLE_CATALOG", adVarWChar, 128), Col("TABLE_SCHEMA", adVarWChar, 128),
+                      Col("TABLE_NAME", adVarWChar, 128),    Col("COLUMN_NAME", adVarWChar, 128),
+                      Col("COLUMN_GUID", adGUID, 16),        Col("COLUMN_PROPID", adUnsignedInt, 4),
+                      Col("ORDINAL", adUnsignedInt, 4),      Col("PK_NAME", adVarWChar, 128)};
+        std::vector<std::string> nombres;
+        if (!vacio)
+            n.Llamar(
+                [&] {
+                    if (!rTabla.empty()) {
+                        nombres.push_back(Trim(rTabla));
+                        return;
+                    }
+                    for (const auto& t : n.motor->Tablas())
+                        if (t.Tipo == "TABLE") nombres.push_back(t.Nombre);
+                },
+                CodigoError::ObjetoCerrado);
+        for (const auto& tabla : nombres) {
+            std::vector<std::string> clave;
+            n.Llamar([&] { clave = n.motor->ClavePrimaria(tabla); }, CodigoError::ObjetoCerrado);
+            int64_t orden = 0;
+            for (const auto& columna : clave) {
+                r.Agregar(catalogo);
+                r.Agregar(vEsquema);
+                r.Agregar(tabla);
+                r.Agregar(columna);
+                r.AgregarNulo();
+                r.AgregarNulo();
+                r.AgregarEntero(++orden);
+                r.AgregarNulo();
+            }
+        }
+    } else if (schema == adSchemaTables) {
         std::string rTipo = Restriccion(restrictions, 3);
         r.Columnas = {Col("TABLE_CATALOG", adVarWChar, 128), Col("TABLE_SCHEMA", adVarWChar, 128),
                       Col("TABLE_NAME", adVarWChar, 128),    Col("TABLE_TYPE", adVarWChar, 32),

@@ -88,6 +88,8 @@ public:
     void SustituirTransaccion();
     // adSchemaTables (20): restrictions catalogue, schema, table name, table type.
     // adSchemaColumns (4): restrictions catalogue, schema, table name, column name.
+    // adSchemaPrimaryKeys (28): restrictions catalogue, schema, table name; one
+    // row per key column, ORDINAL from 1 in key order.
     // Names compare ignoring case; an empty or missing restriction matches all.
     // The catalogue restriction is not applied to SQLite (one database per file).
     Recordset OpenSchema(int schema, const std::vector<Valor>& restrictions = {});

@@ -26,7 +26,7 @@ constexpr uint8_t kFechaEnArena = 8;
 // small enough that the heap serves it best (a mapping per block would cost
 // system calls and map entries for every one-row look-up); the one copy into
 // the mapping moves at most this many bytes.
-constexpr size_t kUmbralMapa = size_t{64} << 10;
+constexpr size_t kUmbralMapa = ResultadoConsulta::kBytesEnMonton;
 // A mapping reserves at least this much address space: pages count only once
 // written, so a load grows into it without remapping at all.
 constexpr size_t kMapaMinimo = size_t{4} << 20;

@@ -38,6 +38,10 @@ public:
     // The kind of a value, in the order of Valor's alternatives.
     enum class Clase : uint8_t { Vacio, Nulo, Booleano, Entero, Doble, Moneda, Fecha, Texto };
 
+    // A block (the kinds, the cells, the texts) below this many bytes lives on
+    // the heap; from this size on it is a mapping of its own.
+    static constexpr size_t kBytesEnMonton = size_t{64} << 10;
+
     std::vector<ColumnaResultado> Columnas;
 
     ResultadoConsulta() = default;
