@@ -115,8 +115,7 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT CAST(CAST(922337203685477.5807 AS MONEY) AS VARCHAR(30)), "
                       "CAST(CAST(-922337203685477.5808 AS MONEY) AS VARCHAR(30)), "
                       "CAST(CAST(98765432109876.5432 AS DECIMAL(18,4)) + 0.0001 AS VARCHAR(30))",
-         .Filas = {"922337203685477.58|-922337203685477.58|98765432109876.5433"},
-         .Construccion = "The number 922337203685477.5807"},
+         .Filas = {"922337203685477.58|-922337203685477.58|98765432109876.5433"}},
         {.Nombre = "division de decimales sin pasar por un doble",
          .Sentencia = "SELECT CASE WHEN 9999999999999999 / 10000000000000000 < 1 THEN 1 ELSE 0 END, "
                       "CAST(0.3 AS DECIMAL(5,1)) / CAST(0.1 AS DECIMAL(5,1)), "
@@ -136,16 +135,13 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "money junto a su extremo sin redondear",
          .Sentencia = "SELECT CASE WHEN CAST(922337203685477 AS MONEY) + CAST(0.0001 AS MONEY) > "
                       "CAST(922337203685477 AS MONEY) THEN 1 ELSE 0 END",
-         .Filas = {"1"},
-         .Construccion = "The number 922337203685477.0001"},
+         .Filas = {"1"}},
         {.Nombre = "texto a decimal sin pasar por un doble",
          .Sentencia = "SELECT 'x' + CAST(CAST('98765432109876.5432' AS DECIMAL(18,4)) AS VARCHAR(30))",
-         .Filas = {"x98765432109876.5432"},
-         .Construccion = "The number 98765432109876.5432"},
+         .Filas = {"x98765432109876.5432"}},
         {.Nombre = "money fuera de rango",
          .Sentencia = "SELECT CAST(922337203685477.5808 AS MONEY)",
-         .Error = 8115,
-         .Construccion = "The number 922337203685477.5808"},
+         .Error = 8115},
 
         // ---- dates as a Spanish login reads them ----
         {.Nombre = "CONVERT a fecha con y sin estilo",

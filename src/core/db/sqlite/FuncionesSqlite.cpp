@@ -16,6 +16,7 @@ SQLITE_EXTENSION_INIT3
 
 #include "comun/DecimalExacto.h"
 #include "db/sqlite/ColacionHoldara.h"
+#include "db/sqlite/NumeroTextoSqlite.h"
 #include "db/sqlite/ValoresSqlite.h"
 #include "db/tsql/ConversionesTsql.h"
 #include "db/tsql/ErrorTsql.h"
@@ -387,6 +388,8 @@ DecimalExacto Exacto(sqlite3_value* v) {
                             "Arithmetic overflow error converting float to data type numeric.");
         default:
             if (auto d = DecimalExacto::DesdeTexto(Texto(v))) return *d;
+            // A double SQLite wrote as text into an exact column ("1.0e+15").
+            if (auto d = ValoresSqlite::DecimalDeTextoConExponente(Texto(v))) return *d;
             throw ErrorTsql(tsql::NativoTsql::ConversionNumerica, "Error converting data type varchar to numeric.");
     }
 }
@@ -411,13 +414,12 @@ DecimalExacto AlTipo(const std::optional<DecimalExacto>& d, const TipoSql& tipo,
 }
 
 // An exact result as this database keeps numbers: an integer when the type
-// has no decimals, otherwise a double, which must give the value back; one
-// that no double holds is refused rather than rounded.
+// has no decimals, a double when it gives the value back, otherwise the text
+// of the number (what the exact columns keep and every exact function reads).
 void DevolverExacto(sqlite3_context* c, const DecimalExacto& d, const TipoSql& tipo) {
     if (tipo.Clase == tsql::ClaseTipo::Decimal && tipo.Escala == 0)
         if (auto n = d.AEntero()) return sqlite3_result_int64(c, *n);
-    if (!d.CabeEnDoble())
-        throw ErrorTsql::NoAdmitido("The number " + d.ATexto() + ", with more digits than this database keeps,");
+    if (!d.CabeEnDoble()) return DevolverTexto(c, d.ATexto());
     sqlite3_result_double(c, d.ADoble());
 }
 
@@ -462,6 +464,23 @@ void AjustarExacto(sqlite3_context* c, int, sqlite3_value** a) {
         DecimalExacto x = Exacto(a[0]);
         DevolverExacto(c, AlTipo(x, tipo, DecimalExacto::Redondeo::Redondear), tipo);
     });
+}
+
+// holdara_guardar(x, type): x as an exact column of `type` keeps it, the text
+// of the number at the type's scale (8115 beyond its range).
+void GuardarExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 1);
+        DevolverTexto(c, AlTipo(Operando(a[0], tipo), tipo, DecimalExacto::Redondeo::Redondear).ATexto());
+    });
+}
+
+// holdara_exacto_texto(x, type of x): the text of x's exact value, for the
+// numeric collation of comparisons and ORDER BY.
+void TextoExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] { DevolverTexto(c, Operando(a[0], TipoArgumento(c, a, 1)).ATexto()); });
 }
 
 // holdara_suma_exacta(x): the exact sum of the values, as the text of the
@@ -538,6 +557,9 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_create_collation_v2(db, ColacionHoldara::NombreLinguistico, SQLITE_UTF8, nullptr,
                                      &ColacionHoldara::CompararLinguisticoSqlite, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, NumeroTextoSqlite::Colacion, SQLITE_UTF8, nullptr,
+                                         &NumeroTextoSqlite::CompararSqlite, nullptr);
     if (rc != SQLITE_OK) return rc;
     static const Definicion funciones[] = {
         {"holdara_error", 2, Error},
@@ -547,6 +569,8 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_truncar", 2, Truncar},
         {"holdara_exacto", 6, OperarExacto},
         {"holdara_exacto_ajustar", 2, AjustarExacto},
+        {"holdara_guardar", 2, GuardarExacto},
+        {"holdara_exacto_texto", 2, TextoExacto},
         {"holdara_int", 1, EnteroInt},
         {"holdara_largo", 2, Largo},
         {"holdara_like", 2, Como},

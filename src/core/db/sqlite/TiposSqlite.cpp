@@ -51,6 +51,11 @@ TipoDeclarado TiposSqlite::Interpretar(std::string_view declarado) {
     std::string base = d.substr(0, abre);
     while (!base.empty() && (base.back() == ' ' || base.back() == '\t')) base.pop_back();
     while (!base.empty() && (base.front() == ' ' || base.front() == '\t')) base.erase(base.begin());
+    // "numeric exacto_text": an exact column, the type its first word names.
+    if (auto marca = base.rfind(" exacto_text"); marca != std::string::npos && marca + 12 == base.size()) {
+        base.resize(marca);
+        while (!base.empty() && (base.back() == ' ' || base.back() == '\t')) base.pop_back();
+    }
     std::optional<int64_t> a, b;
     Argumentos(d, a, b);
     bool max = abre != std::string::npos && d.find("max", abre) != std::string::npos;
