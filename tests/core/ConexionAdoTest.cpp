@@ -156,7 +156,7 @@ TEST_P(BaseDatosAdo, LeeTiposYValores) {
         {"Precio", adCurrency, 8, Moneda::DesdeDiezmilesimos(125000)},
         {"Alta", adDBTimeStamp, 16, FechaHora{2024, 1, 31, 0, 0, 0}},
         {"Stock", adInteger, 4, int64_t{10}},
-        {"Activo", adBoolean, 2, true},
+        {"Activo", adBoolean, 2},
         {"Peso", adDouble, 8, 0.25},
     };
     ASSERT_EQ(rs.Fields().Count(), 7);
@@ -625,28 +625,24 @@ INSERT INTO TA_SUMA SELECT 100000000.0001, 100000000.0001 FROM n;)");
 
 // Money and decimals keep every digit on every path: a literal stored and read
 // back, a value written through a recordset, a value beyond money's range.
-// SQLite holds numbers as 64-bit integers or doubles, so a number with more
-// digits than those give back is refused there, never rounded.
 TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
     struct Caso {
         const char* columna;
         const char* literal;  // as written in the statement and as read back
-        bool masQueUnDoble;   // more digits than a double gives back
     };
     const Caso casos[] = {
-        {"M", "922337203685477.5807", true},
-        {"M", "-922337203685477.5808", true},
-        {"M", "98765432109876.5432", true},
-        {"M", "12.3456", false},
-        {"M", "-0.0001", false},
-        {"SM", "214748.3647", false},
-        {"SM", "-214748.3648", false},
-        {"D", "98765432109876.5432", true},
-        {"N", "1234567890123456789012345678901234.5678", true},
-        {"N", "0.1", false},
+        {"M", "922337203685477.5807"},
+        {"M", "-922337203685477.5808"},
+        {"M", "98765432109876.5432"},
+        {"M", "12.3456"},
+        {"M", "-0.0001"},
+        {"SM", "214748.3647"},
+        {"SM", "-214748.3648"},
+        {"D", "98765432109876.5432"},
+        {"N", "1234567890123456789012345678901234.5678"},
+        {"N", "0.1"},
     };
     Abrir();
-    const bool sqlite = GetParam().Sqlite;
     cn.Execute("CREATE TABLE T_NUM (Id INT NOT NULL PRIMARY KEY, M MONEY NULL, SM SMALLMONEY NULL, "
                "D DECIMAL(18,4) NULL, N NUMERIC(38,4) NULL)");
     int id = 0;
@@ -655,10 +651,6 @@ TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
         ++id;
         const std::string insertar = "INSERT INTO T_NUM (Id, " + std::string(c.columna) + ") VALUES (" +
                                      std::to_string(id) + ", " + c.literal + ")";
-        if (sqlite && c.masQueUnDoble) {
-            EXPECT_EQ(ERROR_DE(cn.Execute(insertar)).Numero, CodigoError::ErrorEnComando);
-            continue;
-        }
         cn.Execute(insertar);
         Valor v = Uno("SELECT " + std::string(c.columna) + " FROM T_NUM WHERE Id = " + std::to_string(id));
         EXPECT_EQ(ValorATexto(v), c.literal);
@@ -675,7 +667,7 @@ TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
                                   std::to_string(id + 100))),
                   c.literal);
     }
-    if (!sqlite) {
+    {
         // SUM and AVG of money are money (SQL Server), computed without a double.
         EXPECT_EQ(ValorATexto(Uno("SELECT SUM(M) FROM T_NUM WHERE Id IN (101, 102)")), "-0.0001");
         EXPECT_EQ(ValorATexto(Uno("SELECT SUM(M) FROM T_NUM WHERE Id IN (103, 104, 105)")), "98765432109888.8887");
@@ -695,13 +687,8 @@ TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
     EXPECT_EQ(ERROR_DE(rs.Fields("M") = 1e16).Numero, CodigoError::ErrorEnComando);
     EXPECT_EQ(ERROR_DE(rs.Fields("M") = int64_t{922337203685478}).Numero, CodigoError::ErrorEnComando);
     rs.Fields("M") = std::string("98765432109876.5432");
-    if (sqlite) {
-        EXPECT_EQ(ERROR_DE(rs.Update()).Numero, CodigoError::ErrorEnComando);
-        rs.CancelUpdate();
-    } else {
-        rs.Update();
-        EXPECT_EQ(ValorATexto(Uno("SELECT M FROM T_NUM WHERE Id = 1000")), "98765432109876.5432");
-    }
+    rs.Update();
+    EXPECT_EQ(ValorATexto(Uno("SELECT M FROM T_NUM WHERE Id = 1000")), "98765432109876.5432");
     rs.Close();
 }
 
@@ -765,16 +752,16 @@ TEST_P(BaseDatosAdo, ErroresConNumerosDeSqlServer) {
         bool longitud;  // needs the statement-level length check
     };
     const Caso casos[] = {
-        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('A1')", CodigoError::IntegridadViolada, 2627, false},
-        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('a1 ')", CodigoError::IntegridadViolada, 2627, false},
-        {"INSERT INTO MA_ARTICULOS (Codigo, Codigo2) VALUES ('B1', 'X1')", CodigoError::IntegridadViolada, 2627, false},
-        {"INSERT INTO MA_ARTICULOS (Codigo, Grupo) VALUES ('B1', 'NADA')", CodigoError::IntegridadViolada, 547, false},
-        {"UPDATE MA_ARTICULOS SET Stock = -1 WHERE Codigo = 'A1'", CodigoError::IntegridadViolada, 547, false},
-        {"DELETE FROM MA_GRUPOS", CodigoError::IntegridadViolada, 547, false},
-        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('ABCDEFGHIJKLMNOP')", CodigoAdo::DatosTruncados, 8152, true},
-        {"UPDATE MA_GRUPOS SET Descripcion = '1234567890123456789012345678901'", CodigoAdo::DatosTruncados, 8152, true},
-        {"SELECT * FROM NO_EXISTE", CodigoError::TablaNoEncontrada, 208, false},
-        {"SELEC * FROM MA_ARTICULOS", CodigoError::ErrorEnComando, 102, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('A1')", CodigoError::IntegridadViolada, 2627},
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('a1 ')", CodigoError::IntegridadViolada, 2627},
+        {"INSERT INTO MA_ARTICULOS (Codigo, Codigo2) VALUES ('B1', 'X1')", CodigoError::IntegridadViolada, 2627},
+        {"INSERT INTO MA_ARTICULOS (Codigo, Grupo) VALUES ('B1', 'NADA')", CodigoError::IntegridadViolada, 547},
+        {"UPDATE MA_ARTICULOS SET Stock = -1 WHERE Codigo = 'A1'", CodigoError::IntegridadViolada, 547},
+        {"DELETE FROM MA_GRUPOS", CodigoError::IntegridadViolada, 547},
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('ABCDEFGHIJKLMNOP')", CodigoAdo::DatosTruncados, 8152},
+        {"UPDATE MA_GRUPOS SET Descripcion = '1234567890123456789012345678901'", CodigoAdo::DatosTruncados, 8152},
+        {"SELECT * FROM NO_EXISTE", CodigoError::TablaNoEncontrada, 208},
+        {"SELEC * FROM MA_ARTICULOS", CodigoError::ErrorEnComando, 102},
     };
     for (const auto& c : casos) {
         if (c.longitud && !GetParam().LongitudEnSentencias) continue;
@@ -857,11 +844,11 @@ TEST_P(BaseDatosAdo, CatalogoDeColumnas) {
         bool nulos;
     };
     const Columna esperadas[] = {
-        {"Codigo", adChar, int64_t{15}, false},  {"Descripcion", adChar, int64_t{40}, true},
-        {"Grupo", adChar, int64_t{10}, true},    {"Precio", adCurrency, Nulo{}, true},
-        {"Alta", adDBTimeStamp, Nulo{}, true},   {"Stock", adInteger, Nulo{}, true},
-        {"Activo", adBoolean, Nulo{}, true},     {"Peso", adDouble, Nulo{}, true},
-        {"Codigo2", adChar, int64_t{15}, true},
+        {"Codigo", adChar, int64_t{15}, false},  {"Descripcion", adChar, int64_t{40}},
+        {"Grupo", adChar, int64_t{10}, true},    {"Precio", adCurrency, Nulo{}},
+        {"Alta", adDBTimeStamp, Nulo{}, true},   {"Stock", adInteger, Nulo{}},
+        {"Activo", adBoolean, Nulo{}, true},     {"Peso", adDouble, Nulo{}},
+        {"Codigo2", adChar, int64_t{15}},
     };
     ASSERT_EQ(rs.RecordCount(), 9);
     int64_t posicion = 1;

@@ -62,10 +62,7 @@ std::string Texto(const Valor& v) {
         std::snprintf(b, sizeof b, "%.10g", *x == 0 ? 0.0 : *x);
         return b;
     }
-    if (auto x = std::get_if<Moneda>(&v)) {
-        std::snprintf(b, sizeof b, "%.10g", static_cast<double>(x->Diezmilesimos()) / 10000.0);
-        return b;
-    }
+    if (auto x = std::get_if<Moneda>(&v)) return x->ATexto();
     if (auto x = std::get_if<FechaHora>(&v)) {
         std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", x->Anio, x->Mes, x->Dia, x->Hora, x->Minuto,
                       x->Segundo);

@@ -17,10 +17,22 @@ const std::string kW =
     "CREATE TABLE W (k VARCHAR(5) NOT NULL PRIMARY KEY, n INT NULL CHECK (n >= 0), obligatorio VARCHAR(5) NOT NULL "
     "DEFAULT ('x'), corto VARCHAR(3) NULL)";
 
+// Decimals and money at the ends of their ranges (34 integer digits in N).
+const std::string kE =
+    "CREATE TABLE E (k INT NOT NULL PRIMARY KEY, M MONEY NULL, SM SMALLMONEY NULL, D DECIMAL(18,4) NULL, "
+    "N NUMERIC(38,4) NULL)";
+const std::string kFilasE =
+    "INSERT INTO E (k, M, SM, D, N) VALUES (1, 922337203685477.5807, 214748.3647, 98765432109876.5432, "
+    "1234567890123456789012345678901234.5678) "
+    "INSERT INTO E (k, M, SM, D, N) VALUES (2, -922337203685477.5808, -214748.3648, -98765432109876.5432, "
+    "-1234567890123456789012345678901234.5678) "
+    "INSERT INTO E (k, M, SM, D, N) VALUES (3, 0.5, 0.5, 0.5, 0.5) "
+    "INSERT INTO E (k, M, SM, D, N) VALUES (4, 12, 12, 12, 12)";
+
 }  // namespace
 
 const std::vector<std::string>& TablasDeLaTabla() {
-    static const std::vector<std::string> t = {"T", "U", "W", "N", "F", "C"};
+    static const std::vector<std::string> t = {"T", "U", "W", "N", "F", "C", "E", "Q"};
     return t;
 }
 
@@ -142,6 +154,75 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "money fuera de rango",
          .Sentencia = "SELECT CAST(922337203685477.5808 AS MONEY)",
          .Error = 8115},
+        {.Nombre = "extremos de decimales y money guardados y leidos",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT M, SM, D, N FROM E ORDER BY k",
+         .Filas = {"922337203685477.5807|214748.3647|98765432109876.5432|1234567890123456789012345678901234.5678",
+                   "-922337203685477.5808|-214748.3648|-98765432109876.5432|-1234567890123456789012345678901234.5678",
+                   "0.5|0.5|0.5|0.5", "12|12|12|12"}},
+        {.Nombre = "ORDER BY y comparaciones con literales de otra escala",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k FROM E WHERE D >= 0.50 AND M < 922337203685477.58070 ORDER BY N DESC",
+         .Filas = {"4", "3"}},
+        {.Nombre = "igualdades y rangos con literales de mas cifras que la columna",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k FROM E WHERE N > 1234567890123456789012345678901234 OR D = -98765432109876.54320 "
+                      "OR M = 922337203685477.58071 OR (D BETWEEN 0.5 AND 12.00000 AND N IN (12.0, 0.50, 7)) "
+                      "ORDER BY M",
+         .Filas = {"2", "3", "4", "1"}},
+        {.Nombre = "comparaciones de expresiones decimales y money",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k FROM E WHERE SM > 12.5 OR M - 0.0001 > 922337203685477.5805 OR -D > 98765432109876.5431 "
+                      "ORDER BY D * 1",
+         .Filas = {"2", "1"}},
+        {.Nombre = "decimales y money exactos por UPDATE y cambio de signo",
+         .Preparar = {kE, kFilasE, "UPDATE E SET M = M - 0.0001, D = -98765432109876.5432, N = -N WHERE k = 1"},
+         .Sentencia = "SELECT M, D, N, -M FROM E WHERE k = 1",
+         .Filas = {"922337203685477.5806|-98765432109876.5432|-1234567890123456789012345678901234.5678|"
+                   "-922337203685477.5806"}},
+        {.Nombre = "SUM, MIN y MAX de los extremos",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT SUM(M), SUM(D), MAX(N), MIN(M) FROM E WHERE k IN (1, 2)",
+         .Filas = {"-0.0001|0|1234567890123456789012345678901234.5678|-922337203685477.5808"}},
+        {.Nombre = "SUM y AVG de decimales de 34 cifras enteras",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT SUM(D), AVG(D), SUM(N), SUM(SM) FROM E WHERE k IN (1, 3)",
+         .Filas = {"98765432109877.0432|49382716054938.5216|1234567890123456789012345678901235.0678|214748.8647"}},
+        // AVG of decimal(38,4) is decimal(38,6): 34 integer digits no longer fit.
+        {.Nombre = "AVG de decimales de 34 cifras enteras desborda",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT AVG(N) FROM E WHERE k IN (1, 3)",
+         .Error = 8115},
+        {.Nombre = "SUM de money mas alla de su rango",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT SUM(M) FROM E WHERE k IN (1, 3)",
+         .Error = 8115},
+        {.Nombre = "decimal fuera del rango de su columna",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "INSERT INTO E (k, D) VALUES (5, 98765432109876543.21)",
+         .Error = 8115,
+         .Comprobar = "SELECT COUNT(*) FROM E",
+         .FilasComprobadas = {"4"}},
+        {.Nombre = "smallmoney fuera de rango al actualizar",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "UPDATE E SET SM = SM + 0.0001 WHERE k = 1",
+         .Error = 8115,
+         .Comprobar = "SELECT SM FROM E WHERE k = 1",
+         .FilasComprobadas = {"214748.3647"}},
+        {.Nombre = "indice sobre una columna decimal",
+         .Preparar = {kE, kFilasE, "CREATE INDEX IX_E_D ON E (D)"},
+         .Sentencia = "SELECT k FROM E WHERE D < 98765432109876.5432 ORDER BY D",
+         .Filas = {"2", "3", "4"}},
+        {.Nombre = "clave decimal iguala escalas distintas",
+         .Preparar = {"CREATE TABLE Q (D DECIMAL(9,2) NOT NULL PRIMARY KEY)", "INSERT INTO Q (D) VALUES (1.5)"},
+         .Sentencia = "INSERT INTO Q (D) VALUES (1.50)",
+         .Error = 2627},
+        {.Nombre = "CAST y CONVERT de los extremos",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT CAST(M AS VARCHAR(30)), CAST(D AS BIGINT), CAST(M AS DECIMAL(19,4)), "
+                      "CONVERT(VARCHAR(40), N), CAST(SM AS DECIMAL(10,4)) FROM E WHERE k = 1",
+         .Filas = {"922337203685477.58|98765432109876|922337203685477.5807|1234567890123456789012345678901234.5678|"
+                   "214748.3647"}},
 
         // ---- dates as a Spanish login reads them ----
         {.Nombre = "CONVERT a fecha con y sin estilo",

@@ -543,6 +543,8 @@ private:
                                    : "CAST(sum(" + dentro + ") AS " + TipoPostgres(r.tipo) + ")";
             else if (r.tipo.Clase == ClaseTipo::Flotante)
                 r.sql = Minusculas(n) + "(" + dentro + ")";
+            else if (r.tipo.Clase == ClaseTipo::Moneda)
+                r.sql = EnRangoMoneda(Minusculas(n) + "(" + dentro + ")", r.tipo);  // 8115 beyond money's range
             else
                 r.sql = "CAST(" + Minusculas(n) + "(" + dentro + ") AS " + TipoPostgres(r.tipo) + ")";
             return r;

@@ -1,5 +1,8 @@
 #include "db/sqlite/ExactosSqlite.h"
 
+#include <charconv>
+#include <cstdint>
+
 #include "comun/DecimalExacto.h"
 #include "db/ado/ConversionValor.h"
 #include "db/sqlite/NumeroTextoSqlite.h"
@@ -37,8 +40,12 @@ bool ExactosSqlite::Columna(const tsql::ColumnaEsquema* c) {
 
 bool ExactosSqlite::LiteralLargo(const tsql::Expresion* e) {
     auto n = Numero(e);
-    return n && n->find_first_of("eE") == std::string::npos && n->find('.') != std::string::npos &&
-           !ConversionValor::DobleExacto(*n);
+    if (!n || n->find_first_of("eE") != std::string::npos) return false;
+    if (n->find('.') != std::string::npos) return !ConversionValor::DobleExacto(*n);
+    // A whole number beyond bigint is a decimal to SQL Server, a double to SQLite.
+    int64_t entero = 0;
+    auto [fin, ec] = std::from_chars(n->data(), n->data() + n->size(), entero);
+    return ec != std::errc() || fin != n->data() + n->size();
 }
 
 std::string ExactosSqlite::TextoLiteral(std::string_view numero) {

@@ -235,7 +235,9 @@ ValorSqlite ValoresSqlite::Convertir(const ValorSqlite& v, const TipoSql& destin
         }
         case ClaseTipo::Fecha: {
             Instante f;
-            if (v.Tipo != Clase::Texto) {
+            if (auto d = Exacto(v, origen)) {
+                f = FechasTsql::DesdeDias(d->ADoble());
+            } else if (v.Tipo != Clase::Texto) {
                 f = FechasTsql::DesdeDias(Numero(v));
             } else if (origen.EsFecha() || !origen.Conocido()) {
                 // A stored date keeps its reading; an unknown text is read as a stored date first.

@@ -175,11 +175,14 @@ TipoSql ReglasTipo::Funcion(std::string_view n, const std::vector<TipoSql>& a) {
         if (t.Clase == ClaseTipo::Decimal) return TipoSql::Decimal(38, t.Escala);
         if (t.Clase == ClaseTipo::Entero && t.Nombre != "bigint") return TipoSql::Entero();
         if (t.Clase == ClaseTipo::Bit) return TipoSql{};
+        // SUM and AVG of smallmoney are money.
+        if (t.Clase == ClaseTipo::Moneda) return *TipoSql::DesdeNombre("money", {});
         return t;
     }
     if (n == "AVG") {
         TipoSql t = arg(0);
         if (t.Clase == ClaseTipo::Decimal) return TipoSql::Decimal(38, std::max(6, t.Escala));
+        if (t.Clase == ClaseTipo::Moneda) return *TipoSql::DesdeNombre("money", {});
         if (t.Clase == ClaseTipo::Entero && t.Nombre != "bigint") return TipoSql::Entero();
         return t;
     }
