@@ -156,7 +156,7 @@ TEST_P(BaseDatosAdo, LeeTiposYValores) {
         {"Precio", adCurrency, 8, Moneda::DesdeDiezmilesimos(125000)},
         {"Alta", adDBTimeStamp, 16, FechaHora{2024, 1, 31, 0, 0, 0}},
         {"Stock", adInteger, 4, int64_t{10}},
-        {"Activo", adBoolean, 2},
+        {"Activo", adBoolean, 2, true},
         {"Peso", adDouble, 8, 0.25},
     };
     ASSERT_EQ(rs.Fields().Count(), 7);
@@ -752,16 +752,16 @@ TEST_P(BaseDatosAdo, ErroresConNumerosDeSqlServer) {
         bool longitud;  // needs the statement-level length check
     };
     const Caso casos[] = {
-        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('A1')", CodigoError::IntegridadViolada, 2627},
-        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('a1 ')", CodigoError::IntegridadViolada, 2627},
-        {"INSERT INTO MA_ARTICULOS (Codigo, Codigo2) VALUES ('B1', 'X1')", CodigoError::IntegridadViolada, 2627},
-        {"INSERT INTO MA_ARTICULOS (Codigo, Grupo) VALUES ('B1', 'NADA')", CodigoError::IntegridadViolada, 547},
-        {"UPDATE MA_ARTICULOS SET Stock = -1 WHERE Codigo = 'A1'", CodigoError::IntegridadViolada, 547},
-        {"DELETE FROM MA_GRUPOS", CodigoError::IntegridadViolada, 547},
-        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('ABCDEFGHIJKLMNOP')", CodigoAdo::DatosTruncados, 8152},
-        {"UPDATE MA_GRUPOS SET Descripcion = '1234567890123456789012345678901'", CodigoAdo::DatosTruncados, 8152},
-        {"SELECT * FROM NO_EXISTE", CodigoError::TablaNoEncontrada, 208},
-        {"SELEC * FROM MA_ARTICULOS", CodigoError::ErrorEnComando, 102},
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('A1')", CodigoError::IntegridadViolada, 2627, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('a1 ')", CodigoError::IntegridadViolada, 2627, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo, Codigo2) VALUES ('B1', 'X1')", CodigoError::IntegridadViolada, 2627, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo, Grupo) VALUES ('B1', 'NADA')", CodigoError::IntegridadViolada, 547, false},
+        {"UPDATE MA_ARTICULOS SET Stock = -1 WHERE Codigo = 'A1'", CodigoError::IntegridadViolada, 547, false},
+        {"DELETE FROM MA_GRUPOS", CodigoError::IntegridadViolada, 547, false},
+        {"INSERT INTO MA_ARTICULOS (Codigo) VALUES ('ABCDEFGHIJKLMNOP')", CodigoAdo::DatosTruncados, 8152, true},
+        {"UPDATE MA_GRUPOS SET Descripcion = '1234567890123456789012345678901'", CodigoAdo::DatosTruncados, 8152, true},
+        {"SELECT * FROM NO_EXISTE", CodigoError::TablaNoEncontrada, 208, false},
+        {"SELEC * FROM MA_ARTICULOS", CodigoError::ErrorEnComando, 102, false},
     };
     for (const auto& c : casos) {
         if (c.longitud && !GetParam().LongitudEnSentencias) continue;
@@ -844,11 +844,11 @@ TEST_P(BaseDatosAdo, CatalogoDeColumnas) {
         bool nulos;
     };
     const Columna esperadas[] = {
-        {"Codigo", adChar, int64_t{15}, false},  {"Descripcion", adChar, int64_t{40}},
-        {"Grupo", adChar, int64_t{10}, true},    {"Precio", adCurrency, Nulo{}},
-        {"Alta", adDBTimeStamp, Nulo{}, true},   {"Stock", adInteger, Nulo{}},
-        {"Activo", adBoolean, Nulo{}, true},     {"Peso", adDouble, Nulo{}},
-        {"Codigo2", adChar, int64_t{15}},
+        {"Codigo", adChar, int64_t{15}, false},  {"Descripcion", adChar, int64_t{40}, true},
+        {"Grupo", adChar, int64_t{10}, true},    {"Precio", adCurrency, Nulo{}, true},
+        {"Alta", adDBTimeStamp, Nulo{}, true},   {"Stock", adInteger, Nulo{}, true},
+        {"Activo", adBoolean, Nulo{}, true},     {"Peso", adDouble, Nulo{}, true},
+        {"Codigo2", adChar, int64_t{15}, true},
     };
     ASSERT_EQ(rs.RecordCount(), 9);
     int64_t posicion = 1;
