@@ -621,6 +621,19 @@ INSERT INTO TA_SUMA SELECT 100000000.0001, 100000000.0001 FROM n;)");
         {"SELECT AVG(D) FROM TA_SUMA", "100000000.0001"},
     };
     for (const auto& c : casos) EXPECT_EQ(ValorATexto(Uno(c.sql)), c.esperado) << c.sql;
+
+    // Those columns keep doubles: a value no double gives back is refused on
+    // every way in, never stored rounded.
+    for (const char* sql : {"INSERT INTO TA_VIEJA (Id, M) VALUES (9, 98765432109876.5432)",
+                            "UPDATE TA_VIEJA SET D = 98765432109876.5432 WHERE Id = 2"})
+        EXPECT_EQ(ERROR_DE(cn.Execute(sql)).Numero, CodigoError::ErrorEnComando) << sql;
+    Recordset rs;
+    rs.Open("SELECT Id, M FROM TA_VIEJA WHERE Id = 2", cn, adOpenKeyset, adLockOptimistic);
+    rs.Fields("M") = std::string("98765432109876.5432");
+    EXPECT_EQ(ERROR_DE(rs.Update()).Numero, CodigoError::ErrorEnComando);
+    rs.CancelUpdate();
+    rs.Close();
+    EXPECT_EQ(ValorATexto(Uno("SELECT COUNT(*) FROM TA_VIEJA WHERE Id = 9 OR M <> 7 AND Id = 2 OR D <> 7 AND Id = 2")), "0");
 }
 
 // Money and decimals keep every digit on every path: a literal stored and read

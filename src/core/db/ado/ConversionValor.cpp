@@ -248,13 +248,16 @@ std::optional<Moneda> ConversionValor::MonedaDesdeDoble(double d) {
 double ConversionValor::DobleDeMoneda(Moneda m) {
     std::string texto = m.ATexto();
     auto d = DobleExacto(texto);
-    if (!d)
-        throw ErrorMotor(CodigoError::ErrorEnComando,
-                         "The number " + texto +
-                             ", with more digits than this database keeps, is not supported on this database; the "
-                             "statement was not run.",
-                         "holdara", "42000", 102);
+    if (!d) MasCifrasQueUnDoble(texto);
     return *d;
+}
+
+void ConversionValor::MasCifrasQueUnDoble(const std::string& texto) {
+    throw ErrorMotor(CodigoError::ErrorEnComando,
+                     "The number " + texto +
+                         ", with more digits than this database keeps, is not supported on this database; the "
+                         "statement was not run.",
+                     "holdara", "42000", 102);
 }
 
 std::optional<std::string> ConversionValor::TextoDeDobleLargo(double d) {

@@ -49,6 +49,8 @@ public:
     // A value the double cannot give back digit for digit is refused (ErrorMotor),
     // never rounded.
     static double DobleDeMoneda(Moneda m);
+    // The refusal of a number that the storage at hand (doubles) cannot keep.
+    [[noreturn]] static void MasCifrasQueUnDoble(const std::string& texto);
     // What SQL Server raises for a value beyond money's range (8115, through
     // ADO as a command error).
     [[noreturn]] static void DesbordamientoMoneda();

@@ -520,6 +520,7 @@ bool DialectoOdbcSqlite::DescribirColumna(MotorOdbc& motor, ColumnaResultado& co
     TipoDeclarado td = TiposSqlite::Interpretar(declarado);
     col.Tipo = td.TipoAdo;
     col.TamanoDefinido = td.TamanoDefinido;
+    col.GuardaDobles = td.GuardaDobles;
     return td.Conocido;
 }
 

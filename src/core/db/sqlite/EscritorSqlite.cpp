@@ -1293,6 +1293,7 @@ private:
     static std::string Largo(const std::string& valor, const TablaEsquema* t, const TipoSql& tipo,
                              const ColumnaEsquema* columna = nullptr) {
         if (ExactosSqlite::Columna(columna)) return ExactosSqlite::Guardar(valor, tipo);
+        if (columna && ExactosSqlite::TipoExacto(tipo)) return ExactosSqlite::GuardarEnDoble(valor, tipo);
         if (!Vigilada(t, tipo)) return valor;
         return "holdara_largo(" + valor + ", " + std::to_string(tipo.Longitud) + ")";
     }

@@ -63,6 +63,11 @@ std::string ExactosSqlite::Guardar(const std::string& valor, const tsql::TipoSql
     return "holdara_guardar(" + valor + ", " + NombreTipo(destino) + ")";
 }
 
+std::string ExactosSqlite::GuardarEnDoble(const std::string& valor, const tsql::TipoSql& destino) {
+    if (valor == "NULL") return valor;
+    return "holdara_guardar_doble(" + valor + ", " + NombreTipo(destino) + ")";
+}
+
 std::string ExactosSqlite::Comparable(const std::string& sql, const tsql::TipoSql& tipo,
                                       const tsql::ColumnaEsquema* columna, const tsql::Expresion* nodo) {
     if (Columna(columna)) return sql;

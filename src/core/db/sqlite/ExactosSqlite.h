@@ -30,6 +30,9 @@ public:
     static std::string Declaracion(const tsql::TipoSql& t);
     // A value (already of type `destino`) as an exact column of that type keeps it.
     static std::string Guardar(const std::string& valor, const tsql::TipoSql& destino);
+    // A value for a decimal or money column of an older file (numeric
+    // affinity): refused when no double gives it back.
+    static std::string GuardarEnDoble(const std::string& valor, const tsql::TipoSql& destino);
     // An operand of a comparison under the numeric collation: an exact column
     // as it is (its index serves), a literal as the quoted text of its number,
     // anything else as the text of its exact value.

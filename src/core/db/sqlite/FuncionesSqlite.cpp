@@ -476,6 +476,21 @@ void GuardarExacto(sqlite3_context* c, int, sqlite3_value** a) {
     });
 }
 
+// holdara_guardar_doble(x, type): x as a decimal or money column of an older
+// file keeps it (integers and doubles). A value no double gives back is
+// refused, never rounded on its way in.
+void GuardarDoble(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 1);
+        DecimalExacto x = AlTipo(Operando(a[0], tipo), tipo, DecimalExacto::Redondeo::Redondear);
+        if (auto n = x.AEntero()) return sqlite3_result_int64(c, *n);
+        if (!x.CabeEnDoble())
+            throw ErrorTsql::NoAdmitido("The number " + x.ATexto() + ", with more digits than this database keeps,");
+        sqlite3_result_double(c, x.ADoble());
+    });
+}
+
 // holdara_exacto_texto(x, type of x): the text of x's exact value, for the
 // numeric collation of comparisons and ORDER BY.
 void TextoExacto(sqlite3_context* c, int, sqlite3_value** a) {
@@ -570,6 +585,7 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_exacto", 6, OperarExacto},
         {"holdara_exacto_ajustar", 2, AjustarExacto},
         {"holdara_guardar", 2, GuardarExacto},
+        {"holdara_guardar_doble", 2, GuardarDoble},
         {"holdara_exacto_texto", 2, TextoExacto},
         {"holdara_int", 1, EnteroInt},
         {"holdara_largo", 2, Largo},

@@ -469,6 +469,7 @@ struct MotorSqlite::Impl {
             TipoDeclarado t = TiposSqlite::Interpretar(decl ? decl : "");
             col.Tipo = t.TipoAdo;
             col.TamanoDefinido = t.TamanoDefinido;
+            col.GuardaDobles = t.GuardaDobles;
             if (const char* tabla = sqlite3_column_table_name(st, c)) col.Tabla = tabla;
             if (const char* origen = sqlite3_column_origin_name(st, c)) col.ColumnaBase = origen;
             lecturas[static_cast<size_t>(c)] = LecturaDe(t.TipoAdo, t.Conocido);
