@@ -223,6 +223,52 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                       "CONVERT(VARCHAR(40), N), CAST(SM AS DECIMAL(10,4)) FROM E WHERE k = 1",
          .Filas = {"922337203685477.58|98765432109876|922337203685477.5807|1234567890123456789012345678901234.5678|"
                    "214748.3647"}},
+        // ROUND keeps the argument's type and rounds half away from zero; a third
+        // argument other than 0 truncates. FLOOR and CEILING give decimal(p,0).
+        {.Nombre = "ROUND, FLOOR, CEILING, ABS y SIGN de decimales sin pasar por un doble",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT ROUND(D, 3), ROUND(D, 0), ROUND(D, -3), ROUND(D, 2, 1), FLOOR(D), CEILING(D), "
+                      "ROUND(N, 2), FLOOR(N), CEILING(N), ABS(N), SIGN(N), SIGN(D * 0) FROM E WHERE k = 2",
+         .Filas = {"-98765432109876.543|-98765432109877|-98765432110000|-98765432109876.54|-98765432109877|"
+                   "-98765432109876|-1234567890123456789012345678901234.57|-1234567890123456789012345678901235|"
+                   "-1234567890123456789012345678901234|1234567890123456789012345678901234.5678|-1|0"}},
+        {.Nombre = "ROUND, FLOOR, CEILING y ABS de money en sus extremos",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT ROUND(M, 2), ROUND(M, 3, 1), FLOOR(M), CEILING(-M), ABS(-M), SIGN(M), ROUND(SM, 3) "
+                      "FROM E WHERE k = 1",
+         .Filas = {"922337203685477.58|922337203685477.58|922337203685477|-922337203685477|922337203685477.5807|1|"
+                   "214748.365"}},
+        {.Nombre = "ROUND que deja el tipo desborda",
+         .Sentencia = "SELECT ROUND(CAST(9.99 AS DECIMAL(3,2)), 1)",
+         .Error = 8115},
+        {.Nombre = "ROUND de money al entero mas alla de su rango desborda",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT ROUND(M, 0) FROM E WHERE k = 1",
+         .Error = 8115},
+        {.Nombre = "ABS del menor money desborda",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT ABS(M) FROM E WHERE k = 2",
+         .Error = 8115},
+        // POWER of decimal(p,s) is decimal(38,s), of money money.
+        {.Nombre = "POWER de decimales y money exacto",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT POWER(D, 2), POWER(N, 1), POWER(CAST(2.5 AS DECIMAL(5,1)), 3), "
+                      "(SELECT POWER(D, -1) FROM E WHERE k = 4), (SELECT POWER(M, 2) FROM E WHERE k = 3) FROM E WHERE k = 1",
+         .Filas = {"9754610579850632523702179545.5815|1234567890123456789012345678901234.5678|15.6|0.0833|0.25"}},
+        {.Nombre = "POWER de decimales fuera de decimal(38,s) desborda",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT POWER(N, 2) FROM E WHERE k = 1",
+         .Error = 8115},
+        // % of decimals keeps the dividend's sign; its type is
+        // decimal(min(p1-s1, p2-s2) + max(s1,s2), max(s1,s2)).
+        {.Nombre = "modulo de decimales y money exacto",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT D % 1000, N % 1000, M % 1, D % CAST(0.0013 AS DECIMAL(5,4)) FROM E WHERE k = 2",
+         .Filas = {"-876.5432|-234.5678|-0.5808|-0.0008"}},
+        {.Nombre = "modulo de decimales por cero",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT D % 0 FROM E WHERE k = 1",
+         .Error = 8134},
 
         // ---- dates as a Spanish login reads them ----
         {.Nombre = "CONVERT a fecha con y sin estilo",

@@ -448,6 +448,12 @@ private:
         if (!t.EsNumero()) Rechazar("Arithmetic on " + t.Sql());
         std::string x = l.tipo.EsTexto() ? Convertir(l, t) : l.sql;
         std::string y = d.tipo.EsTexto() ? Convertir(d, t) : d.sql;
+        if (op == "%" && (t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda)) {
+            // numeric's mod keeps the dividend's sign, as SQL Server's % does.
+            r.sql = "CAST(mod(CAST(" + x + " AS numeric), CAST(" + y + " AS numeric)) AS " + TipoPostgres(t) + ")";
+            r.tipo = t;
+            return r;
+        }
         if (op == "%" && t.Clase != ClaseTipo::Entero && t.Clase != ClaseTipo::Bit) Rechazar("% on a non-integer");
         if (op == "/" && (t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda)) {
             // SQL Server's scale for a quotient, which PostgreSQL's division does not follow.
@@ -619,6 +625,16 @@ private:
             r.tipo = tipoDe();
             std::string f = n == "CEILING" ? "ceil" : Minusculas(n);
             r.sql = "CAST(" + f + "(" + args[0].sql + ") AS " + TipoPostgres(r.tipo) + ")";
+            return r;
+        }
+        if (n == "POWER") {
+            exigir(2, 2);
+            const TipoSql& t = args[0].tipo;
+            if (t.Clase != ClaseTipo::Decimal && t.Clase != ClaseTipo::Moneda) Rechazar("POWER of " + t.Sql());
+            r.tipo = tipoDe();
+            // numeric's power is exact for a whole exponent; the cast rounds it to the type's scale.
+            r.sql = "CAST(power(CAST(" + args[0].sql + " AS numeric), CAST(" + args[1].sql + " AS numeric)) AS " +
+                    TipoPostgres(r.tipo) + ")";
             return r;
         }
         if (n == "ROUND") {

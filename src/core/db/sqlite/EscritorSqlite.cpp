@@ -553,7 +553,7 @@ private:
         std::string x = numero(l, r), y = numero(r, l);
         bool enteros = t.Clase == ClaseTipo::Entero;
         bool exacto = t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda;
-        if (exacto && op != '%') {
+        if (exacto) {
             // Decimals and money never pass through a double on their way: the
             // function works the result out exactly and gives it the type's scale.
             res.sql = "holdara_exacto('" + std::string(1, op) + "', " + x + ", " + y + ", " + Cadena(t.Sql()) + ", " +
@@ -806,6 +806,29 @@ private:
             if (args[i].tipo.EsFecha()) Operando(args[i].tipo, n.c_str());
             return args[i].sql;
         };
+        // Decimals and money keep every digit through these too.
+        const bool exacto = !args.empty() && ExactosSqlite::TipoExacto(args[0].tipo);
+        if (exacto && (n == "ABS" || n == "FLOOR" || n == "CEILING" || n == "SIGN")) {
+            Aridad(e, 1, 1);
+            r.tipo = ReglasTipo::Funcion(n, tipos());
+            r.sql = "holdara_exacto_funcion('" + n + "', " + uno(0) + ", " + Cadena(args[0].tipo.Sql()) + ", " +
+                    Cadena(r.tipo.Sql()) + ")";
+            return r;
+        }
+        if (exacto && n == "ROUND") {
+            Aridad(e, 2, 3);
+            r.tipo = ReglasTipo::Funcion(n, tipos());
+            r.sql = "holdara_redondear_exacto(" + uno(0) + ", " + uno(1) + ", " + (args.size() > 2 ? uno(2) : "0") +
+                    ", " + Cadena(args[0].tipo.Sql()) + ", " + Cadena(r.tipo.Sql()) + ")";
+            return r;
+        }
+        if (exacto && n == "POWER") {
+            Aridad(e, 2, 2);
+            r.tipo = ReglasTipo::Funcion(n, tipos());
+            r.sql = "holdara_potencia_exacta(" + uno(0) + ", " + numerico(1) + ", " + Cadena(args[0].tipo.Sql()) +
+                    ", " + Cadena(r.tipo.Sql()) + ")";
+            return r;
+        }
         if (n == "ABS") {
             Aridad(e, 1, 1);
             return listo("abs(" + numerico(0) + ")");

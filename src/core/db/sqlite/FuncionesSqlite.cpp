@@ -9,6 +9,7 @@ SQLITE_EXTENSION_INIT3
 #include <sqlite3.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -443,9 +444,9 @@ void OperarExacto(sqlite3_context* c, int, sqlite3_value** a) {
         std::string_view op = Texto(a[0]);
         TipoSql tipo = TipoArgumento(c, a, 3);
         DecimalExacto x = Operando(a[1], TipoArgumento(c, a, 4)), y = Operando(a[2], TipoArgumento(c, a, 5));
-        if (op.size() != 1 || op.find_first_of("+-*/") != 0)
+        if (op.size() != 1 || op.find_first_of("+-*/%") != 0)
             throw ErrorTsql(tsql::NativoTsql::Sintaxis, "Unknown operator " + std::string(op) + ".");
-        if (op[0] == '/' && y.EsCero())
+        if ((op[0] == '/' || op[0] == '%') && y.EsCero())
             throw ErrorTsql(tsql::NativoTsql::DivisionPorCero, "Divide by zero error encountered.");
         auto r = op[0] == '/' ? DecimalExacto::Redondeo::Truncar : DecimalExacto::Redondeo::Redondear;
         // The exact result at a scale that keeps every digit the type can show;
@@ -453,6 +454,60 @@ void OperarExacto(sqlite3_context* c, int, sqlite3_value** a) {
         const int escala = tipo.Clase == tsql::ClaseTipo::Moneda ? 4 : tipo.Escala;
         auto v = DecimalExacto::Operar(op[0], x, y, DecimalExacto::kMaximoDigitos, escala, r);
         DevolverExacto(c, AlTipo(v, tipo, r), tipo);
+    });
+}
+
+// holdara_exacto_funcion(name, x, type of x, result type): ABS, FLOOR,
+// CEILING and SIGN of a decimal or money value, worked out exactly.
+void FuncionExacta(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[1])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        std::string_view n = Texto(a[0]);
+        TipoSql tipo = TipoArgumento(c, a, 3);
+        DecimalExacto x = Operando(a[1], TipoArgumento(c, a, 2));
+        if (n == "SIGN") return sqlite3_result_int64(c, x.EsCero() ? 0 : x.Negativo() ? -1 : 1);
+        DecimalExacto v = n == "ABS" ? x.Absoluto() : n == "FLOOR" ? x.Piso() : x.Techo();
+        DevolverExacto(c, AlTipo(v, tipo, DecimalExacto::Redondeo::Redondear), tipo);
+    });
+}
+
+// holdara_redondear_exacto(x, places, truncate, type of x, result type):
+// ROUND of a decimal or money value, half away from zero (or truncated), at
+// the value's own scale; 8115 when the rounded value leaves the type.
+void RedondearExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0]) || Nulo(a[1])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 4);
+        DecimalExacto x = Operando(a[0], TipoArgumento(c, a, 3));
+        int64_t lugares = std::clamp<int64_t>(Entero(a[1]), -100, 100);
+        bool truncar = !Nulo(a[2]) && Entero(a[2]) != 0;
+        auto v = x.RedondeadoA(static_cast<int>(lugares),
+                               truncar ? DecimalExacto::Redondeo::Truncar : DecimalExacto::Redondeo::Redondear);
+        DevolverExacto(c, AlTipo(v, tipo, DecimalExacto::Redondeo::Redondear), tipo);
+    });
+}
+
+// holdara_potencia_exacta(x, y, type of x, result type): POWER of a decimal
+// or money value. A whole exponent is worked out exactly; any other goes
+// through floating point, as the power itself is then no decimal.
+void PotenciaExacta(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0]) || Nulo(a[1])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 3);
+        DecimalExacto x = Operando(a[0], TipoArgumento(c, a, 2));
+        DecimalExacto y = Exacto(a[1]);
+        const int escala = tipo.Clase == tsql::ClaseTipo::Moneda ? 4 : tipo.Escala;
+        const int precision = tipo.Clase == tsql::ClaseTipo::Moneda ? DecimalExacto::kMaximoDigitos : tipo.Precision;
+        std::optional<DecimalExacto> v;
+        if (auto n = y.AEntero()) {
+            if (x.EsCero() && *n < 0) throw ErrorTsql(3623, "An invalid floating point operation occurred.");
+            v = DecimalExacto::Potencia(x, *n, precision, escala);
+        } else {
+            double r = std::pow(x.ADoble(), y.ADoble());
+            if (!std::isfinite(r)) throw ErrorTsql(3623, "An invalid floating point operation occurred.");
+            v = DecimalExacto::DesdeDoble(r);
+        }
+        DevolverExacto(c, AlTipo(v, tipo, DecimalExacto::Redondeo::Redondear), tipo);
     });
 }
 
@@ -584,6 +639,9 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_truncar", 2, Truncar},
         {"holdara_exacto", 6, OperarExacto},
         {"holdara_exacto_ajustar", 2, AjustarExacto},
+        {"holdara_exacto_funcion", 4, FuncionExacta},
+        {"holdara_redondear_exacto", 5, RedondearExacto},
+        {"holdara_potencia_exacta", 4, PotenciaExacta},
         {"holdara_guardar", 2, GuardarExacto},
         {"holdara_guardar_doble", 2, GuardarDoble},
         {"holdara_exacto_texto", 2, TextoExacto},
