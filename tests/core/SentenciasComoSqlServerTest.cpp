@@ -59,7 +59,9 @@ std::string Texto(const Valor& v) {
     if (auto x = std::get_if<bool>(&v)) return *x ? "1" : "0";
     if (auto x = std::get_if<int64_t>(&v)) return std::to_string(*x);
     if (auto x = std::get_if<double>(&v)) {
-        std::snprintf(b, sizeof b, "%.10g", *x == 0 ? 0.0 : *x);
+        // A whole number a double holds exactly (a decimal read back) with all its digits.
+        if (std::abs(*x) < 1e15 && *x == std::trunc(*x)) std::snprintf(b, sizeof b, "%.0f", *x == 0 ? 0.0 : *x);
+        else std::snprintf(b, sizeof b, "%.10g", *x == 0 ? 0.0 : *x);
         return b;
     }
     if (auto x = std::get_if<Moneda>(&v)) return x->ATexto();

@@ -223,14 +223,15 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                       "CONVERT(VARCHAR(40), N), CAST(SM AS DECIMAL(10,4)) FROM E WHERE k = 1",
          .Filas = {"922337203685477.58|98765432109876|922337203685477.5807|1234567890123456789012345678901234.5678|"
                    "214748.3647"}},
-        // ROUND keeps the argument's type and rounds half away from zero; a third
-        // argument other than 0 truncates. FLOOR and CEILING give decimal(p,0).
+        // ROUND keeps the argument's type (smallmoney becomes money) and rounds
+        // half away from zero; a third argument other than 0 truncates. FLOOR
+        // and CEILING give decimal(p,0).
         {.Nombre = "ROUND, FLOOR, CEILING, ABS y SIGN de decimales sin pasar por un doble",
          .Preparar = {kE, kFilasE},
          .Sentencia = "SELECT ROUND(D, 3), ROUND(D, 0), ROUND(D, -3), ROUND(D, 2, 1), FLOOR(D), CEILING(D), "
                       "ROUND(N, 2), FLOOR(N), CEILING(N), ABS(N), SIGN(N), SIGN(D * 0) FROM E WHERE k = 2",
          .Filas = {"-98765432109876.543|-98765432109877|-98765432110000|-98765432109876.54|-98765432109877|"
-                   "-98765432109876|-1234567890123456789012345678901234.57|-1234567890123456789012345678901235|"
+                   "-98765432109876|-1234567890123456789012345678901234.5700|-1234567890123456789012345678901235|"
                    "-1234567890123456789012345678901234|1234567890123456789012345678901234.5678|-1|0"}},
         {.Nombre = "ROUND, FLOOR, CEILING y ABS de money en sus extremos",
          .Preparar = {kE, kFilasE},
@@ -265,6 +266,18 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Preparar = {kE, kFilasE},
          .Sentencia = "SELECT D % 1000, N % 1000, M % 1, D % CAST(0.0013 AS DECIMAL(5,4)) FROM E WHERE k = 2",
          .Filas = {"-876.5432|-234.5678|-0.5808|-0.0008"}},
+        // An alias (even one that also names a column) or a position sorts by
+        // the numbers of the expression behind it.
+        {.Nombre = "ORDER BY el alias de una expresion decimal",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k, -D AS D, M * 1 AS m1 FROM E ORDER BY D, m1",
+         .Filas = {"1|-98765432109876.5432|922337203685477.5807", "4|-12|12", "3|-0.5|0.5",
+                   "2|98765432109876.5432|-922337203685477.5808"}},
+        {.Nombre = "ORDER BY la posicion de una expresion decimal",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k, N - 1 FROM E ORDER BY 2 DESC",
+         .Filas = {"1|1234567890123456789012345678901233.5678", "4|11", "3|-0.5",
+                   "2|-1234567890123456789012345678901235.5678"}},
         {.Nombre = "modulo de decimales por cero",
          .Preparar = {kE, kFilasE},
          .Sentencia = "SELECT D % 0 FROM E WHERE k = 1",

@@ -625,6 +625,8 @@ private:
             r.tipo = tipoDe();
             std::string f = n == "CEILING" ? "ceil" : Minusculas(n);
             r.sql = "CAST(" + f + "(" + args[0].sql + ") AS " + TipoPostgres(r.tipo) + ")";
+            // ABS of the smallest money leaves money's range.
+            if (r.tipo.Clase == ClaseTipo::Moneda) r.sql = EnRangoMoneda(f + "(" + args[0].sql + ")", r.tipo);
             return r;
         }
         if (n == "POWER") {
@@ -633,8 +635,9 @@ private:
             if (t.Clase != ClaseTipo::Decimal && t.Clase != ClaseTipo::Moneda) Rechazar("POWER of " + t.Sql());
             r.tipo = tipoDe();
             // numeric's power is exact for a whole exponent; the cast rounds it to the type's scale.
-            r.sql = "CAST(power(CAST(" + args[0].sql + " AS numeric), CAST(" + args[1].sql + " AS numeric)) AS " +
-                    TipoPostgres(r.tipo) + ")";
+            std::string p = "power(CAST(" + args[0].sql + " AS numeric), CAST(" + args[1].sql + " AS numeric))";
+            r.sql = r.tipo.Clase == ClaseTipo::Moneda ? EnRangoMoneda(p, r.tipo)
+                                                      : "CAST(" + p + " AS " + TipoPostgres(r.tipo) + ")";
             return r;
         }
         if (n == "ROUND") {
@@ -646,7 +649,8 @@ private:
             std::string v = args.size() > 2 ? "CASE WHEN " + entero(2) + " <> 0 THEN trunc(" + x + ", " + d + ") ELSE round(" +
                                                   x + ", " + d + ") END"
                                             : "round(" + x + ", " + d + ")";
-            r.sql = "CAST(" + v + " AS " + TipoPostgres(r.tipo) + ")";
+            r.sql = r.tipo.Clase == ClaseTipo::Moneda ? EnRangoMoneda(v, r.tipo)
+                                                      : "CAST(" + v + " AS " + TipoPostgres(r.tipo) + ")";
             return r;
         }
         if (n == "GETDATE" || n == "CURRENT_TIMESTAMP") {
@@ -897,7 +901,11 @@ private:
                         for (size_t j = 0; j < salida.size(); ++j)
                             if (textosql::IgualesSinCaso(salida[j].Nombre, o.Expr->Partes[0])) k = j + 1;
                     bool local = unica && (o.Expr->Clase != ClaseExpr::Columna || a.Buscar(o.Expr->Partes));
-                    if (local && !(k && unica->Distinto)) {
+                    // An alias that also names a column of the FROM is the alias, as
+                    // in SQL Server (ORDER BY binds to the select list first).
+                    if (k && !salida[k - 1].Tipo.EsTexto()) {
+                        x = std::to_string(k);
+                    } else if (local && !(k && unica->Distinto)) {
                         Escrito e = Expr(*o.Expr, a);
                         x = e.tipo.EsTexto() ? "rtrim(" + e.sql + ")" + kColacion : e.sql;
                     } else if (k) {

@@ -1,6 +1,7 @@
 #include "db/sqlite/EscritorSqlite.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "db/ado/ConversionValor.h"
@@ -1024,8 +1025,18 @@ private:
         return sql;
     }
 
-    std::string OrdenarPor(const tsql::Consulta& q, const Ambito& a, const std::vector<ColumnaEsquema>& salida) {
+    // `sel`: the plain SELECT the ORDER BY belongs to, when there is one (not a
+    // UNION), whose select list an alias or a position names.
+    std::string OrdenarPor(const tsql::Consulta& q, const Ambito& a, const std::vector<ColumnaEsquema>& salida,
+                           const tsql::Seleccion* sel = nullptr) {
         if (q.Ordenar.empty()) return {};
+        // The select-list expression behind output column k, while no * comes before it.
+        auto expresionDe = [&](size_t k) -> const Expresion* {
+            if (!sel) return nullptr;
+            for (size_t i = 0; i < sel->Columnas.size() && i <= k; ++i)
+                if (sel->Columnas[i].Expr->Clase == ClaseExpr::Estrella) return nullptr;
+            return k < sel->Columnas.size() ? sel->Columnas[k].Expr.get() : nullptr;
+        };
         std::string s = " ORDER BY ";
         for (size_t i = 0; i < q.Ordenar.size(); ++i) {
             const tsql::Orden& o = q.Ordenar[i];
@@ -1033,6 +1044,7 @@ private:
             std::string termino;
             TipoSql tipo;
             const ColumnaEsquema* columna = nullptr;
+            std::optional<size_t> elegida;  // the output column an alias or a position names
             if (x.Clase == ClaseExpr::Numero && x.Texto.find_first_of(".eE") == std::string::npos) {
                 size_t k = x.Texto.size() < 6 ? static_cast<size_t>(std::stoi(x.Texto)) : 0;
                 if (k < 1 || k > salida.size())
@@ -1041,12 +1053,14 @@ private:
                 termino = x.Texto;
                 tipo = salida[k - 1].Tipo;
                 columna = &salida[k - 1];
+                elegida = k - 1;
             } else {
                 const ColumnaEsquema* alias = nullptr;
                 if (x.Clase == ClaseExpr::Columna && x.Partes.size() == 1)
-                    for (const auto& c : salida)
-                        if (textosql::IgualesSinCaso(c.Nombre, x.Partes[0])) {
-                            alias = &c;
+                    for (size_t c = 0; c < salida.size(); ++c)
+                        if (textosql::IgualesSinCaso(salida[c].Nombre, x.Partes[0])) {
+                            alias = &salida[c];
+                            elegida = c;
                             break;
                         }
                 if (alias) {
@@ -1060,6 +1074,16 @@ private:
                     columna = w.columna;
                 }
             }
+            // An output column holding a decimal or money expression (not an
+            // exact column, which sorts by its collation) is sorted by the
+            // value of the expression behind it: SQLite would order its doubles
+            // and texts apart.
+            if (elegida && ExactosSqlite::TipoExacto(tipo) && !ExactosSqlite::Columna(columna))
+                if (const Expresion* detras = expresionDe(*elegida)) {
+                    Escrito w = Expr(*detras, a);
+                    termino = w.sql;
+                    columna = w.columna;
+                }
             if (Textual(tipo) && !OrdenPropio(columna)) termino += " COLLATE " + kLinguistica;
             // A decimal or money expression (a double or the text of its number) by its value.
             if (ExactosSqlite::TipoExacto(tipo) && !columna && termino != x.Texto)
@@ -1249,7 +1273,7 @@ private:
             }
         }
         if (sel.Teniendo) s += " HAVING " + Cond(*sel.Teniendo, a);
-        if (consulta) s += OrdenarPor(*consulta, a, salida) + Limite(&sel, *consulta, a);
+        if (consulta) s += OrdenarPor(*consulta, a, salida, &sel) + Limite(&sel, *consulta, a);
         else if (sel.Top) {
             tsql::Consulta vacia;
             s += Limite(&sel, vacia, a);

@@ -158,6 +158,8 @@ TipoSql ReglasTipo::Funcion(std::string_view n, const std::vector<TipoSql>& a) {
         TipoSql t = arg(0);
         if ((n == "CEILING" || n == "FLOOR") && t.Clase == ClaseTipo::Decimal) return TipoSql::Decimal(t.Precision, 0);
         if (t.EsTexto()) return TipoSql::Flotante();
+        // ROUND of smallmoney is money: 214748.3647 rounds to 214748.365.
+        if (n == "ROUND" && t.Nombre == "smallmoney") return *TipoSql::DesdeNombre("money", {});
         return t;
     }
     if (n == "POWER") {
