@@ -622,32 +622,41 @@ INSERT INTO TA_SUMA SELECT 100000000.0001, 100000000.0001 FROM n;)");
         {"SELECT AVG(D) FROM TA_SUMA", "100000000.0001"},
     };
     for (const auto& c : casos) EXPECT_EQ(ValorATexto(Uno(c.sql)), c.esperado) << c.sql;
+
+    // Those columns keep doubles: a value no double gives back is refused on
+    // every way in, never stored rounded.
+    for (const char* sql : {"INSERT INTO TA_VIEJA (Id, M) VALUES (9, 98765432109876.5432)",
+                            "UPDATE TA_VIEJA SET D = 98765432109876.5432 WHERE Id = 2"})
+        EXPECT_EQ(ERROR_DE(cn.Execute(sql)).Numero, CodigoError::ErrorEnComando) << sql;
+    Recordset rs;
+    rs.Open("SELECT Id, M FROM TA_VIEJA WHERE Id = 2", cn, adOpenKeyset, adLockOptimistic);
+    rs.Fields("M") = std::string("98765432109876.5432");
+    EXPECT_EQ(ERROR_DE(rs.Update()).Numero, CodigoError::ErrorEnComando);
+    rs.CancelUpdate();
+    rs.Close();
+    EXPECT_EQ(ValorATexto(Uno("SELECT COUNT(*) FROM TA_VIEJA WHERE Id = 9 OR M <> 7 AND Id = 2 OR D <> 7 AND Id = 2")), "0");
 }
 
 // Money and decimals keep every digit on every path: a literal stored and read
 // back, a value written through a recordset, a value beyond money's range.
-// SQLite holds numbers as 64-bit integers or doubles, so a number with more
-// digits than those give back is refused there, never rounded.
 TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
     struct Caso {
         const char* columna;
         const char* literal;  // as written in the statement and as read back
-        bool masQueUnDoble;   // more digits than a double gives back
     };
     const Caso casos[] = {
-        {"M", "922337203685477.5807", true},
-        {"M", "-922337203685477.5808", true},
-        {"M", "98765432109876.5432", true},
-        {"M", "12.3456", false},
-        {"M", "-0.0001", false},
-        {"SM", "214748.3647", false},
-        {"SM", "-214748.3648", false},
-        {"D", "98765432109876.5432", true},
-        {"N", "1234567890123456789012345678901234.5678", true},
-        {"N", "0.1", false},
+        {"M", "922337203685477.5807"},
+        {"M", "-922337203685477.5808"},
+        {"M", "98765432109876.5432"},
+        {"M", "12.3456"},
+        {"M", "-0.0001"},
+        {"SM", "214748.3647"},
+        {"SM", "-214748.3648"},
+        {"D", "98765432109876.5432"},
+        {"N", "1234567890123456789012345678901234.5678"},
+        {"N", "0.1"},
     };
     Abrir();
-    const bool sqlite = GetParam().Sqlite;
     cn.Execute("CREATE TABLE T_NUM (Id INT NOT NULL PRIMARY KEY, M MONEY NULL, SM SMALLMONEY NULL, "
                "D DECIMAL(18,4) NULL, N NUMERIC(38,4) NULL)");
     int id = 0;
@@ -656,10 +665,6 @@ TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
         ++id;
         const std::string insertar = "INSERT INTO T_NUM (Id, " + std::string(c.columna) + ") VALUES (" +
                                      std::to_string(id) + ", " + c.literal + ")";
-        if (sqlite && c.masQueUnDoble) {
-            EXPECT_EQ(ERROR_DE(cn.Execute(insertar)).Numero, CodigoError::ErrorEnComando);
-            continue;
-        }
         cn.Execute(insertar);
         Valor v = Uno("SELECT " + std::string(c.columna) + " FROM T_NUM WHERE Id = " + std::to_string(id));
         EXPECT_EQ(ValorATexto(v), c.literal);
@@ -676,7 +681,7 @@ TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
                                   std::to_string(id + 100))),
                   c.literal);
     }
-    if (!sqlite) {
+    {
         // SUM and AVG of money are money (SQL Server), computed without a double.
         EXPECT_EQ(ValorATexto(Uno("SELECT SUM(M) FROM T_NUM WHERE Id IN (101, 102)")), "-0.0001");
         EXPECT_EQ(ValorATexto(Uno("SELECT SUM(M) FROM T_NUM WHERE Id IN (103, 104, 105)")), "98765432109888.8887");
@@ -696,13 +701,8 @@ TEST_P(BaseDatosAdo, NumerosExactosDeExtremoAExtremo) {
     EXPECT_EQ(ERROR_DE(rs.Fields("M") = 1e16).Numero, CodigoError::ErrorEnComando);
     EXPECT_EQ(ERROR_DE(rs.Fields("M") = int64_t{922337203685478}).Numero, CodigoError::ErrorEnComando);
     rs.Fields("M") = std::string("98765432109876.5432");
-    if (sqlite) {
-        EXPECT_EQ(ERROR_DE(rs.Update()).Numero, CodigoError::ErrorEnComando);
-        rs.CancelUpdate();
-    } else {
-        rs.Update();
-        EXPECT_EQ(ValorATexto(Uno("SELECT M FROM T_NUM WHERE Id = 1000")), "98765432109876.5432");
-    }
+    rs.Update();
+    EXPECT_EQ(ValorATexto(Uno("SELECT M FROM T_NUM WHERE Id = 1000")), "98765432109876.5432");
     rs.Close();
 }
 

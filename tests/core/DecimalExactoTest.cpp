@@ -49,6 +49,12 @@ TEST(DecimalExacto, OperaComoSqlServerConSuPrecisionYEscala) {
         {'/', "10000000000000000000000000000000000000", 38, 0, "3", 38, 0, "numeric(38,6)", nullptr},
         {'+', "99999999999999999999999999999999999999", 38, 0, "1", 38, 0, "numeric(38,0)", nullptr},
         {'*', "10000000000000000000", 38, 0, "10000000000000000000", 38, 0, "numeric(38,0)", nullptr},
+        // The remainder keeps the dividend's sign, and its operands are brought
+        // to one scale past 38 digits.
+        {'%', "-98765432109876.5432", 18, 4, "1000", 4, 0, "numeric(8,4)", "-876.5432"},
+        {'%', "10.5", 3, 1, "-3", 1, 0, "numeric(2,1)", "1.5"},
+        {'%', "99999999999999999999999999999999999999", 38, 0, "0.7", 1, 1, "numeric(1,1)", "0.3"},
+        {'%', "1", 1, 0, "0", 1, 0, "numeric(1,0)", nullptr},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.a) + " " + c.op + " " + c.b);
@@ -122,6 +128,63 @@ TEST(DecimalExacto, ConvierteRedondeandoYLeeLosDoblesDeArchivosViejos) {
     EXPECT_FALSE(DecimalExacto::DesdeTexto("."));
     EXPECT_FALSE(DecimalExacto::DesdeTexto("1.2.3"));
     EXPECT_EQ(D(".5").ATexto(), "0.5");
+}
+
+// ROUND keeps the scale (748.58 and its overflow are SQL Server's own
+// examples), FLOOR and CEILING give whole numbers, POWER rounds once at the end.
+TEST(DecimalExacto, RedondeaYElevaSinPasarPorUnDoble) {
+    struct Caso {
+        const char* x;
+        int lugares;
+        R r;
+        const char* esperado;
+    } redondeos[] = {
+        {"748.58", -1, R::Redondear, "750.00"},  {"748.58", -2, R::Redondear, "700.00"},
+        {"748.58", -4, R::Redondear, "0.00"},    {"748.58", -3, R::Redondear, "1000.00"},
+        {"-2.5", 0, R::Redondear, "-3.0"},       {"-98765432109876.5432", 3, R::Redondear, "-98765432109876.5430"},
+        {"1.999", 2, R::Truncar, "1.990"},       {"-1.999", 0, R::Truncar, "-1.000"},
+        {"0.5", -60, R::Redondear, "0.0"},       {"12.34", 5, R::Redondear, "12.34"},
+    };
+    for (const auto& c : redondeos) {
+        auto v = D(c.x).RedondeadoA(c.lugares, c.r);
+        ASSERT_TRUE(v) << c.x;
+        EXPECT_EQ(v->ATexto(), c.esperado) << c.x << " " << c.lugares;
+    }
+    // 1000.00 no longer fits the decimal(5,2) of 748.58.
+    EXPECT_FALSE(D("748.58").RedondeadoA(-3, R::Redondear)->Ajustar(5, 2));
+
+    EXPECT_EQ(D("-98765432109876.5432").Piso().ATexto(), "-98765432109877");
+    EXPECT_EQ(D("-98765432109876.5432").Techo().ATexto(), "-98765432109876");
+    EXPECT_EQ(D("1234567890123456789012345678901234.0001").Techo().ATexto(), "1234567890123456789012345678901235");
+    EXPECT_EQ(D("-0.5").Absoluto().ATexto(), "0.5");
+
+    struct Potencia {
+        const char* base;
+        int64_t n;
+        int escala;
+        const char* esperado;  // nullptr: overflow or no value
+    } potencias[] = {
+        {"98765432109876.5432", 2, 4, "9754610579850632523702179545.5815"},
+        {"2.5", 3, 1, "15.6"},
+        {"2.0", -2, 1, "0.3"},
+        {"-1.5", -7, 1, "-0.1"},
+        {"0.1", -20, 1, "100000000000000000000.0"},
+        {"1.0001", 10000, 4, "2.7181"},
+        {"0.99", 1000, 2, "0.00"},
+        {"1.7", 150, 1, "36926505171389432251064150202562814.0"},
+        {"12", 0, 0, "1"},
+        {"10", 38, 0, nullptr},
+        {"0", -1, 0, nullptr},
+    };
+    for (const auto& c : potencias) {
+        auto v = DecimalExacto::Potencia(D(c.base), c.n, 38, c.escala);
+        if (!c.esperado) {
+            EXPECT_FALSE(v) << c.base << "^" << c.n;
+            continue;
+        }
+        ASSERT_TRUE(v) << c.base << "^" << c.n;
+        EXPECT_EQ(v->ATexto(), c.esperado) << c.base << "^" << c.n;
+    }
 }
 
 TEST(DecimalExacto, ComparaPorValorSinImportarLaEscala) {

@@ -237,3 +237,52 @@ TEST(OrdenPorIndice, ArchivoAntiguoYNuevoOrdenanComoSqlServer) {
 }
 
 }  // namespace
+
+namespace holdara {
+namespace {
+
+// An index on a decimal column keeps serving after the values became exact:
+// a range and its ORDER BY are answered from the index (no sort of SQLite's
+// own), in the numbers' order, literals of another scale included.
+TEST(OrdenPorIndice, ColumnaDecimalExactaUsaSuIndice) {
+    CarpetaPrueba carpeta;
+    const std::string archivo = carpeta.Ruta("exactos.db");
+    pruebas::CrearBaseSqlite(archivo, "");
+    MotorSqlite motor;
+    DescripcionConexion d;
+    d.Archivo = archivo;
+    motor.Abrir(d);
+    EsquemaSqlite esquema(motor);
+    ContextoSqlite contexto;
+    contexto.Esquema = &esquema;
+    auto escribir = [&](const std::string& tsql) {
+        tsql::Lote lote = tsql::Analizador::Analizar(tsql);
+        std::vector<std::string> r;
+        for (const auto& s : lote.Sentencias)
+            for (auto& x : EscritorSqlite::Escribir(*s, contexto)) r.push_back(x);
+        return r;
+    };
+    for (const char* s : {"CREATE TABLE E (k INT NOT NULL PRIMARY KEY, D DECIMAL(38,4) NULL)",
+                          "CREATE INDEX IX_E_D ON E (D)",
+                          "INSERT INTO E (k, D) VALUES (1, 1234567890123456789012345678901234.5678)",
+                          "INSERT INTO E (k, D) VALUES (2, -98765432109876.5432)",
+                          "INSERT INTO E (k, D) VALUES (3, 9.5)", "INSERT INTO E (k, D) VALUES (4, 10)"})
+        for (const auto& x : escribir(s)) motor.Ejecutar(x);
+    esquema.Comprobar();
+    const std::vector<std::string> consulta = escribir("SELECT k FROM E WHERE D > -98765432109876.54320 ORDER BY D");
+    ASSERT_EQ(consulta.size(), 1u);
+    ResultadoEjecucion plan = motor.Ejecutar("EXPLAIN QUERY PLAN " + consulta[0]);
+    ASSERT_TRUE(plan.Filas);
+    std::string pasos;
+    for (size_t p = 0; p < plan.Filas->NumFilas(); ++p) pasos += std::string(plan.Filas->TextoEn(p, 3)) + "; ";
+    EXPECT_NE(pasos.find("USING INDEX IX_E_D"), std::string::npos) << consulta[0] << ": " << pasos;
+    EXPECT_EQ(pasos.find("TEMP B-TREE"), std::string::npos) << consulta[0] << ": " << pasos;
+    ResultadoEjecucion filas = motor.Ejecutar(consulta[0]);
+    ASSERT_TRUE(filas.Filas);
+    std::string orden;
+    for (size_t f = 0; f < filas.Filas->NumFilas(); ++f) orden += ValorATexto(filas.Filas->En(f, 0));
+    EXPECT_EQ(orden, "341");
+}
+
+}  // namespace
+}  // namespace holdara

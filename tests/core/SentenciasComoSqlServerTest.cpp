@@ -59,13 +59,12 @@ std::string Texto(const Valor& v) {
     if (auto x = std::get_if<bool>(&v)) return *x ? "1" : "0";
     if (auto x = std::get_if<int64_t>(&v)) return std::to_string(*x);
     if (auto x = std::get_if<double>(&v)) {
-        std::snprintf(b, sizeof b, "%.10g", *x == 0 ? 0.0 : *x);
+        // A whole number a double holds exactly (a decimal read back) with all its digits.
+        if (std::abs(*x) < 1e15 && *x == std::trunc(*x)) std::snprintf(b, sizeof b, "%.0f", *x == 0 ? 0.0 : *x);
+        else std::snprintf(b, sizeof b, "%.10g", *x == 0 ? 0.0 : *x);
         return b;
     }
-    if (auto x = std::get_if<Moneda>(&v)) {
-        std::snprintf(b, sizeof b, "%.10g", static_cast<double>(x->Diezmilesimos()) / 10000.0);
-        return b;
-    }
+    if (auto x = std::get_if<Moneda>(&v)) return x->ATexto();
     if (auto x = std::get_if<FechaHora>(&v)) {
         std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", x->Anio, x->Mes, x->Dia, x->Hora, x->Minuto,
                       x->Segundo);

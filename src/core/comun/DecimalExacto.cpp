@@ -1,5 +1,6 @@
 #include "comun/DecimalExacto.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -303,8 +304,112 @@ std::optional<DecimalExacto> DecimalExacto::Operar(char op, const DecimalExacto&
             // cannot turn a 4 into a half or a 5 into less than one.
             return Cerrar({x.negativo != y.negativo, cociente, escala + 1}, precision, escala, r);
         }
+        case '%': {
+            if (y.magnitud.Cero()) return std::nullopt;
+            Alinear(x, y);
+            Natural cociente, resto;
+            Natural::Dividir(x.magnitud, y.magnitud, cociente, resto);
+            return Cerrar({x.negativo, resto, x.escala}, precision, escala, r);
+        }
         default: return std::nullopt;
     }
+}
+
+DecimalExacto DecimalExacto::Absoluto() const { return ConstructorDecimal::Hacer(unidades_ < 0 ? -unidades_ : unidades_, escala_); }
+
+namespace {
+__int128 Potencia10Entera(int k) {
+    __int128 p = 1;
+    for (int i = 0; i < k; ++i) p *= 10;
+    return p;
+}
+}  // namespace
+
+DecimalExacto DecimalExacto::Piso() const {
+    __int128 p = Potencia10Entera(escala_), q = unidades_ / p;
+    if (unidades_ % p < 0) --q;
+    return ConstructorDecimal::Hacer(q, 0);
+}
+
+DecimalExacto DecimalExacto::Techo() const {
+    __int128 p = Potencia10Entera(escala_), q = unidades_ / p;
+    if (unidades_ % p > 0) ++q;
+    return ConstructorDecimal::Hacer(q, 0);
+}
+
+std::optional<DecimalExacto> DecimalExacto::RedondeadoA(int lugares, Redondeo r) const {
+    if (lugares >= escala_) return *this;
+    const int k = escala_ - lugares;
+    // Past 39 places every value of 38 digits rounds to zero.
+    if (k > kMaximoDigitos + 1) return ConstructorDecimal::Hacer(0, escala_);
+    Amplio x = AAmplio(unidades_, escala_);
+    Natural divisor = Potencia10(k), cociente, resto;
+    Natural::Dividir(x.magnitud, divisor, cociente, resto);
+    if (r == Redondeo::Redondear) {
+        Natural doble = resto;
+        doble.Sumar(resto);
+        if (Comparar(doble, divisor) >= 0) cociente.Sumar(Natural::De(1));
+    }
+    cociente.PorPotencia10(k);
+    return Cerrar({x.negativo, cociente, escala_}, kMaximoDigitos, escala_, r);
+}
+
+std::optional<DecimalExacto> DecimalExacto::Potencia(const DecimalExacto& base, int64_t n, int precision, int escala) {
+    if (n == 0) return DesdeEntero(1).Ajustar(precision, escala);
+    if (base.EsCero()) return n < 0 ? std::nullopt : DesdeEntero(0).Ajustar(precision, escala);
+    const uint64_t e = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    const int guarda = std::min(escala + 39, 76);
+    // Whether a magnitude at `escala_` decimals has more than 38 whole digits.
+    auto excede = [](const Amplio& x) {
+        Natural limite = Potencia10(kMaximoDigitos + x.escala);
+        return Comparar(x.magnitud, limite) >= 0;
+    };
+    auto recortar = [&](Amplio& x) {
+        if (x.escala <= guarda) return;
+        Natural cociente, resto;
+        Natural::Dividir(x.magnitud, Potencia10(x.escala - guarda), cociente, resto);
+        x.magnitud = cociente;
+        x.escala = guarda;
+    };
+    auto producto = [&](const Amplio& a, const Amplio& b) -> std::optional<Amplio> {
+        Amplio p{a.negativo != b.negativo, Natural::Producto(a.magnitud, b.magnitud), a.escala + b.escala};
+        recortar(p);
+        // A positive power past 38 whole digits only grows; a negative one
+        // that large divides down to nothing the type shows.
+        if (excede(p)) return std::nullopt;
+        return p;
+    };
+    Amplio b = AAmplio(base.unidades_, base.escala_);
+    Amplio acumulado{false, Natural::De(1), 0};
+    bool grande = false;
+    for (uint64_t k = e; k; k >>= 1) {
+        if (k & 1) {
+            auto p = producto(acumulado, b);
+            if (!p) {
+                grande = true;
+                break;
+            }
+            acumulado = *p;
+        }
+        if (k > 1) {
+            auto c = producto(b, b);
+            if (!c) {
+                grande = true;
+                break;
+            }
+            b = *c;
+        }
+    }
+    if (n > 0) {
+        if (grande) return std::nullopt;
+        return Cerrar(acumulado, precision, escala, Redondeo::Redondear);
+    }
+    if (grande) return DesdeEntero(0).Ajustar(precision, escala);
+    if (acumulado.magnitud.Cero()) return std::nullopt;
+    // 1 / base^-n at one digit past the scale, cut, so that Cerrar rounds on it.
+    Natural uno = Potencia10(escala + 1 + acumulado.escala), cociente, resto;
+    Natural::Dividir(uno, acumulado.magnitud, cociente, resto);
+    return Cerrar({acumulado.negativo, cociente, escala + 1}, precision, escala, Redondeo::Redondear);
 }
 
 std::strong_ordering operator<=>(const DecimalExacto& a, const DecimalExacto& b) {

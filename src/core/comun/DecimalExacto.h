@@ -55,11 +55,26 @@ public:
     // The value as money (four decimals, rounded): nothing beyond money's range.
     std::optional<Moneda> AMoneda() const;
 
-    // a op b (one of + - * /) worked out exactly, then given as decimal(precision,
+    // a op b (one of + - * / %; % keeps the dividend's sign) worked out exactly, then given as decimal(precision,
     // escala) cut by `r`. Nothing when the result does not fit; dividing by zero
     // is the caller's to refuse first.
     static std::optional<DecimalExacto> Operar(char op, const DecimalExacto& a, const DecimalExacto& b, int precision,
                                                int escala, Redondeo r);
+
+    // |x|, at its scale.
+    DecimalExacto Absoluto() const;
+    // The largest whole number not above the value / the smallest not below it, at scale 0.
+    DecimalExacto Piso() const;
+    DecimalExacto Techo() const;
+    // The value rounded (half away from zero) or truncated at `lugares`
+    // decimals (negative: tens, hundreds...), kept at its own scale; nothing
+    // when it then needs more than 38 digits.
+    std::optional<DecimalExacto> RedondeadoA(int lugares, Redondeo r) const;
+    // base^n for a whole n, given as decimal(precision, escala) rounded. Exact
+    // while the power has at most 77 digits; past that the digits beyond
+    // escala + 39 decimals are dropped on the way. Nothing on overflow or for
+    // 0 to a negative power.
+    static std::optional<DecimalExacto> Potencia(const DecimalExacto& base, int64_t n, int precision, int escala);
 
     friend std::strong_ordering operator<=>(const DecimalExacto& a, const DecimalExacto& b);
     friend bool operator==(const DecimalExacto& a, const DecimalExacto& b) { return (a <=> b) == 0; }

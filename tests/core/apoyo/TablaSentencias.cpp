@@ -17,10 +17,22 @@ const std::string kW =
     "CREATE TABLE W (k VARCHAR(5) NOT NULL PRIMARY KEY, n INT NULL CHECK (n >= 0), obligatorio VARCHAR(5) NOT NULL "
     "DEFAULT ('x'), corto VARCHAR(3) NULL)";
 
+// Decimals and money at the ends of their ranges (34 integer digits in N).
+const std::string kE =
+    "CREATE TABLE E (k INT NOT NULL PRIMARY KEY, M MONEY NULL, SM SMALLMONEY NULL, D DECIMAL(18,4) NULL, "
+    "N NUMERIC(38,4) NULL)";
+const std::string kFilasE =
+    "INSERT INTO E (k, M, SM, D, N) VALUES (1, 922337203685477.5807, 214748.3647, 98765432109876.5432, "
+    "1234567890123456789012345678901234.5678) "
+    "INSERT INTO E (k, M, SM, D, N) VALUES (2, -922337203685477.5808, -214748.3648, -98765432109876.5432, "
+    "-1234567890123456789012345678901234.5678) "
+    "INSERT INTO E (k, M, SM, D, N) VALUES (3, 0.5, 0.5, 0.5, 0.5) "
+    "INSERT INTO E (k, M, SM, D, N) VALUES (4, 12, 12, 12, 12)";
+
 }  // namespace
 
 const std::vector<std::string>& TablasDeLaTabla() {
-    static const std::vector<std::string> t = {"T", "U", "W", "N", "F", "C"};
+    static const std::vector<std::string> t = {"T", "U", "W", "N", "F", "C", "E", "Q"};
     return t;
 }
 
@@ -115,8 +127,7 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT CAST(CAST(922337203685477.5807 AS MONEY) AS VARCHAR(30)), "
                       "CAST(CAST(-922337203685477.5808 AS MONEY) AS VARCHAR(30)), "
                       "CAST(CAST(98765432109876.5432 AS DECIMAL(18,4)) + 0.0001 AS VARCHAR(30))",
-         .Filas = {"922337203685477.58|-922337203685477.58|98765432109876.5433"},
-         .Construccion = "The number 922337203685477.5807"},
+         .Filas = {"922337203685477.58|-922337203685477.58|98765432109876.5433"}},
         {.Nombre = "division de decimales sin pasar por un doble",
          .Sentencia = "SELECT CASE WHEN 9999999999999999 / 10000000000000000 < 1 THEN 1 ELSE 0 END, "
                       "CAST(0.3 AS DECIMAL(5,1)) / CAST(0.1 AS DECIMAL(5,1)), "
@@ -136,16 +147,141 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "money junto a su extremo sin redondear",
          .Sentencia = "SELECT CASE WHEN CAST(922337203685477 AS MONEY) + CAST(0.0001 AS MONEY) > "
                       "CAST(922337203685477 AS MONEY) THEN 1 ELSE 0 END",
-         .Filas = {"1"},
-         .Construccion = "The number 922337203685477.0001"},
+         .Filas = {"1"}},
         {.Nombre = "texto a decimal sin pasar por un doble",
          .Sentencia = "SELECT 'x' + CAST(CAST('98765432109876.5432' AS DECIMAL(18,4)) AS VARCHAR(30))",
-         .Filas = {"x98765432109876.5432"},
-         .Construccion = "The number 98765432109876.5432"},
+         .Filas = {"x98765432109876.5432"}},
         {.Nombre = "money fuera de rango",
          .Sentencia = "SELECT CAST(922337203685477.5808 AS MONEY)",
+         .Error = 8115},
+        {.Nombre = "extremos de decimales y money guardados y leidos",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT M, SM, D, N FROM E ORDER BY k",
+         .Filas = {"922337203685477.5807|214748.3647|98765432109876.5432|1234567890123456789012345678901234.5678",
+                   "-922337203685477.5808|-214748.3648|-98765432109876.5432|-1234567890123456789012345678901234.5678",
+                   "0.5|0.5|0.5|0.5", "12|12|12|12"}},
+        {.Nombre = "ORDER BY y comparaciones con literales de otra escala",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k FROM E WHERE D >= 0.50 AND M < 922337203685477.58070 ORDER BY N DESC",
+         .Filas = {"4", "3"}},
+        {.Nombre = "igualdades y rangos con literales de mas cifras que la columna",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k FROM E WHERE N > 1234567890123456789012345678901234 OR D = -98765432109876.54320 "
+                      "OR M = 922337203685477.58071 OR (D BETWEEN 0.5 AND 12.00000 AND N IN (12.0, 0.50, 7)) "
+                      "ORDER BY M",
+         .Filas = {"2", "3", "4", "1"}},
+        {.Nombre = "comparaciones de expresiones decimales y money",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k FROM E WHERE SM > 12.5 OR M - 0.0001 > 922337203685477.5805 OR -D > 98765432109876.5431 "
+                      "ORDER BY D * 1",
+         .Filas = {"2", "1"}},
+        {.Nombre = "decimales y money exactos por UPDATE y cambio de signo",
+         .Preparar = {kE, kFilasE, "UPDATE E SET M = M - 0.0001, D = -98765432109876.5432, N = -N WHERE k = 1"},
+         .Sentencia = "SELECT M, D, N, -M FROM E WHERE k = 1",
+         .Filas = {"922337203685477.5806|-98765432109876.5432|-1234567890123456789012345678901234.5678|"
+                   "-922337203685477.5806"}},
+        {.Nombre = "SUM, MIN y MAX de los extremos",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT SUM(M), SUM(D), MAX(N), MIN(M) FROM E WHERE k IN (1, 2)",
+         .Filas = {"-0.0001|0|1234567890123456789012345678901234.5678|-922337203685477.5808"}},
+        {.Nombre = "SUM y AVG de decimales de 34 cifras enteras",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT SUM(D), AVG(D), SUM(N), SUM(SM) FROM E WHERE k IN (1, 3)",
+         .Filas = {"98765432109877.0432|49382716054938.5216|1234567890123456789012345678901235.0678|214748.8647"}},
+        // AVG of decimal(38,4) is decimal(38,6): 34 integer digits no longer fit.
+        {.Nombre = "AVG de decimales de 34 cifras enteras desborda",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT AVG(N) FROM E WHERE k IN (1, 3)",
+         .Error = 8115},
+        {.Nombre = "SUM de money mas alla de su rango",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT SUM(M) FROM E WHERE k IN (1, 3)",
+         .Error = 8115},
+        {.Nombre = "decimal fuera del rango de su columna",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "INSERT INTO E (k, D) VALUES (5, 98765432109876543.21)",
          .Error = 8115,
-         .Construccion = "The number 922337203685477.5808"},
+         .Comprobar = "SELECT COUNT(*) FROM E",
+         .FilasComprobadas = {"4"}},
+        {.Nombre = "smallmoney fuera de rango al actualizar",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "UPDATE E SET SM = SM + 0.0001 WHERE k = 1",
+         .Error = 8115,
+         .Comprobar = "SELECT SM FROM E WHERE k = 1",
+         .FilasComprobadas = {"214748.3647"}},
+        {.Nombre = "indice sobre una columna decimal",
+         .Preparar = {kE, kFilasE, "CREATE INDEX IX_E_D ON E (D)"},
+         .Sentencia = "SELECT k FROM E WHERE D < 98765432109876.5432 ORDER BY D",
+         .Filas = {"2", "3", "4"}},
+        {.Nombre = "clave decimal iguala escalas distintas",
+         .Preparar = {"CREATE TABLE Q (D DECIMAL(9,2) NOT NULL PRIMARY KEY)", "INSERT INTO Q (D) VALUES (1.5)"},
+         .Sentencia = "INSERT INTO Q (D) VALUES (1.50)",
+         .Error = 2627},
+        {.Nombre = "CAST y CONVERT de los extremos",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT CAST(M AS VARCHAR(30)), CAST(D AS BIGINT), CAST(M AS DECIMAL(19,4)), "
+                      "CONVERT(VARCHAR(40), N), CAST(SM AS DECIMAL(10,4)) FROM E WHERE k = 1",
+         .Filas = {"922337203685477.58|98765432109876|922337203685477.5807|1234567890123456789012345678901234.5678|"
+                   "214748.3647"}},
+        // ROUND keeps the argument's type (smallmoney becomes money) and rounds
+        // half away from zero; a third argument other than 0 truncates. FLOOR
+        // and CEILING give decimal(p,0).
+        {.Nombre = "ROUND, FLOOR, CEILING, ABS y SIGN de decimales sin pasar por un doble",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT ROUND(D, 3), ROUND(D, 0), ROUND(D, -3), ROUND(D, 2, 1), FLOOR(D), CEILING(D), "
+                      "ROUND(N, 2), FLOOR(N), CEILING(N), ABS(N), SIGN(N), SIGN(D * 0) FROM E WHERE k = 2",
+         .Filas = {"-98765432109876.543|-98765432109877|-98765432110000|-98765432109876.54|-98765432109877|"
+                   "-98765432109876|-1234567890123456789012345678901234.5700|-1234567890123456789012345678901235|"
+                   "-1234567890123456789012345678901234|1234567890123456789012345678901234.5678|-1|0"}},
+        {.Nombre = "ROUND, FLOOR, CEILING y ABS de money en sus extremos",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT ROUND(M, 2), ROUND(M, 3, 1), FLOOR(M), CEILING(-M), ABS(-M), SIGN(M), ROUND(SM, 3) "
+                      "FROM E WHERE k = 1",
+         .Filas = {"922337203685477.58|922337203685477.58|922337203685477|-922337203685477|922337203685477.5807|1|"
+                   "214748.365"}},
+        {.Nombre = "ROUND que deja el tipo desborda",
+         .Sentencia = "SELECT ROUND(CAST(9.99 AS DECIMAL(3,2)), 1)",
+         .Error = 8115},
+        {.Nombre = "ROUND de money al entero mas alla de su rango desborda",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT ROUND(M, 0) FROM E WHERE k = 1",
+         .Error = 8115},
+        {.Nombre = "ABS del menor money desborda",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT ABS(M) FROM E WHERE k = 2",
+         .Error = 8115},
+        // POWER of decimal(p,s) is decimal(38,s), of money money.
+        {.Nombre = "POWER de decimales y money exacto",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT POWER(D, 2), POWER(N, 1), POWER(CAST(2.5 AS DECIMAL(5,1)), 3), "
+                      "(SELECT POWER(D, -1) FROM E WHERE k = 4), (SELECT POWER(M, 2) FROM E WHERE k = 3) FROM E WHERE k = 1",
+         .Filas = {"9754610579850632523702179545.5815|1234567890123456789012345678901234.5678|15.6|0.0833|0.25"}},
+        {.Nombre = "POWER de decimales fuera de decimal(38,s) desborda",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT POWER(N, 2) FROM E WHERE k = 1",
+         .Error = 8115},
+        // % of decimals keeps the dividend's sign; its type is
+        // decimal(min(p1-s1, p2-s2) + max(s1,s2), max(s1,s2)).
+        {.Nombre = "modulo de decimales y money exacto",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT D % 1000, N % 1000, M % 1, D % CAST(0.0013 AS DECIMAL(5,4)) FROM E WHERE k = 2",
+         .Filas = {"-876.5432|-234.5678|-0.5808|-0.0008"}},
+        // An alias (even one that also names a column) or a position sorts by
+        // the numbers of the expression behind it.
+        {.Nombre = "ORDER BY el alias de una expresion decimal",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k, -D AS D, M * 1 AS m1 FROM E ORDER BY D, m1",
+         .Filas = {"1|-98765432109876.5432|922337203685477.5807", "4|-12|12", "3|-0.5|0.5",
+                   "2|98765432109876.5432|-922337203685477.5808"}},
+        {.Nombre = "ORDER BY la posicion de una expresion decimal",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k, N - 1 FROM E ORDER BY 2 DESC",
+         .Filas = {"1|1234567890123456789012345678901233.5678", "4|11", "3|-0.5",
+                   "2|-1234567890123456789012345678901235.5678"}},
+        {.Nombre = "modulo de decimales por cero",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT D % 0 FROM E WHERE k = 1",
+         .Error = 8134},
 
         // ---- dates as a Spanish login reads them ----
         {.Nombre = "CONVERT a fecha con y sin estilo",

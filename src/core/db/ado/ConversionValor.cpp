@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "comun/ErrorRegistro.h"
 #include "db/ado/Ado.h"
@@ -247,13 +248,39 @@ std::optional<Moneda> ConversionValor::MonedaDesdeDoble(double d) {
 double ConversionValor::DobleDeMoneda(Moneda m) {
     std::string texto = m.ATexto();
     auto d = DobleExacto(texto);
-    if (!d)
-        throw ErrorMotor(CodigoError::ErrorEnComando,
-                         "The number " + texto +
-                             ", with more digits than this database keeps, is not supported on this database; the "
-                             "statement was not run.",
-                         "holdara", "42000", 102);
+    if (!d) MasCifrasQueUnDoble(texto);
     return *d;
+}
+
+void ConversionValor::MasCifrasQueUnDoble(const std::string& texto) {
+    throw ErrorMotor(CodigoError::ErrorEnComando,
+                     "The number " + texto +
+                         ", with more digits than this database keeps, is not supported on this database; the "
+                         "statement was not run.",
+                     "holdara", "42000", 102);
+}
+
+std::optional<std::string> ConversionValor::TextoDeDobleLargo(double d) {
+    if (!std::isfinite(d)) return std::nullopt;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    if (std::strtod(buf, nullptr) == d) return std::nullopt;
+    auto fin = std::to_chars(buf, buf + sizeof buf, d).ptr;
+    return std::string(buf, fin);
+}
+
+Valor ConversionValor::DecimalDesdeTexto(std::string_view texto) {
+    if (auto d = DobleExacto(texto)) return *d;
+    if (EsTextoDecimal(texto)) {
+        if (auto m = MonedaDesdeTexto(texto)) {
+            size_t punto = texto.find('.');
+            // Only when no decimal beyond the fourth is dropped.
+            if (punto == std::string_view::npos || texto.find_last_not_of("0 ") <= punto + 4) return *m;
+        }
+        return std::string(texto);
+    }
+    if (auto d = DobleDesdeTexto(texto)) return *d;
+    return std::string(texto);
 }
 
 void ConversionValor::DesbordamientoMoneda() {

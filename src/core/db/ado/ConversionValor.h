@@ -38,10 +38,19 @@ public:
     // A decimal text as a double only when the double gives back the same number
     // (its shortest form has the same digits); nothing when digits would be lost.
     static std::optional<double> DobleExacto(std::string_view texto);
+    // A decimal that an engine handed over as text, kept exact as the ODBC engine
+    // keeps it: a double when the double gives every digit back, else money when
+    // no digit is lost, else the text. An exponent ("1.0e+15") gives the double.
+    static Valor DecimalDesdeTexto(std::string_view texto);
+    // The shortest text of a double that 15 significant digits (how SQLite
+    // writes a double into a text column) do not give back; nothing otherwise.
+    static std::optional<std::string> TextoDeDobleLargo(double d);
     // Money as a double, for an engine that keeps numbers as doubles (SQLite).
     // A value the double cannot give back digit for digit is refused (ErrorMotor),
     // never rounded.
     static double DobleDeMoneda(Moneda m);
+    // The refusal of a number that the storage at hand (doubles) cannot keep.
+    [[noreturn]] static void MasCifrasQueUnDoble(const std::string& texto);
     // What SQL Server raises for a value beyond money's range (8115, through
     // ADO as a command error).
     [[noreturn]] static void DesbordamientoMoneda();

@@ -434,6 +434,15 @@ std::string EstadoRecordset::UbicarFila(std::vector<Valor>& parametros, bool con
 }
 
 void EstadoRecordset::ComprobarLongitudes() {
+    // A column that keeps doubles would store a rounded number: refused, as a
+    // statement writing it is.
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        if (!modificados[i] || !datos.Columnas[i].GuardaDobles) continue;
+        if (auto m = std::get_if<Moneda>(&buffer[i])) ConversionValor::DobleDeMoneda(*m);
+        else if (auto s = std::get_if<std::string>(&buffer[i]); s && ConversionValor::EsTextoDecimal(*s) &&
+                                                                 !ConversionValor::DobleExacto(*s))
+            ConversionValor::MasCifrasQueUnDoble(*s);
+    }
     // SQLite keeps any length; SQL Server refuses more characters than declared
     // (trailing blanks aside, which it drops).
     for (size_t i = 0; i < buffer.size(); ++i) {

@@ -31,6 +31,9 @@ struct ColumnaResultado {
     std::string Tabla;           // base table when the engine knows it, else ""
     std::string ColumnaBase;     // base column name when known, else ""
     bool AdmiteNulos = true;
+    // A decimal or money column that keeps integers and doubles (SQLite files
+    // of earlier versions): a value no double gives back cannot be written to it.
+    bool GuardaDobles = false;
 };
 
 class ResultadoConsulta {

@@ -496,6 +496,12 @@ private:
         if (!t.EsNumero()) Rechazar("Arithmetic on " + t.Sql());
         std::string x = l.tipo.EsTexto() ? Convertir(l, t) : l.sql;
         std::string y = d.tipo.EsTexto() ? Convertir(d, t) : d.sql;
+        if (op == "%" && (t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda)) {
+            // numeric's mod keeps the dividend's sign, as SQL Server's % does.
+            r.sql = "CAST(mod(CAST(" + x + " AS numeric), CAST(" + y + " AS numeric)) AS " + TipoPostgres(t) + ")";
+            r.tipo = t;
+            return r;
+        }
         if (op == "%" && t.Clase != ClaseTipo::Entero && t.Clase != ClaseTipo::Bit) Rechazar("% on a non-integer");
         if (op == "/" && (t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda)) {
             // SQL Server's scale for a quotient, which PostgreSQL's division does not follow.
@@ -593,6 +599,8 @@ private:
                                    : "CAST(sum(" + dentro + ") AS " + TipoPostgres(r.tipo) + ")";
             else if (r.tipo.Clase == ClaseTipo::Flotante)
                 r.sql = Minusculas(n) + "(" + dentro + ")";
+            else if (r.tipo.Clase == ClaseTipo::Moneda)
+                r.sql = EnRangoMoneda(Minusculas(n) + "(" + dentro + ")", r.tipo);  // 8115 beyond money's range
             else
                 r.sql = "CAST(" + Minusculas(n) + "(" + dentro + ") AS " + TipoPostgres(r.tipo) + ")";
             return r;
@@ -667,6 +675,19 @@ private:
             r.tipo = tipoDe();
             std::string f = n == "CEILING" ? "ceil" : Minusculas(n);
             r.sql = "CAST(" + f + "(" + args[0].sql + ") AS " + TipoPostgres(r.tipo) + ")";
+            // ABS of the smallest money leaves money's range.
+            if (r.tipo.Clase == ClaseTipo::Moneda) r.sql = EnRangoMoneda(f + "(" + args[0].sql + ")", r.tipo);
+            return r;
+        }
+        if (n == "POWER") {
+            exigir(2, 2);
+            const TipoSql& t = args[0].tipo;
+            if (t.Clase != ClaseTipo::Decimal && t.Clase != ClaseTipo::Moneda) Rechazar("POWER of " + t.Sql());
+            r.tipo = tipoDe();
+            // numeric's power is exact for a whole exponent; the cast rounds it to the type's scale.
+            std::string p = "power(CAST(" + args[0].sql + " AS numeric), CAST(" + args[1].sql + " AS numeric))";
+            r.sql = r.tipo.Clase == ClaseTipo::Moneda ? EnRangoMoneda(p, r.tipo)
+                                                      : "CAST(" + p + " AS " + TipoPostgres(r.tipo) + ")";
             return r;
         }
         if (n == "ROUND") {
@@ -678,7 +699,8 @@ private:
             std::string v = args.size() > 2 ? "CASE WHEN " + entero(2) + " <> 0 THEN trunc(" + x + ", " + d + ") ELSE round(" +
                                                   x + ", " + d + ") END"
                                             : "round(" + x + ", " + d + ")";
-            r.sql = "CAST(" + v + " AS " + TipoPostgres(r.tipo) + ")";
+            r.sql = r.tipo.Clase == ClaseTipo::Moneda ? EnRangoMoneda(v, r.tipo)
+                                                      : "CAST(" + v + " AS " + TipoPostgres(r.tipo) + ")";
             return r;
         }
         if (n == "GETDATE" || n == "CURRENT_TIMESTAMP") {
@@ -1087,7 +1109,11 @@ private:
                         for (size_t j = 0; j < salida.size(); ++j)
                             if (textosql::IgualesSinCaso(salida[j].Nombre, o.Expr->Partes[0])) k = j + 1;
                     bool local = unica && (o.Expr->Clase != ClaseExpr::Columna || a.Buscar(o.Expr->Partes));
-                    if (local && !(k && unica->Distinto)) {
+                    // An alias that also names a column of the FROM is the alias, as
+                    // in SQL Server (ORDER BY binds to the select list first).
+                    if (k && !salida[k - 1].Tipo.EsTexto()) {
+                        x = std::to_string(k);
+                    } else if (local && !(k && unica->Distinto)) {
                         Escrito e = Expr(*o.Expr, a);
                         x = e.tipo.EsTexto() ? Clave(e.sql) : e.sql;
                     } else if (k) {

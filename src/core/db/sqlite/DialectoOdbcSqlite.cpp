@@ -146,8 +146,12 @@ void AgregarSinTipo(ResultadoConsulta& r, std::string_view texto) {
     if (texto.empty() || texto.front() == ' ' || texto.back() == ' ' || texto.front() == '+' || ceroDelante)
         return r.AgregarTexto(texto);
     if (auto n = TiposOdbc::EnteroDeTexto(texto)) return r.AgregarEntero(*n);
-    if (texto.find_first_of(".eE") != std::string_view::npos) {
+    if (texto.find_first_of("eE") != std::string_view::npos) {
         if (auto d = TiposOdbc::RealDeTexto(texto)) return r.AgregarDoble(*d);
+    } else if (texto.find('.') != std::string_view::npos) {
+        // A double the driver wrote, or the text of an exact number that no
+        // double gives back (the native engine hands that over as text).
+        if (auto d = ConversionValor::DobleExacto(texto)) return r.AgregarDoble(*d);
     }
     r.AgregarTexto(texto);
 }
@@ -175,9 +179,12 @@ void AgregarSqlite(ResultadoConsulta& r, std::string_view t, int tipo, bool cono
         break;
     case adSingle:
     case adDouble:
+        if (auto d = TiposOdbc::RealDeTexto(t)) return r.AgregarDoble(*d);
+        break;
     case adNumeric:
     case adDecimal:
-        if (auto d = TiposOdbc::RealDeTexto(t)) return r.AgregarDoble(*d);
+        // Exact columns keep the text of the number: every digit of it.
+        if (TiposOdbc::RealDeTexto(t)) return r.Agregar(ConversionValor::DecimalDesdeTexto(t));
         break;
     case adCurrency:
         if (t.find_first_of("eE") != std::string_view::npos) {
@@ -413,8 +420,11 @@ std::optional<Valor> DialectoOdbcSqlite::Parametro(const Valor& v) const {
     if (auto m = std::get_if<Moneda>(&v)) {
         // Stored as the native engine stores money: whole numbers as integers.
         if (m->Diezmilesimos() % 10000 == 0) return Valor(int64_t{m->Diezmilesimos() / 10000});
-        return Valor(ConversionValor::DobleDeMoneda(*m));
+        return Valor(ValorATexto(v));
     }
+    // A double that needs more than 15 digits goes as its text (see MotorSqlite).
+    if (auto d = std::get_if<double>(&v))
+        if (auto t = ConversionValor::TextoDeDobleLargo(*d)) return Valor(*t);
     if (auto f = std::get_if<FechaHora>(&v)) return Valor(ConversionValor::FechaATexto(*f));
     return std::nullopt;
 }
@@ -510,6 +520,7 @@ bool DialectoOdbcSqlite::DescribirColumna(MotorOdbc& motor, ColumnaResultado& co
     TipoDeclarado td = TiposSqlite::Interpretar(declarado);
     col.Tipo = td.TipoAdo;
     col.TamanoDefinido = td.TamanoDefinido;
+    col.GuardaDobles = td.GuardaDobles;
     return td.Conocido;
 }
 

@@ -1,11 +1,14 @@
 #include "db/sqlite/EscritorSqlite.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "db/ado/ConversionValor.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sqlite/ColacionHoldara.h"
+#include "db/sqlite/ExactosSqlite.h"
+#include "db/sqlite/NumeroTextoSqlite.h"
 #include "db/sqlite/ValoresSqlite.h"
 #include "db/tsql/Ambito.h"
 #include "db/tsql/ConversionesTsql.h"
@@ -52,7 +55,10 @@ bool OrdenPropio(const ColumnaEsquema* c) { return c && c->Colacion == ColacionH
 // Where text may be compared: a text, a NULL, or a value whose type is unknown.
 bool Textual(const TipoSql& t) { return t.EsTexto() || !t.Conocido(); }
 
-std::string DeclaracionTipo(const TipoSql& t) { return textosql::EnMayusculas(t.Sql()); }
+std::string DeclaracionTipo(const TipoSql& t) {
+    if (ExactosSqlite::TipoExacto(t)) return ExactosSqlite::Declaracion(t);
+    return textosql::EnMayusculas(t.Sql());
+}
 
 [[noreturn]] void Operando(const TipoSql& t, const char* operador) {
     throw ErrorTsql(8117, "Operand data type " + (t.Nombre.empty() ? std::string("varchar") : t.Nombre) +
@@ -85,11 +91,14 @@ ValorSqlite ValorLiteral(const Expresion& e) {
         case ClaseExpr::Numero: {
             bool entero = e.Texto.find_first_of(".eE") == std::string::npos;
             if (entero && e.Texto.size() <= 18) return ValorSqlite::DeEntero(std::stoll(e.Texto));
+            // More digits than a double gives back: the text of the number, read exactly.
+            if (ExactosSqlite::LiteralLargo(&e)) return ValorSqlite::DeTexto(e.Texto);
             return ValorSqlite::DeReal(std::strtod(e.Texto.c_str(), nullptr));
         }
         case ClaseExpr::Unario: {
             ValorSqlite v = ValorLiteral(*e.Hijos[0]);
             if (v.Tipo == ValorSqlite::Clase::Entero) v.Entero = -v.Entero;
+            else if (v.Tipo == ValorSqlite::Clase::Texto) v.Texto = "-" + v.Texto;
             else v.Real = -v.Real;
             return v;
         }
@@ -120,7 +129,8 @@ bool NecesitaConversion(const TipoSql& de, const TipoSql& a, bool asignacion) {
             return true;
         case ClaseTipo::Moneda:
             if (de.Clase == ClaseTipo::Entero || de.Clase == ClaseTipo::Bit || de.Clase == ClaseTipo::Moneda) return false;
-            if (de.Clase == ClaseTipo::Decimal) return de.Escala > 4 || de.Precision - de.Escala > 15;
+            // 15 digits before the point may already lie beyond money's range.
+            if (de.Clase == ClaseTipo::Decimal) return de.Escala > 4 || de.Precision - de.Escala >= 15;
             return true;
         case ClaseTipo::Flotante: return !de.EsNumero();
         case ClaseTipo::Fecha:
@@ -295,8 +305,26 @@ private:
         }
         if (hayNumero) {
             TipoSql destino = numero;
-            if (numero.Clase == ClaseTipo::Decimal || numero.Clase == ClaseTipo::Moneda) destino = TipoSql::Decimal(38, 12);
-            for (const auto& o : ops) r.sql.push_back(o.tipo.EsTexto() ? Convertir(o, destino, false) : o.sql);
+            const bool exacto = ExactosSqlite::TipoExacto(numero);
+            if (exacto) destino = TipoSql::Decimal(38, 12);
+            // Exact columns and results keep the text of their numbers: all
+            // the operands then compare as such texts under the numeric collation.
+            bool textos = false;
+            for (const auto& o : ops)
+                if (ExactosSqlite::Columna(o.columna) || ExactosSqlite::LiteralLargo(o.nodo) ||
+                    (ExactosSqlite::TipoExacto(o.tipo) && !o.columna && !EsLiteral(o.nodo)))
+                    textos = true;
+            for (const auto& o : ops) {
+                std::string x = o.tipo.EsTexto() ? Convertir(o, destino, false) : o.sql;
+                if (textos && exacto) x = ExactosSqlite::Comparable(x, o.tipo.EsTexto() ? destino : o.tipo, o.columna,
+                                                                    o.tipo.EsTexto() ? nullptr : o.nodo);
+                else if (textos && ExactosSqlite::TipoExacto(o.tipo)) x = "CAST(" + x + " AS REAL)";
+                r.sql.push_back(x);
+            }
+            if (textos && exacto) {
+                r.texto = true;
+                r.colacion = NumeroTextoSqlite::Colacion;
+            }
             return r;
         }
         r.texto = true;
@@ -387,9 +415,9 @@ private:
                 r.tipo = ReglasTipo::DeNumero(e.Texto);
                 // SQLite keeps a number as a 64-bit integer or a double: a decimal
                 // with more digits than a double gives back is refused, not rounded.
-                if (e.Texto.find('.') != std::string::npos && e.Texto.find_first_of("eE") == std::string::npos &&
-                    !ConversionValor::DobleExacto(r.sql))
-                    throw ErrorTsql::NoAdmitido("The number " + e.Texto + ", with more digits than this database keeps,");
+                // A decimal with more digits than a double gives back is the text
+                // of the number, as exact columns keep it.
+                if (ExactosSqlite::LiteralLargo(&e)) r.sql = ExactosSqlite::TextoLiteral(e.Texto);
                 return r;
             case ClaseExpr::FechaVB:
                 r.sql = Cadena(e.Texto);
@@ -423,7 +451,9 @@ private:
                 }
                 if (x.tipo.EsTexto() || x.tipo.EsFecha()) Operando(x.tipo, e.Texto == "-" ? "minus" : "~");
                 r.sql = "(" + e.Texto + " " + x.sql + ")";
-                if (e.Texto == "-" && e.Hijos[0]->Clase == ClaseExpr::Numero) r.sql = "-" + x.sql;
+                if (e.Texto == "-" && ExactosSqlite::LiteralLargo(&e)) r.sql = ExactosSqlite::TextoLiteral("-" + e.Hijos[0]->Texto);
+                else if (e.Texto == "-" && e.Hijos[0]->Clase == ClaseExpr::Numero) r.sql = "-" + x.sql;
+                else if (e.Texto == "-" && ExactosSqlite::TipoExacto(x.tipo)) r.sql = ExactosSqlite::Negativo(x.sql, x.tipo);
                 r.tipo = x.tipo;
                 return r;
             }
@@ -527,7 +557,7 @@ private:
         std::string x = numero(l, r), y = numero(r, l);
         bool enteros = t.Clase == ClaseTipo::Entero;
         bool exacto = t.Clase == ClaseTipo::Decimal || t.Clase == ClaseTipo::Moneda;
-        if (exacto && op != '%') {
+        if (exacto) {
             // Decimals and money never pass through a double on their way: the
             // function works the result out exactly and gives it the type's scale.
             res.sql = "holdara_exacto('" + std::string(1, op) + "', " + x + ", " + y + ", " + Cadena(t.Sql()) + ", " +
@@ -771,6 +801,29 @@ private:
             if (args[i].tipo.EsFecha()) Operando(args[i].tipo, n.c_str());
             return args[i].sql;
         };
+        // Decimals and money keep every digit through these too.
+        const bool exacto = !args.empty() && ExactosSqlite::TipoExacto(args[0].tipo);
+        if (exacto && (n == "ABS" || n == "FLOOR" || n == "CEILING" || n == "SIGN")) {
+            Aridad(e, 1, 1);
+            r.tipo = ReglasTipo::Funcion(n, tipos());
+            r.sql = "holdara_exacto_funcion('" + n + "', " + uno(0) + ", " + Cadena(args[0].tipo.Sql()) + ", " +
+                    Cadena(r.tipo.Sql()) + ")";
+            return r;
+        }
+        if (exacto && n == "ROUND") {
+            Aridad(e, 2, 3);
+            r.tipo = ReglasTipo::Funcion(n, tipos());
+            r.sql = "holdara_redondear_exacto(" + uno(0) + ", " + uno(1) + ", " + (args.size() > 2 ? uno(2) : "0") +
+                    ", " + Cadena(args[0].tipo.Sql()) + ", " + Cadena(r.tipo.Sql()) + ")";
+            return r;
+        }
+        if (exacto && n == "POWER") {
+            Aridad(e, 2, 2);
+            r.tipo = ReglasTipo::Funcion(n, tipos());
+            r.sql = "holdara_potencia_exacta(" + uno(0) + ", " + numerico(1) + ", " + Cadena(args[0].tipo.Sql()) +
+                    ", " + Cadena(r.tipo.Sql()) + ")";
+            return r;
+        }
         if (n == "ABS") {
             Aridad(e, 1, 1);
             return listo("abs(" + numerico(0) + ")");
@@ -968,8 +1021,18 @@ private:
         return sql;
     }
 
-    std::string OrdenarPor(const tsql::Consulta& q, const Ambito& a, const std::vector<ColumnaEsquema>& salida) {
+    // `sel`: the plain SELECT the ORDER BY belongs to, when there is one (not a
+    // UNION), whose select list an alias or a position names.
+    std::string OrdenarPor(const tsql::Consulta& q, const Ambito& a, const std::vector<ColumnaEsquema>& salida,
+                           const tsql::Seleccion* sel = nullptr) {
         if (q.Ordenar.empty()) return {};
+        // The select-list expression behind output column k, while no * comes before it.
+        auto expresionDe = [&](size_t k) -> const Expresion* {
+            if (!sel) return nullptr;
+            for (size_t i = 0; i < sel->Columnas.size() && i <= k; ++i)
+                if (sel->Columnas[i].Expr->Clase == ClaseExpr::Estrella) return nullptr;
+            return k < sel->Columnas.size() ? sel->Columnas[k].Expr.get() : nullptr;
+        };
         std::string s = " ORDER BY ";
         for (size_t i = 0; i < q.Ordenar.size(); ++i) {
             const tsql::Orden& o = q.Ordenar[i];
@@ -977,6 +1040,7 @@ private:
             std::string termino;
             TipoSql tipo;
             const ColumnaEsquema* columna = nullptr;
+            std::optional<size_t> elegida;  // the output column an alias or a position names
             if (x.Clase == ClaseExpr::Numero && x.Texto.find_first_of(".eE") == std::string::npos) {
                 size_t k = x.Texto.size() < 6 ? static_cast<size_t>(std::stoi(x.Texto)) : 0;
                 if (k < 1 || k > salida.size())
@@ -985,12 +1049,14 @@ private:
                 termino = x.Texto;
                 tipo = salida[k - 1].Tipo;
                 columna = &salida[k - 1];
+                elegida = k - 1;
             } else {
                 const ColumnaEsquema* alias = nullptr;
                 if (x.Clase == ClaseExpr::Columna && x.Partes.size() == 1)
-                    for (const auto& c : salida)
-                        if (textosql::IgualesSinCaso(c.Nombre, x.Partes[0])) {
-                            alias = &c;
+                    for (size_t c = 0; c < salida.size(); ++c)
+                        if (textosql::IgualesSinCaso(salida[c].Nombre, x.Partes[0])) {
+                            alias = &salida[c];
+                            elegida = c;
                             break;
                         }
                 if (alias) {
@@ -1004,7 +1070,21 @@ private:
                     columna = w.columna;
                 }
             }
+            // An output column holding a decimal or money expression (not an
+            // exact column, which sorts by its collation) is sorted by the
+            // value of the expression behind it: SQLite would order its doubles
+            // and texts apart.
+            if (elegida && ExactosSqlite::TipoExacto(tipo) && !ExactosSqlite::Columna(columna))
+                if (const Expresion* detras = expresionDe(*elegida)) {
+                    Escrito w = Expr(*detras, a);
+                    termino = w.sql;
+                    columna = w.columna;
+                }
             if (Textual(tipo) && !OrdenPropio(columna)) termino += " COLLATE " + kLinguistica;
+            // A decimal or money expression (a double or the text of its number) by its value.
+            if (ExactosSqlite::TipoExacto(tipo) && !columna && termino != x.Texto)
+                termino = ExactosSqlite::Comparable(termino, tipo, nullptr, nullptr) + " COLLATE " +
+                          NumeroTextoSqlite::Colacion;
             s += (i ? ", " : "") + termino + (o.Descendente ? " DESC" : "");
         }
         return s;
@@ -1189,7 +1269,7 @@ private:
             }
         }
         if (sel.Teniendo) s += " HAVING " + Cond(*sel.Teniendo, a);
-        if (consulta) s += OrdenarPor(*consulta, a, salida) + Limite(&sel, *consulta, a);
+        if (consulta) s += OrdenarPor(*consulta, a, salida, &sel) + Limite(&sel, *consulta, a);
         else if (sel.Top) {
             tsql::Consulta vacia;
             s += Limite(&sel, vacia, a);
@@ -1231,6 +1311,19 @@ private:
             lista += (lista.empty() ? "" : ", ") + Id(c.Nombre);
         }
         bool temporal = EsTemporal(primera.Into);
+        // Decimal and money columns are exact: their values are stored as such.
+        bool exactas = false;
+        std::string alias, valores;
+        for (size_t i = 0; i < salida.size(); ++i) {
+            std::string n = Id("c" + std::to_string(i));
+            alias += (i ? ", " : "") + n;
+            bool exacta = salida[i].Tipo.Conocido() && ExactosSqlite::TipoExacto(salida[i].Tipo);
+            valores += (i ? ", " : "") + (exacta ? ExactosSqlite::Guardar(n, salida[i].Tipo) : n);
+            exactas = exactas || exacta;
+        }
+        if (exactas)
+            cuerpo = "WITH " + Id("holdara_v") + "(" + alias + ") AS (" + cuerpo + ") SELECT " + valores + " FROM " +
+                     Id("holdara_v");
         return {std::string("CREATE ") + (temporal ? "TEMP " : "") + "TABLE " + Id(primera.Into) + " (" + definiciones + ")",
                 "INSERT INTO " + Id(primera.Into) + " (" + lista + ") " + cuerpo};
     }
@@ -1240,7 +1333,10 @@ private:
     static bool Vigilada(const TablaEsquema* t, const TipoSql& tipo) {
         return t && t->Temporal && tipo.EsTexto() && tipo.Longitud > 0;
     }
-    static std::string Largo(const std::string& valor, const TablaEsquema* t, const TipoSql& tipo) {
+    static std::string Largo(const std::string& valor, const TablaEsquema* t, const TipoSql& tipo,
+                             const ColumnaEsquema* columna = nullptr) {
+        if (ExactosSqlite::Columna(columna)) return ExactosSqlite::Guardar(valor, tipo);
+        if (columna && ExactosSqlite::TipoExacto(tipo)) return ExactosSqlite::GuardarEnDoble(valor, tipo);
         if (!Vigilada(t, tipo)) return valor;
         return "holdara_largo(" + valor + ", " + std::to_string(tipo.Longitud) + ")";
     }
@@ -1249,6 +1345,7 @@ private:
         const TablaEsquema* t = Tabla(s.Tabla);
         std::vector<std::string> columnas = s.Columnas;
         std::vector<TipoSql> tipos;
+        std::vector<const ColumnaEsquema*> destinos;
         if (t) {
             if (columnas.empty())
                 for (const auto& c : t->Columnas)
@@ -1261,6 +1358,7 @@ private:
                                     "Cannot insert explicit value for identity column in table '" + s.Tabla +
                                         "' when IDENTITY_INSERT is set to OFF.");
                 tipos.push_back(c->Tipo);
+                destinos.push_back(c);
             }
         }
         std::string destino = "INSERT INTO " + Id(s.Tabla);
@@ -1269,6 +1367,7 @@ private:
         for (const auto& c : columnas) lista += (lista.empty() ? "" : ", ") + Id(c);
         if (!lista.empty()) destino += " (" + lista + ")";
         auto tipo = [&](size_t i) { return i < tipos.size() ? tipos[i] : TipoSql{}; };
+        auto destinoDe = [&](size_t i) { return i < destinos.size() ? destinos[i] : nullptr; };
         if (!s.Filas.empty()) {
             std::string valores;
             Ambito a;
@@ -1283,7 +1382,7 @@ private:
                                          "of columns specified in the INSERT statement.");
                 std::string f;
                 for (size_t i = 0; i < fila.size(); ++i)
-                    f += (i ? ", " : "") + Largo(Convertir(Expr(*fila[i], a), tipo(i), true), t, tipo(i));
+                    f += (i ? ", " : "") + Largo(Convertir(Expr(*fila[i], a), tipo(i), true), t, tipo(i), destinoDe(i));
                 valores += (valores.empty() ? "(" : ", (") + f + ")";
             }
             return destino + " VALUES " + valores;
@@ -1304,7 +1403,9 @@ private:
         bool convertir = false;
         if (!estrella)
             for (size_t i = 0; i < salida.size() && i < tipos.size(); ++i)
-                if (NecesitaConversion(salida[i].Tipo, tipos[i], true) || Vigilada(t, tipos[i])) convertir = true;
+                if (NecesitaConversion(salida[i].Tipo, tipos[i], true) || Vigilada(t, tipos[i]) ||
+                    ExactosSqlite::Columna(destinos[i]))
+                    convertir = true;
         if (!convertir) return destino + " " + consulta;
         // Each selected value becomes its column's type, as an assignment does.
         std::string nombres, valores;
@@ -1314,7 +1415,7 @@ private:
             Escrito x;
             x.sql = Id(n);
             x.tipo = salida[i].Tipo;
-            valores += (i ? ", " : "") + Largo(Convertir(x, tipo(i), true), t, tipo(i));
+            valores += (i ? ", " : "") + Largo(Convertir(x, tipo(i), true), t, tipo(i), destinoDe(i));
         }
         return destino + " WITH " + Id("holdara_v") + "(" + nombres + ") AS (" + consulta + ") SELECT " + valores +
                " FROM " + Id("holdara_v");
@@ -1375,13 +1476,14 @@ private:
         Destino d = DestinoDe(s, a, "UPDATE");
         auto valor = [&](const tsql::Asignacion& as) {
             TipoSql tipo;
+            const ColumnaEsquema* c = nullptr;
             if (d.esquema) {
-                const ColumnaEsquema* c = d.esquema->Columna(as.Columna);
+                c = d.esquema->Columna(as.Columna);
                 if (!c) throw ErrorTsql(207, "Invalid column name '" + as.Columna + "'.");
                 if (c->Identidad) throw ErrorTsql(8102, "Cannot update identity column '" + as.Columna + "'.");
                 tipo = c->Tipo;
             }
-            return Largo(Convertir(Expr(*as.Valor, a), tipo, true), d.esquema, tipo);
+            return Largo(Convertir(Expr(*as.Valor, a), tipo, true), d.esquema, tipo, c);
         };
         if (s.Desde.empty()) {
             std::string sql = "UPDATE " + Id(d.tabla) + " SET ";
@@ -1480,6 +1582,7 @@ private:
             c.Tipo = d.Tipo;
             c.Identidad = d.Identidad;
             if (d.Tipo.EsTexto()) c.Colacion = kLinguistica;
+            if (ExactosSqlite::TipoExacto(d.Tipo) && !d.Identidad) c.Colacion = NumeroTextoSqlite::Colacion;
             fa.Columnas.push_back(c);
         }
         return fa;

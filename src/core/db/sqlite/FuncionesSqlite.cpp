@@ -9,6 +9,7 @@ SQLITE_EXTENSION_INIT3
 #include <sqlite3.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@ SQLITE_EXTENSION_INIT3
 
 #include "comun/DecimalExacto.h"
 #include "db/sqlite/ColacionHoldara.h"
+#include "db/sqlite/NumeroTextoSqlite.h"
 #include "db/sqlite/ValoresSqlite.h"
 #include "db/tsql/ConversionesTsql.h"
 #include "db/tsql/ErrorTsql.h"
@@ -388,6 +390,8 @@ DecimalExacto Exacto(sqlite3_value* v) {
                             "Arithmetic overflow error converting float to data type numeric.");
         default:
             if (auto d = DecimalExacto::DesdeTexto(Texto(v))) return *d;
+            // A double SQLite wrote as text into an exact column ("1.0e+15").
+            if (auto d = ValoresSqlite::DecimalDeTextoConExponente(Texto(v))) return *d;
             throw ErrorTsql(tsql::NativoTsql::ConversionNumerica, "Error converting data type varchar to numeric.");
     }
 }
@@ -412,13 +416,12 @@ DecimalExacto AlTipo(const std::optional<DecimalExacto>& d, const TipoSql& tipo,
 }
 
 // An exact result as this database keeps numbers: an integer when the type
-// has no decimals, otherwise a double, which must give the value back; one
-// that no double holds is refused rather than rounded.
+// has no decimals, a double when it gives the value back, otherwise the text
+// of the number (what the exact columns keep and every exact function reads).
 void DevolverExacto(sqlite3_context* c, const DecimalExacto& d, const TipoSql& tipo) {
     if (tipo.Clase == tsql::ClaseTipo::Decimal && tipo.Escala == 0)
         if (auto n = d.AEntero()) return sqlite3_result_int64(c, *n);
-    if (!d.CabeEnDoble())
-        throw ErrorTsql::NoAdmitido("The number " + d.ATexto() + ", with more digits than this database keeps,");
+    if (!d.CabeEnDoble()) return DevolverTexto(c, d.ATexto());
     sqlite3_result_double(c, d.ADoble());
 }
 
@@ -442,9 +445,9 @@ void OperarExacto(sqlite3_context* c, int, sqlite3_value** a) {
         std::string_view op = Texto(a[0]);
         TipoSql tipo = TipoArgumento(c, a, 3);
         DecimalExacto x = Operando(a[1], TipoArgumento(c, a, 4)), y = Operando(a[2], TipoArgumento(c, a, 5));
-        if (op.size() != 1 || op.find_first_of("+-*/") != 0)
+        if (op.size() != 1 || op.find_first_of("+-*/%") != 0)
             throw ErrorTsql(tsql::NativoTsql::Sintaxis, "Unknown operator " + std::string(op) + ".");
-        if (op[0] == '/' && y.EsCero())
+        if ((op[0] == '/' || op[0] == '%') && y.EsCero())
             throw ErrorTsql(tsql::NativoTsql::DivisionPorCero, "Divide by zero error encountered.");
         auto r = op[0] == '/' ? DecimalExacto::Redondeo::Truncar : DecimalExacto::Redondeo::Redondear;
         // The exact result at a scale that keeps every digit the type can show;
@@ -452,6 +455,60 @@ void OperarExacto(sqlite3_context* c, int, sqlite3_value** a) {
         const int escala = tipo.Clase == tsql::ClaseTipo::Moneda ? 4 : tipo.Escala;
         auto v = DecimalExacto::Operar(op[0], x, y, DecimalExacto::kMaximoDigitos, escala, r);
         DevolverExacto(c, AlTipo(v, tipo, r), tipo);
+    });
+}
+
+// holdara_exacto_funcion(name, x, type of x, result type): ABS, FLOOR,
+// CEILING and SIGN of a decimal or money value, worked out exactly.
+void FuncionExacta(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[1])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        std::string_view n = Texto(a[0]);
+        TipoSql tipo = TipoArgumento(c, a, 3);
+        DecimalExacto x = Operando(a[1], TipoArgumento(c, a, 2));
+        if (n == "SIGN") return sqlite3_result_int64(c, x.EsCero() ? 0 : x.Negativo() ? -1 : 1);
+        DecimalExacto v = n == "ABS" ? x.Absoluto() : n == "FLOOR" ? x.Piso() : x.Techo();
+        DevolverExacto(c, AlTipo(v, tipo, DecimalExacto::Redondeo::Redondear), tipo);
+    });
+}
+
+// holdara_redondear_exacto(x, places, truncate, type of x, result type):
+// ROUND of a decimal or money value, half away from zero (or truncated), at
+// the value's own scale; 8115 when the rounded value leaves the type.
+void RedondearExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0]) || Nulo(a[1])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 4);
+        DecimalExacto x = Operando(a[0], TipoArgumento(c, a, 3));
+        int64_t lugares = std::clamp<int64_t>(Entero(a[1]), -100, 100);
+        bool truncar = !Nulo(a[2]) && Entero(a[2]) != 0;
+        auto v = x.RedondeadoA(static_cast<int>(lugares),
+                               truncar ? DecimalExacto::Redondeo::Truncar : DecimalExacto::Redondeo::Redondear);
+        DevolverExacto(c, AlTipo(v, tipo, DecimalExacto::Redondeo::Redondear), tipo);
+    });
+}
+
+// holdara_potencia_exacta(x, y, type of x, result type): POWER of a decimal
+// or money value. A whole exponent is worked out exactly; any other goes
+// through floating point, as the power itself is then no decimal.
+void PotenciaExacta(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0]) || Nulo(a[1])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 3);
+        DecimalExacto x = Operando(a[0], TipoArgumento(c, a, 2));
+        DecimalExacto y = Exacto(a[1]);
+        const int escala = tipo.Clase == tsql::ClaseTipo::Moneda ? 4 : tipo.Escala;
+        const int precision = tipo.Clase == tsql::ClaseTipo::Moneda ? DecimalExacto::kMaximoDigitos : tipo.Precision;
+        std::optional<DecimalExacto> v;
+        if (auto n = y.AEntero()) {
+            if (x.EsCero() && *n < 0) throw ErrorTsql(3623, "An invalid floating point operation occurred.");
+            v = DecimalExacto::Potencia(x, *n, precision, escala);
+        } else {
+            double r = std::pow(x.ADoble(), y.ADoble());
+            if (!std::isfinite(r)) throw ErrorTsql(3623, "An invalid floating point operation occurred.");
+            v = DecimalExacto::DesdeDoble(r);
+        }
+        DevolverExacto(c, AlTipo(v, tipo, DecimalExacto::Redondeo::Redondear), tipo);
     });
 }
 
@@ -463,6 +520,38 @@ void AjustarExacto(sqlite3_context* c, int, sqlite3_value** a) {
         DecimalExacto x = Exacto(a[0]);
         DevolverExacto(c, AlTipo(x, tipo, DecimalExacto::Redondeo::Redondear), tipo);
     });
+}
+
+// holdara_guardar(x, type): x as an exact column of `type` keeps it, the text
+// of the number at the type's scale (8115 beyond its range).
+void GuardarExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 1);
+        DevolverTexto(c, AlTipo(Operando(a[0], tipo), tipo, DecimalExacto::Redondeo::Redondear).ATexto());
+    });
+}
+
+// holdara_guardar_doble(x, type): x as a decimal or money column of an older
+// file keeps it (integers and doubles). A value no double gives back is
+// refused, never rounded on its way in.
+void GuardarDoble(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] {
+        TipoSql tipo = TipoArgumento(c, a, 1);
+        DecimalExacto x = AlTipo(Operando(a[0], tipo), tipo, DecimalExacto::Redondeo::Redondear);
+        if (auto n = x.AEntero()) return sqlite3_result_int64(c, *n);
+        if (!x.CabeEnDoble())
+            throw ErrorTsql::NoAdmitido("The number " + x.ATexto() + ", with more digits than this database keeps,");
+        sqlite3_result_double(c, x.ADoble());
+    });
+}
+
+// holdara_exacto_texto(x, type of x): the text of x's exact value, for the
+// numeric collation of comparisons and ORDER BY.
+void TextoExacto(sqlite3_context* c, int, sqlite3_value** a) {
+    if (Nulo(a[0])) return sqlite3_result_null(c);
+    Llamar(c, [&] { DevolverTexto(c, Operando(a[0], TipoArgumento(c, a, 1)).ATexto()); });
 }
 
 // holdara_suma_exacta(x): the exact sum of the values, as the text of the
@@ -644,6 +733,9 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_create_collation_v2(db, ColacionHoldara::NombreLinguistico, SQLITE_UTF8, nullptr,
                                      &ColacionHoldara::CompararLinguisticoSqlite, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, NumeroTextoSqlite::Colacion, SQLITE_UTF8, nullptr,
+                                         &NumeroTextoSqlite::CompararSqlite, nullptr);
     if (rc != SQLITE_OK) return rc;
     static const Definicion funciones[] = {
         {"holdara_error", 2, Error},
@@ -653,6 +745,12 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_truncar", 2, Truncar},
         {"holdara_exacto", 6, OperarExacto},
         {"holdara_exacto_ajustar", 2, AjustarExacto},
+        {"holdara_exacto_funcion", 4, FuncionExacta},
+        {"holdara_redondear_exacto", 5, RedondearExacto},
+        {"holdara_potencia_exacta", 4, PotenciaExacta},
+        {"holdara_guardar", 2, GuardarExacto},
+        {"holdara_guardar_doble", 2, GuardarDoble},
+        {"holdara_exacto_texto", 2, TextoExacto},
         {"holdara_int", 1, EnteroInt},
         {"holdara_largo", 2, Largo},
         {"holdara_like", 2, Como},

@@ -183,6 +183,16 @@ void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida
                         r.Fijar(f, c, Valor(static_cast<double>(std::get<int64_t>(r.En(f, c)))));
                 fijar();
                 break;
+            case tsql::ClaseTipo::Decimal:
+            case tsql::ClaseTipo::Moneda:
+                // An exact result no double holds comes as the text of its number:
+                // read as the engines hand decimals over (ConversionValor).
+                for (size_t f = 0; f < filas; ++f)
+                    if (r.ClaseEn(f, c) == Clase::Texto) {
+                        std::string_view x = r.TextoEn(f, c);
+                        if (ConversionValor::EsTextoDecimal(x)) r.Fijar(f, c, ConversionValor::DecimalDesdeTexto(x));
+                    }
+                break;
             case tsql::ClaseTipo::Texto:
                 // A length the rules could not tell leaves the engine's description.
                 if (t.Longitud > 0 && todas(c, [](size_t, Clase k) { return k == Clase::Texto; })) fijar();

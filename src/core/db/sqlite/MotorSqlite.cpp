@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -158,7 +162,7 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-enum class Lectura { Texto, Entero, Booleano, Doble, Moneda, Fecha, Binario, Automatica };
+enum class Lectura { Texto, Entero, Booleano, Doble, Decimal, Moneda, Fecha, Binario, Automatica };
 
 Lectura LecturaDe(int tipoAdo, bool conocido) {
     if (!conocido) return Lectura::Automatica;
@@ -170,9 +174,9 @@ Lectura LecturaDe(int tipoAdo, bool conocido) {
         case adBigInt: return Lectura::Entero;
         case adBoolean: return Lectura::Booleano;
         case adSingle:
-        case adDouble:
+        case adDouble: return Lectura::Doble;
         case adNumeric:
-        case adDecimal: return Lectura::Doble;
+        case adDecimal: return Lectura::Decimal;
         case adCurrency: return Lectura::Moneda;
         case adDBDate:
         case adDBTime:
@@ -222,6 +226,11 @@ void LeerValor(sqlite3_stmt* st, int c, Lectura lectura, ResultadoConsulta& r) {
         case Lectura::Doble:
             if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) return r.AgregarDoble(sqlite3_column_double(st, c));
             break;
+        case Lectura::Decimal:
+            // Exact columns keep the text of the number; older ones integers and doubles.
+            if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) return r.AgregarDoble(sqlite3_column_double(st, c));
+            if (tipo == SQLITE_TEXT) return r.Agregar(ConversionValor::DecimalDesdeTexto(VistaColumna(st, c)));
+            break;
         case Lectura::Moneda:
             if (tipo == SQLITE_INTEGER) {
                 int64_t n = sqlite3_column_int64(st, c);
@@ -233,8 +242,16 @@ void LeerValor(sqlite3_stmt* st, int c, Lectura lectura, ResultadoConsulta& r) {
                 if (!m) ConversionValor::DesbordamientoMoneda();
                 return r.AgregarMoneda(*m);
             }
-            if (tipo == SQLITE_TEXT)
-                if (auto m = ConversionValor::MonedaDesdeTexto(VistaColumna(st, c))) return r.AgregarMoneda(*m);
+            if (tipo == SQLITE_TEXT) {
+                std::string_view t = VistaColumna(st, c);
+                if (auto m = ConversionValor::MonedaDesdeTexto(t)) return r.AgregarMoneda(*m);
+                if (ConversionValor::EsTextoDecimal(t)) ConversionValor::DesbordamientoMoneda();
+                if (auto d = ConversionValor::DobleDesdeTexto(t)) {
+                    auto m = ConversionValor::MonedaDesdeDoble(*d);
+                    if (!m) ConversionValor::DesbordamientoMoneda();
+                    return r.AgregarMoneda(*m);
+                }
+            }
             break;
         case Lectura::Fecha:
             if (tipo == SQLITE_TEXT)
@@ -259,6 +276,10 @@ void LeerValor(sqlite3_stmt* st, int c, Lectura lectura, ResultadoConsulta& r) {
         }
         default: return r.AgregarTexto(VistaColumna(st, c));
     }
+}
+
+int BindTexto(sqlite3_stmt* st, int i, const std::string& t) {
+    return sqlite3_bind_text64(st, i, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 bool EsEscritura(std::string_view sql) {
@@ -410,10 +431,18 @@ struct MotorSqlite::Impl {
             int rc = SQLITE_OK;
             if (auto b = std::get_if<bool>(&v)) rc = sqlite3_bind_int(st, i, *b ? 1 : 0);
             else if (auto e = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(st, i, *e);
-            else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(st, i, *d);
+            else if (auto d = std::get_if<double>(&v)) {
+                // SQLite writes a double into a text column with 15 digits: one
+                // that needs more goes as its shortest text, which numeric
+                // columns read back as the same double.
+                if (auto t = ConversionValor::TextoDeDobleLargo(*d)) rc = BindTexto(st, i, *t);
+                else rc = sqlite3_bind_double(st, i, *d);
+            }
             else if (auto m = std::get_if<Moneda>(&v)) {
+                // Whole amounts as integers; others as the text of the number,
+                // which exact columns keep and numeric ones read as their double.
                 if (m->Diezmilesimos() % 10000 == 0) rc = sqlite3_bind_int64(st, i, m->Diezmilesimos() / 10000);
-                else rc = sqlite3_bind_double(st, i, ConversionValor::DobleDeMoneda(*m));
+                else rc = BindTexto(st, i, ValorATexto(v));
             } else if (auto f = std::get_if<FechaHora>(&v)) {
                 std::string t = ConversionValor::FechaATexto(*f);
                 rc = sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
@@ -440,6 +469,7 @@ struct MotorSqlite::Impl {
             TipoDeclarado t = TiposSqlite::Interpretar(decl ? decl : "");
             col.Tipo = t.TipoAdo;
             col.TamanoDefinido = t.TamanoDefinido;
+            col.GuardaDobles = t.GuardaDobles;
             if (const char* tabla = sqlite3_column_table_name(st, c)) col.Tabla = tabla;
             if (const char* origen = sqlite3_column_origin_name(st, c)) col.ColumnaBase = origen;
             lecturas[static_cast<size_t>(c)] = LecturaDe(t.TipoAdo, t.Conocido);

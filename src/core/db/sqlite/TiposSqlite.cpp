@@ -51,11 +51,20 @@ TipoDeclarado TiposSqlite::Interpretar(std::string_view declarado) {
     std::string base = d.substr(0, abre);
     while (!base.empty() && (base.back() == ' ' || base.back() == '\t')) base.pop_back();
     while (!base.empty() && (base.front() == ' ' || base.front() == '\t')) base.erase(base.begin());
+    // "numeric exacto_text": an exact column, the type its first word names.
+    bool exacta = false;
+    if (auto marca = base.rfind(" exacto_text"); marca != std::string::npos && marca + 12 == base.size()) {
+        exacta = true;
+        base.resize(marca);
+        while (!base.empty() && (base.back() == ' ' || base.back() == '\t')) base.pop_back();
+    }
+
     std::optional<int64_t> a, b;
     Argumentos(d, a, b);
     bool max = abre != std::string::npos && d.find("max", abre) != std::string::npos;
 
     TipoDeclarado t;
+    t.GuardaDobles = !exacta && (base == "decimal" || base == "numeric" || base == "money" || base == "smallmoney");
     auto fijo = [&](int ado, int esquema, int64_t tamano) {
         t.TipoAdo = ado;
         t.TipoEsquema = esquema;

@@ -18,6 +18,7 @@ struct TipoDeclarado {
     std::optional<int> Precision;
     std::optional<int> Escala;
     bool Conocido = true;      // false: nothing declared (expressions); decide by value
+    bool GuardaDobles = false; // decimal or money declared as older files declare it: integers and doubles
 };
 
 class TiposSqlite {

@@ -1,6 +1,8 @@
 #include "db/sqlite/ValoresSqlite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 
@@ -67,9 +69,18 @@ ValorSqlite DecimalGuardado(const DecimalExacto& d, const TipoSql& destino, cons
                                                               " to data type " + destino.Nombre + ".");
     if (!moneda && destino.Escala == 0)
         if (auto n = x->AEntero()) return ValorSqlite::DeEntero(*n);
-    if (!x->CabeEnDoble())
-        throw ErrorTsql::NoAdmitido("The number " + x->ATexto() + ", with more digits than this database keeps,");
+    // What no double gives back stays the text of the number, as exact columns keep it.
+    if (!x->CabeEnDoble()) return ValorSqlite::DeTexto(x->ATexto());
     return ValorSqlite::DeReal(x->ADoble());
+}
+
+// The exact value of a text a decimal or money expression gave (exact columns
+// and results keep numbers as text).
+std::optional<DecimalExacto> Exacto(const ValorSqlite& v, const TipoSql& origen) {
+    if (v.Tipo != Clase::Texto || (origen.Clase != ClaseTipo::Decimal && origen.Clase != ClaseTipo::Moneda))
+        return std::nullopt;
+    if (auto d = DecimalExacto::DesdeTexto(v.Texto)) return d;
+    return ValoresSqlite::DecimalDeTextoConExponente(v.Texto);
 }
 
 std::string NombreOrigen(const TipoSql& origen) { return origen.EsTexto() ? origen.Nombre : std::string("varchar"); }
@@ -84,6 +95,13 @@ tsql::FechasTsql::TipoFecha TipoFechaDe(const TipoSql& t) {
 // The text SQL Server gives a value of type `origen` (style 0 for dates).
 std::string ComoTexto(const ValorSqlite& v, const TipoSql& origen, int estilo, bool& numerico) {
     numerico = false;
+    if (auto d = Exacto(v, origen)) {
+        // decimal keeps its scale; money shows two decimals (style 0), rounded.
+        numerico = true;
+        int escala = origen.Clase == ClaseTipo::Moneda ? 2 : std::max(origen.Escala, d->Escala());
+        if (auto x = d->AEscala(escala)) return x->ATexto();
+        return d->ATexto();
+    }
     if (v.Tipo == Clase::Texto) {
         if (origen.EsFecha()) {
             if (auto f = ValoresSqlite::Fecha(v)) {
@@ -126,6 +144,16 @@ std::string ComoTexto(const ValorSqlite& v, const TipoSql& origen, int estilo, b
 
 }  // namespace
 
+std::optional<DecimalExacto> ValoresSqlite::DecimalDeTextoConExponente(std::string_view texto) {
+    if (texto.find_first_of("eE") == std::string_view::npos) return std::nullopt;
+    std::string t(texto);
+    char* fin = nullptr;
+    double d = std::strtod(t.c_str(), &fin);
+    while (fin && (*fin == ' ' || *fin == '\t')) ++fin;
+    if (!fin || *fin != '\0' || fin == t.c_str() || !std::isfinite(d)) return std::nullopt;
+    return DecimalExacto::DesdeDoble(d);
+}
+
 std::optional<Instante> ValoresSqlite::Fecha(const ValorSqlite& v) {
     if (v.Tipo != Clase::Texto) return std::nullopt;
     if (auto f = FechasTsql::DesdeAlmacenada(v.Texto)) return f;
@@ -166,6 +194,17 @@ ValorSqlite ValoresSqlite::Convertir(const ValorSqlite& v, const TipoSql& destin
             return ValorSqlite::DeTexto(std::move(t));
         }
         case ClaseTipo::Entero: {
+            if (auto d = Exacto(v, origen)) {
+                // decimal to int cuts the fraction; money rounds it.
+                auto r = origen.Clase == ClaseTipo::Moneda ? DecimalExacto::Redondeo::Redondear
+                                                           : DecimalExacto::Redondeo::Truncar;
+                auto x = d->AEscala(0, r);
+                std::optional<int64_t> n = x ? x->AEntero() : std::nullopt;
+                if (!n)
+                    throw ErrorTsql(tsql::NativoTsql::Desbordamiento,
+                                    "Arithmetic overflow error converting expression to data type " + destino.Nombre + ".");
+                return ValorSqlite::DeEntero(ConversionesTsql::EnteroEnRango(*n, destino));
+            }
             if (v.Tipo == Clase::Entero) return ValorSqlite::DeEntero(ConversionesTsql::EnteroEnRango(v.Entero, destino));
             // Money rounds to an integer (half away from zero); every other number is truncated.
             if (v.Tipo == Clase::Real)
@@ -179,6 +218,7 @@ ValorSqlite ValoresSqlite::Convertir(const ValorSqlite& v, const TipoSql& destin
             return ValorSqlite::DeEntero(ConversionesTsql::TextoAEntero(v.Texto, destino, NombreOrigen(origen)));
         }
         case ClaseTipo::Bit: {
+            if (auto d = Exacto(v, origen)) return ValorSqlite::DeEntero(d->EsCero() ? 0 : 1);
             if (v.Tipo == Clase::Texto) return ValorSqlite::DeEntero(ConversionesTsql::TextoABit(v.Texto, NombreOrigen(origen)));
             return ValorSqlite::DeEntero(Numero(v) != 0 ? 1 : 0);
         }
@@ -211,7 +251,9 @@ ValorSqlite ValoresSqlite::Convertir(const ValorSqlite& v, const TipoSql& destin
         }
         case ClaseTipo::Fecha: {
             Instante f;
-            if (v.Tipo != Clase::Texto) {
+            if (auto d = Exacto(v, origen)) {
+                f = FechasTsql::DesdeDias(d->ADoble());
+            } else if (v.Tipo != Clase::Texto) {
                 f = FechasTsql::DesdeDias(Numero(v));
             } else if (origen.EsFecha() || !origen.Conocido()) {
                 // A stored date keeps its reading; an unknown text is read as a stored date first.

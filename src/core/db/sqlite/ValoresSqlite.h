@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "comun/DecimalExacto.h"
 
 #include "db/tsql/FechasTsql.h"
 #include "db/tsql/TipoSql.h"
@@ -45,6 +48,10 @@ public:
 
     // The value written as a SQLite literal.
     static std::string Literal(const ValorSqlite& v);
+
+    // A number with an exponent ("1.0e+15", as SQLite writes a double into a
+    // text column) as the decimal the double shows; nothing for any other text.
+    static std::optional<DecimalExacto> DecimalDeTextoConExponente(std::string_view texto);
 
     // "dmy" / "mdy" / "ymd" and back.
     static std::string TextoOrden(tsql::OrdenFecha orden);

@@ -160,6 +160,8 @@ TipoSql ReglasTipo::Funcion(std::string_view n, const std::vector<TipoSql>& a) {
         TipoSql t = arg(0);
         if ((n == "CEILING" || n == "FLOOR") && t.Clase == ClaseTipo::Decimal) return TipoSql::Decimal(t.Precision, 0);
         if (t.EsTexto()) return TipoSql::Flotante();
+        // ROUND of smallmoney is money: 214748.3647 rounds to 214748.365.
+        if (n == "ROUND" && t.Nombre == "smallmoney") return *TipoSql::DesdeNombre("money", {});
         return t;
     }
     if (n == "POWER") {
@@ -177,11 +179,14 @@ TipoSql ReglasTipo::Funcion(std::string_view n, const std::vector<TipoSql>& a) {
         if (t.Clase == ClaseTipo::Decimal) return TipoSql::Decimal(38, t.Escala);
         if (t.Clase == ClaseTipo::Entero && t.Nombre != "bigint") return TipoSql::Entero();
         if (t.Clase == ClaseTipo::Bit) return TipoSql{};
+        // SUM and AVG of smallmoney are money.
+        if (t.Clase == ClaseTipo::Moneda) return *TipoSql::DesdeNombre("money", {});
         return t;
     }
     if (n == "AVG") {
         TipoSql t = arg(0);
         if (t.Clase == ClaseTipo::Decimal) return TipoSql::Decimal(38, std::max(6, t.Escala));
+        if (t.Clase == ClaseTipo::Moneda) return *TipoSql::DesdeNombre("money", {});
         if (t.Clase == ClaseTipo::Entero && t.Nombre != "bigint") return TipoSql::Entero();
         return t;
     }
