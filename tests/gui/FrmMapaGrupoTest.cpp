@@ -113,9 +113,9 @@ TEST_F(FrmMapaGrupoPrueba, SeAbreDesdeElBotonConLaEmpresaEnUsoResaltada) {
     // Escape closes it; the settings window stays.
     mapa->activateWindow();
     mapa->cmdCerrar->setFocus();
-    QTRY_VERIFY(mapa->focusWidget() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mapa->focusWidget() != nullptr; }, 5000));
     QTest::keyClick(mapa->focusWidget(), Qt::Key_Escape);
-    QTRY_VERIFY(frm->Mapa() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm->Mapa() == nullptr; }, 5000));
     EXPECT_TRUE(frm->isVisible());
 }
 
@@ -125,14 +125,14 @@ TEST_F(FrmMapaGrupoPrueba, GuardaElMapaComoSvgDesdeSuDialogoYComoPng) {
     mapa->cmdGuardar->click();
     auto* dialogo = mapa->findChild<QFileDialog*>("dlgGuardar");
     ASSERT_NE(dialogo, nullptr);
-    QTRY_VERIFY(dialogo->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogo->isVisible(); }, 5000));
     // The operator types the name (the default suffix completes it) and presses Enter.
     auto* nombre = dialogo->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(nombre, nullptr);
     nombre->setFocus();
     nombre->setText(QString::fromStdString(carpeta.Ruta("grupo")));
     QTest::keyClick(nombre, Qt::Key_Return);
-    QTRY_VERIFY(carpeta.Existe("grupo.svg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carpeta.Existe("grupo.svg"); }, 5000));
 
     NodoXml raiz = LeerXml(carpeta.Leer("grupo.svg"));
     const auto cajas = raiz.Buscar("g", "empresa");
@@ -182,7 +182,7 @@ TEST_F(FrmMapaGrupoPrueba, TrasAplicarElMapaMuestraLaNuevaEleccion) {
 
     // Closed and opened again: a new window, the same choice.
     mapa->close();
-    QTRY_VERIFY(frm->Mapa() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm->Mapa() == nullptr; }, 5000));
     mapa = AbrirMapa();
     ASSERT_NE(mapa, nullptr);
     const DisposicionMapa& d = mapa->vista->Disposicion();

@@ -746,6 +746,10 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                       "CONVERT(VARCHAR, CAST(1234.5678 AS MONEY), 2), CONVERT(VARCHAR(20), CAST(-1234.5 AS MONEY), 1), "
                       "CAST(CAST(12.345 AS MONEY) AS VARCHAR), CONVERT(VARCHAR, CAST(0.0051 AS MONEY), 1)",
          .Filas = {"1,234,567.89|1234567.89|1234.5678|-1,234.50|12.35|0.01"}},
+        {.Nombre = "textos que parecen numeros siguen siendo textos",
+         .Sentencia = "SELECT CAST(CAST(12.30 AS MONEY) AS VARCHAR), '12.30', '1e5', CONVERT(VARCHAR, CAST(2 AS MONEY)), "
+                      "'0.10' + 'x', CAST(1.50 AS VARCHAR(10))",
+         .Filas = {"12.30|12.30|1e5|2.00|0.10x|1.50"}},
         {.Nombre = "CONVERT de money con un estilo que no es de money",
          .Sentencia = "SELECT CONVERT(VARCHAR, CAST(1 AS MONEY), 3)",
          .Error = 281},

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -146,12 +148,16 @@ void AgregarSinTipo(ResultadoConsulta& r, std::string_view texto) {
     if (texto.empty() || texto.front() == ' ' || texto.back() == ' ' || texto.front() == '+' || ceroDelante)
         return r.AgregarTexto(texto);
     if (auto n = TiposOdbc::EnteroDeTexto(texto)) return r.AgregarEntero(*n);
-    if (texto.find_first_of("eE") != std::string_view::npos) {
-        if (auto d = TiposOdbc::RealDeTexto(texto)) return r.AgregarDoble(*d);
-    } else if (texto.find('.') != std::string_view::npos) {
-        // A double the driver wrote, or the text of an exact number that no
-        // double gives back (the native engine hands that over as text).
-        if (auto d = ConversionValor::DobleExacto(texto)) return r.AgregarDoble(*d);
+    // A double is taken only in the form SQLite writes one: a text such as
+    // '12.30' or '1e5' is a text value (the driver no longer says which it was),
+    // and the text of an exact number no double gives back stays as it is.
+    std::optional<double> d;
+    if (texto.find_first_of("eE") != std::string_view::npos) d = TiposOdbc::RealDeTexto(texto);
+    else if (texto.find('.') != std::string_view::npos) d = ConversionValor::DobleExacto(texto);
+    if (d && std::isfinite(*d)) {
+        char escrito[64];
+        sqlite3_snprintf(sizeof escrito, escrito, "%!.15g", *d);
+        if (texto == escrito) return r.AgregarDoble(*d);
     }
     r.AgregarTexto(texto);
 }
