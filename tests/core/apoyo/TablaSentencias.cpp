@@ -184,6 +184,12 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Preparar = {kE, kFilasE},
          .Sentencia = "SELECT SUM(M), SUM(D), MAX(N), MIN(M) FROM E WHERE k IN (1, 2)",
          .Filas = {"-0.0001|0|1234567890123456789012345678901234.5678|-922337203685477.5808"}},
+        {.Nombre = "MIN y MAX de expresiones decimales y money por su valor",
+         .Preparar = {kE, "INSERT INTO E (k, D, M) VALUES (1, -43.62, 5) INSERT INTO E (k, D, M) VALUES (2, -691.25, 40) "
+                          "INSERT INTO E (k, D, M) VALUES (3, NULL, NULL)"},
+         .Sentencia = "SELECT MIN(ISNULL(D, 0)), MAX(ISNULL(D, 0)), MIN(D * 1), MAX(-D), MIN(M + 0), MAX(ISNULL(M, 100)) "
+                      "FROM E",
+         .Filas = {"-691.25|0|-691.25|691.25|5|100"}},
         {.Nombre = "SUM y AVG de decimales de 34 cifras enteras",
          .Preparar = {kE, kFilasE},
          .Sentencia = "SELECT SUM(D), AVG(D), SUM(N), SUM(SM) FROM E WHERE k IN (1, 3)",

@@ -690,6 +690,12 @@ private:
             Aridad(e, 1, 1);
             std::string x = uno(0);
             if (Textual(args[0].tipo) && !OrdenPropio(args[0].columna)) x += " COLLATE " + kLinguistica;
+            // A decimal or money expression may give doubles and texts of
+            // numbers side by side, which SQLite would rank apart: compared as
+            // the texts of their numbers under the numeric collation.
+            else if (ExactosSqlite::TipoExacto(args[0].tipo) && !ExactosSqlite::Columna(args[0].columna))
+                x = ExactosSqlite::Comparable(x, args[0].tipo, args[0].columna, e.Hijos[0].get()) + " COLLATE " +
+                    NumeroTextoSqlite::Colacion;
             return listo((n == "MIN" ? "min(" : "max(") + x + ")");
         }
         if (e.Distinto) throw ErrorTsql::Sintaxis("DISTINCT");
