@@ -514,7 +514,7 @@ private:
             if (tl.EsTexto() || tl.EsFecha()) Operando(tl, "bitwise");
             if (tr.EsTexto() || tr.EsFecha()) Operando(tr, "bitwise");
             res.tipo = TipoSql::Mayor(tl, tr);
-            if (op == '^') res.sql = "((" + l.sql + " | " + r.sql + ") - (" + l.sql + " & " + r.sql + "))";
+            if (op == '^') res.sql = "holdara_xor(" + l.sql + ", " + r.sql + ")";
             else res.sql = "(" + l.sql + " " + op + " " + r.sql + ")";
             return res;
         }
