@@ -254,6 +254,23 @@ TEST(EscritorSqlite, UnaCadenaDeOperadoresSeEscribeEnTamanoLineal) {
             }
         }
     }
+    // Functions nested in one another.
+    for (const auto& [nombre, escribir] : escritores) {
+        for (const char* funcion : {"SIGN(", "SQUARE(", "ABS("}) {
+            std::string texto = "SELECT ";
+            for (int i = 0; i < 12; ++i) texto += funcion;
+            texto += "-2" + std::string(12, ')');
+            SCOPED_TRACE(std::string(nombre) + ": " + texto.substr(0, 24));
+            holdara::tsql::Lote l = Analizador::Analizar(texto);
+            try {
+                size_t escrito = 0;
+                for (const auto& sql : escribir(*l.Sentencias[0])) escrito += sql.size();
+                EXPECT_LE(escrito, 40 * texto.size());
+            } catch (const ErrorTsql& e) {
+                EXPECT_NE(e.Descripcion.find("is not supported"), std::string::npos) << e.Descripcion;
+            }
+        }
+    }
     // The fuzzer's input that took seconds: refused with SQL Server's 191 or written, in linear size.
     const char* fuentes = std::getenv("HOLDARA_FUENTES");  // set by ctest; by hand, run from the sources
     std::ifstream archivo(std::filesystem::path(fuentes ? fuentes : ".") /

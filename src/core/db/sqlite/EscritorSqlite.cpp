@@ -838,8 +838,7 @@ private:
         }
         if (n == "SIGN") {
             Aridad(e, 1, 1);
-            std::string x = numerico(0);
-            return listo("(CASE WHEN " + x + " > 0 THEN 1 WHEN " + x + " < 0 THEN -1 WHEN " + x + " = 0 THEN 0 END)");
+            return listo("holdara_sign(" + numerico(0) + ")");
         }
         if (n == "POWER") {
             Aridad(e, 2, 2);
@@ -853,7 +852,7 @@ private:
         if (n == "SQRT" || n == "SQUARE") {
             Aridad(e, 1, 1);
             std::string x = numerico(0);
-            return listo(n == "SQRT" ? "holdara_sqrt(" + x + ")" : "(CAST(" + x + " AS REAL) * " + x + ")");
+            return listo((n == "SQRT" ? "holdara_sqrt(" : "holdara_square(") + x + ")");
         }
         if (n == "GETDATE" || n == "SYSDATETIME") {
             Aridad(e, 0, 0);
