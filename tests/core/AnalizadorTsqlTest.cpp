@@ -6,7 +6,11 @@
 #include <pthread.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,7 @@ TEST(AnalizadorTsql, RechazosConElNumeroDeSqlServerOElNombreDeLaConstruccion) {
         {"UPDATE T SET @x = 1", 137, "@x"},
         {"DROP TABLE T\nCREATE VIEW V AS SELECT 1 AS a", 111, "CREATE VIEW"},
         {"SELECT a FROM (SELECT a FROM T ORDER BY a) x", 1033, "ORDER BY"},
+        {"SELECT (SELECT a FROM T ORDER BY a FOR XML PATH('')) AS x", 102, "FOR XML is not supported"},
         {"SELECT CAST(a AS NOTYPE) FROM T", 2715, "NOTYPE"},
         {"SELECT DATEADD(fortnight, 1, a) FROM T", 155, "fortnight"},
         {"DECLARE @n INT", 102, "DECLARE"},
@@ -221,3 +226,65 @@ TEST(AnalizadorTsql, UnaPilaPequenaRechazaEnLugarDeCaer) {
 }
 
 }  // namespace
+
+// Every operand is written once per use: a writer that wrote one again (for a
+// type check, a NULL guard, an overflow check) grows exponentially with the
+// depth of a chain. The written SQL stays within a constant times the input.
+TEST(EscritorSqlite, UnaCadenaDeOperadoresSeEscribeEnTamanoLineal) {
+    using Escribir = std::function<std::vector<std::string>(const holdara::tsql::Sentencia&)>;
+    const std::pair<const char*, Escribir> escritores[] = {
+        {"SQLite", [](const holdara::tsql::Sentencia& s) { return holdara::EscritorSqlite::Escribir(s, holdara::ContextoSqlite{}); }},
+        {"PostgreSQL", [](const holdara::tsql::Sentencia& s) { return holdara::EscritorPostgres::Escribir(s, holdara::ContextoSqlite{}); }},
+    };
+    const char* operadores[] = {"^", "|", "&", "+", "-", "*", "/", "%"};
+    for (const auto& [nombre, escribir] : escritores) {
+        for (const char* op : operadores) {
+            for (int eslabones : {8, 16, 32, 64}) {
+                std::string texto = "SELECT 7";
+                for (int i = 0; i < eslabones; ++i) texto += std::string(" ") + op + " 3";
+                SCOPED_TRACE(std::string(nombre) + ": " + texto.substr(0, 24));
+                holdara::tsql::Lote l = Analizador::Analizar(texto);
+                try {
+                    size_t escrito = 0;
+                    for (const auto& sql : escribir(*l.Sentencias[0])) escrito += sql.size();
+                    EXPECT_LE(escrito, 40 * texto.size());
+                } catch (const ErrorTsql& e) {
+                    EXPECT_NE(e.Descripcion.find("is not supported"), std::string::npos) << e.Descripcion;
+                }
+            }
+        }
+    }
+    // Functions nested in one another.
+    for (const auto& [nombre, escribir] : escritores) {
+        for (const char* funcion : {"SIGN(", "SQUARE(", "ABS("}) {
+            std::string texto = "SELECT ";
+            for (int i = 0; i < 12; ++i) texto += funcion;
+            texto += "-2" + std::string(12, ')');
+            SCOPED_TRACE(std::string(nombre) + ": " + texto.substr(0, 24));
+            holdara::tsql::Lote l = Analizador::Analizar(texto);
+            try {
+                size_t escrito = 0;
+                for (const auto& sql : escribir(*l.Sentencias[0])) escrito += sql.size();
+                EXPECT_LE(escrito, 40 * texto.size());
+            } catch (const ErrorTsql& e) {
+                EXPECT_NE(e.Descripcion.find("is not supported"), std::string::npos) << e.Descripcion;
+            }
+        }
+    }
+    // The fuzzer's input that took seconds: refused with SQL Server's 191 or written, in linear size.
+    const char* fuentes = std::getenv("HOLDARA_FUENTES");  // set by ctest; by hand, run from the sources
+    std::ifstream archivo(std::filesystem::path(fuentes ? fuentes : ".") /
+                              "fuzz/semillas/fuzz_traductor_sqlite/escritor-lento.sql",
+                          std::ios::binary);
+    ASSERT_TRUE(archivo);
+    const std::string lento((std::istreambuf_iterator<char>(archivo)), std::istreambuf_iterator<char>());
+    try {
+        for (const auto& s : Analizador::Analizar(lento).Sentencias) {
+            size_t escrito = 0;
+            for (const auto& sql : holdara::EscritorSqlite::Escribir(*s, holdara::ContextoSqlite{})) escrito += sql.size();
+            EXPECT_LE(escrito, 40 * lento.size());
+        }
+    } catch (const ErrorTsql& e) {
+        EXPECT_NE(e.Nativo, 0) << e.Descripcion;
+    }
+}

@@ -29,6 +29,13 @@ const std::string kFilasE =
     "INSERT INTO E (k, M, SM, D, N) VALUES (3, 0.5, 0.5, 0.5, 0.5) "
     "INSERT INTO E (k, M, SM, D, N) VALUES (4, 12, 12, 12, 12)";
 
+// "SELECT 1 op 1 op 1 ...": a chain of `eslabones` operators.
+std::string Cadena(const std::string& op, int eslabones) {
+    std::string r = "SELECT 1";
+    for (int i = 0; i < eslabones; ++i) r += " " + op + " 1";
+    return r;
+}
+
 }  // namespace
 
 const std::vector<std::string>& TablasDeLaTabla() {
@@ -859,6 +866,18 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT CONVERT(VARCHAR(10), d, 103), CONVERT(VARCHAR, d, 120), CONVERT(VARCHAR(8), d, 112), "
                       "CONVERT(VARCHAR(10), d, 120), CONVERT(VARCHAR, d + 0.5, 108) FROM F WHERE id = 2",
          .Filas = {"15/12/2024|2024-12-15 08:00:00|20241215|2024-12-15|20:00:00"}},
+
+        // ---- bitwise operators and nesting ----
+        {.Nombre = "o exclusivo encadenado y con NULL",
+         .Sentencia = "SELECT 5 ^ 3, 12 ^ 10 ^ 6, 12 | 3 ^ 5 & 6, NULL ^ 1",
+         .Filas = {"6|0|2|NULL"}},
+        // Deeper than an engine's parser takes: SQL Server's 191, never the engine's own error.
+        {.Nombre = "cadena de operadores mas honda que el analizador del motor",
+         .Sentencia = Cadena("|", 150),
+         .Error = 191},
+        {.Nombre = "cadena de operadores mas honda que el limite de lectura",
+         .Sentencia = Cadena("+", 1001),
+         .Error = 191},
     };
     return casos;
 }

@@ -21,6 +21,7 @@
 #include "db/odbc/TiposOdbc.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sqlite/DisparadoresLongitud.h"
+#include "db/tsql/ErrorTsql.h"
 #include "db/sqlite/MotorSqlite.h"
 #include "db/sqlite/TiposSqlite.h"
 #include "util/Archivos.h"
@@ -277,6 +278,11 @@ ErrorProveedor DialectoOdbcSqlite::Clasificar(const DiagnosticoOdbc& d, std::str
         return e(CodigoError::TablaNoEncontrada, "42S02", 208, "Invalid object name '" + Detalle(m, "no such view: ") + "'.");
     if (Empieza(m, "no such column: "))
         return e(CodigoError::ErrorEnComando, "42S22", 207, "Invalid column name '" + Detalle(m, "no such column: ") + "'.");
+    // Nesting deeper than SQLite's parser takes: SQL Server's refusal of such a statement.
+    if (tiene("parser stack overflow")) {
+        const tsql::ErrorTsql d = tsql::ErrorTsql::DemasiadoAnidado();
+        return e(CodigoError::ErrorEnComando, "42000", d.Nativo, d.Descripcion);
+    }
     if (tiene("syntax error") || tiene("incomplete input") || tiene("unrecognized token"))
         return e(CodigoError::ErrorEnComando, "42000", 102, "Incorrect syntax (" + m + ").");
     return e(CodigoError::ErrorEnComando, "42000", 0, m);

@@ -514,7 +514,7 @@ private:
             if (tl.EsTexto() || tl.EsFecha()) Operando(tl, "bitwise");
             if (tr.EsTexto() || tr.EsFecha()) Operando(tr, "bitwise");
             res.tipo = TipoSql::Mayor(tl, tr);
-            if (op == '^') res.sql = "((" + l.sql + " | " + r.sql + ") - (" + l.sql + " & " + r.sql + "))";
+            if (op == '^') res.sql = "holdara_xor(" + l.sql + ", " + r.sql + ")";
             else res.sql = "(" + l.sql + " " + op + " " + r.sql + ")";
             return res;
         }
@@ -844,8 +844,7 @@ private:
         }
         if (n == "SIGN") {
             Aridad(e, 1, 1);
-            std::string x = numerico(0);
-            return listo("(CASE WHEN " + x + " > 0 THEN 1 WHEN " + x + " < 0 THEN -1 WHEN " + x + " = 0 THEN 0 END)");
+            return listo("holdara_sign(" + numerico(0) + ")");
         }
         if (n == "POWER") {
             Aridad(e, 2, 2);
@@ -859,7 +858,7 @@ private:
         if (n == "SQRT" || n == "SQUARE") {
             Aridad(e, 1, 1);
             std::string x = numerico(0);
-            return listo(n == "SQRT" ? "holdara_sqrt(" + x + ")" : "(CAST(" + x + " AS REAL) * " + x + ")");
+            return listo((n == "SQRT" ? "holdara_sqrt(" : "holdara_square(") + x + ")");
         }
         if (n == "GETDATE" || n == "SYSDATETIME") {
             Aridad(e, 0, 0);

@@ -164,6 +164,35 @@ void EnteroInt(sqlite3_context* c, int, sqlite3_value** a) {
     sqlite3_result_value(c, a[0]);
 }
 
+// a ^ b as SQL Server's exclusive or: SQLite has no such operator, and a form
+// built of | and & would write each operand twice.
+void OExclusivo(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL) return sqlite3_result_null(c);
+    sqlite3_result_int64(c, sqlite3_value_int64(a[0]) ^ sqlite3_value_int64(a[1]));
+}
+
+// SIGN(x) and SQUARE(x) as functions: written as expressions they would name
+// x more than once, and the text would grow exponentially when they nest.
+void Signo(sqlite3_context* c, int, sqlite3_value** a) {
+    switch (sqlite3_value_type(a[0])) {
+        case SQLITE_NULL: return sqlite3_result_null(c);
+        case SQLITE_INTEGER: {
+            const int64_t v = sqlite3_value_int64(a[0]);
+            return sqlite3_result_int(c, v > 0 ? 1 : v < 0 ? -1 : 0);
+        }
+        default: {
+            const double v = sqlite3_value_double(a[0]);
+            return sqlite3_result_int(c, v > 0 ? 1 : v < 0 ? -1 : 0);
+        }
+    }
+}
+
+void Cuadrado(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+    const double v = sqlite3_value_double(a[0]);
+    sqlite3_result_double(c, v * v);
+}
+
 // A text for a column of `n` characters: SQL Server's 8152 when it is longer, trailing blanks aside.
 void Largo(sqlite3_context* c, int, sqlite3_value** a) {
     if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
@@ -752,6 +781,9 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_guardar_doble", 2, GuardarDoble},
         {"holdara_exacto_texto", 2, TextoExacto},
         {"holdara_int", 1, EnteroInt},
+        {"holdara_xor", 2, OExclusivo},
+        {"holdara_sign", 1, Signo},
+        {"holdara_square", 1, Cuadrado},
         {"holdara_largo", 2, Largo},
         {"holdara_like", 2, Como},
         {"holdara_like", 3, Como},

@@ -21,6 +21,7 @@
 #include "db/sqlite/ColacionHoldara.h"
 #include "db/sqlite/DisparadoresLongitud.h"
 #include "db/sqlite/FuncionesSqlite.h"
+#include "db/tsql/ErrorTsql.h"
 #include "db/sqlite/TiposSqlite.h"
 #include "util/Archivos.h"
 
@@ -136,6 +137,11 @@ ErrorMotor ErrorDeSqlite(int codigo, std::string_view mensaje) {
             if (m.rfind("no such column: ", 0) == 0)
                 return entrada(CodigoError::ErrorEnComando, "42S22", CodigoNativo::ColumnaInvalida,
                                "Invalid column name '" + Detalle(m, "no such column: ") + "'.");
+            // Nesting deeper than SQLite's parser takes: SQL Server's refusal of such a statement.
+            if (m == "parser stack overflow") {
+                const tsql::ErrorTsql e = tsql::ErrorTsql::DemasiadoAnidado();
+                return entrada(CodigoError::ErrorEnComando, "42000", e.Nativo, e.Descripcion);
+            }
             if (m.find("syntax error") != std::string::npos || m.find("incomplete input") != std::string::npos ||
                 m.find("unrecognized token") != std::string::npos)
                 return entrada(CodigoError::ErrorEnComando, "42000", CodigoNativo::SintaxisIncorrecta,

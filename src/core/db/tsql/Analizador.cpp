@@ -821,6 +821,8 @@ private:
                 }
             }
             bool conTop = c->Partes.size() == 1 && c->Partes[0].Sel && c->Partes[0].Sel->Top;
+            // With FOR XML the ORDER BY would be SQL Server's; it is FOR XML that is refused.
+            if (Es("FOR")) throw ErrorTsql::NoAdmitido("FOR " + textosql::EnMayusculas(Ver(1).Texto));
             if (!ordenLibre && !conTop && !c->Desplazar)
                 throw ErrorTsql(NativoTsql::OrdenEnSubconsulta,
                                 "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
