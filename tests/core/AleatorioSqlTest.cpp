@@ -231,7 +231,16 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
     const int64_t sentencias = Entorno("HOLDARA_ALEATORIO_SENTENCIAS", 150);
     const int64_t segundos = Entorno("HOLDARA_ALEATORIO_SEGUNDOS", 0);
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    // One statement on every backend, to look at a reduced statement again.
+    if (const char* una = std::getenv("HOLDARA_ALEATORIO_SQL"); una && *una) {
+        std::vector<Respuesta> r;
+        bool distinto = Desacuerdan(una, false, false, r);
+        for (size_t i = 0; i < motores.size(); ++i) std::printf("%s: %s\n", motores[i].Nombre.c_str(), Mostrar(r[i]).c_str());
+        EXPECT_FALSE(distinto);
+        return;
+    }
     pruebas::GeneradorSql gen(semilla + 1);
+    gen.Opciones.TextosDeNumeros = Entorno("HOLDARA_ALEATORIO_TODO", 0) != 0;
     std::map<std::string, int64_t> cuentas;
     int fallos = 0;
     for (int64_t i = 0; segundos > 0 ? std::chrono::steady_clock::now() < fin : i < sentencias; ++i) {
@@ -260,6 +269,7 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
         for (auto& m : motores) {
             int64_t t = Contar(m, todo), a = Contar(m, si), b = Contar(m, no), c = Contar(m, nulo), d = Contar(m, caso);
             if (t < 0 || a < 0 || b < 0 || c < 0 || d < 0) {
+                if (std::getenv("HOLDARA_ALEATORIO_ERRORES")) std::printf("partitioning failed on %s: %s\n", m.Nombre.c_str(), si.c_str());
                 ++cuentas["partitioning: failed on " + m.Nombre];
                 continue;
             }

@@ -120,7 +120,12 @@ std::string GeneradorSql::TextoExpr(const Alcance& a, int prof) {
         case 8: return "(" + TextoExpr(a, prof - 1) + " + " + TextoExpr(a, prof - 1) + ")";
         case 9: return "ISNULL(" + TextoExpr(a, prof - 1) + ", 'x')";
         case 10: return "REPLACE(" + TextoExpr(a, prof - 1) + ", 'a', 'o')";
-        default: return "CAST(" + Entero(a, prof - 1) + " AS VARCHAR(12))";
+        default:
+            // Left out by default: through the SQLite ODBC driver the text of a
+            // number in an expression column comes back as a number, e.g.
+            // SELECT CAST(30 AS VARCHAR(12)) FROM T2 gives 30, not '30'.
+            if (!Opciones.TextosDeNumeros) return "RTRIM(" + TextoExpr(a, prof - 1) + ")";
+            return "CAST(" + Entero(a, prof - 1) + " AS VARCHAR(12))";
     }
 }
 

@@ -40,6 +40,11 @@ class GeneradorSql {
 public:
     explicit GeneradorSql(uint64_t semilla) : azar_(semilla) {}
 
+    // Constructs outside the default mix, for a long run that looks at them.
+    struct {
+        bool TextosDeNumeros = false;  // CAST(<int> AS VARCHAR(12))
+    } Opciones;
+
     // CREATE TABLE and INSERT statements (Transact-SQL) for the schema and its rows.
     std::vector<std::string> Esquema();
 

@@ -724,6 +724,11 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                               "INSERT INTO U (k, w) VALUES ('A', 'x')"},
          .Sentencia = "SELECT k, (SELECT w FROM U WHERE U.k = T.k), (SELECT COUNT(*) FROM U WHERE U.k = T.k) FROM T ORDER BY k",
          .Filas = {"a|x|1", "b|NULL|0"}},
+        {.Nombre = "parentesis que empieza por una subconsulta",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
+         .Sentencia = "SELECT ((SELECT n FROM T) + 4), ((SELECT n FROM T)), ((SELECT 1) / 2 * 3) FROM T "
+                      "WHERE ((SELECT n FROM T) - 5) = 0",
+         .Filas = {"9|5|0"}},
         {.Nombre = "money a INT redondea, decimal a INT trunca",
          .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
          .Sentencia = "SELECT CAST(CAST(2.5 AS MONEY) AS INT), CAST(CAST(2.5 AS DECIMAL(5,1)) AS INT), "

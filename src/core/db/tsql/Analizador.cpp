@@ -1026,6 +1026,23 @@ private:
         return Ver(k).Es("SELECT") || Ver(k).Es("WITH");
     }
 
+    // At "((SELECT ...) ...": whether the parenthesis holds a query, as in
+    // ((SELECT 1)) or ((SELECT 1) UNION (SELECT 2)), and not an expression
+    // that starts with a subquery, as in ((SELECT 1) + 4).
+    bool SoloConsulta() const {
+        int nivel = 0;
+        for (size_t k = 0;; ++k) {
+            const Token& t = Ver(k);
+            if (t.Clase == ClaseToken::Fin) return true;
+            if (t.EsSimbolo("(")) ++nivel;
+            else if (t.EsSimbolo(")") && --nivel == 0) {
+                const Token& tras = Ver(k + 1);
+                return tras.EsSimbolo(")") || tras.Es("UNION") || tras.Es("EXCEPT") || tras.Es("INTERSECT") ||
+                       tras.Es("ORDER");
+            }
+        }
+    }
+
     // ---- expressions ----
 
     PtrExpr Hacer(ClaseExpr clase, size_t pos) {
@@ -1231,7 +1248,7 @@ private:
             case ClaseToken::Simbolo:
                 if (t.Texto == "(") {
                     Tomar();
-                    if (Es("SELECT") || Es("WITH") || EsSubconsultaEntreParentesis()) {
+                    if (Es("SELECT") || Es("WITH") || (EsSubconsultaEntreParentesis() && SoloConsulta())) {
                         auto e = Hacer(ClaseExpr::Subconsulta, pos);
                         e->Sub = LeerConsulta(false);
                         EsperaSimbolo(")");
