@@ -40,7 +40,9 @@ using holdara::pruebas::FormaDeConexion;
 namespace {
 
 // Constructs a backend may refuse while another answers (the README says why).
-const std::vector<std::string> kRefusalsAceptadas = {};
+const std::vector<std::string> kRefusalsAceptadas = {
+    "UNION of columns of different types",  // the PostgreSQL server; the embedded engine answers
+};
 
 int64_t Entorno(const char* nombre, int64_t porDefecto) {
     const char* v = std::getenv(nombre);
@@ -153,11 +155,19 @@ protected:
             o.CarpetaDatos = carpeta.Ruta("datos");
             Motor m{f.Nombre, std::make_unique<Connection>(o)};
             ASSERT_NO_THROW(m.Cn->Open(f.Cadena(carpeta.Ruta("datos"), base))) << f.Nombre << " not reached";
-            if (motores.empty())
-                for (const auto& s : esquema.Esquema()) ASSERT_NO_THROW(m.Cn->Execute(s)) << s;
+            sqlite.push_back(f.Sqlite);
             motores.push_back(std::move(m));
         }
         ASSERT_FALSE(motores.empty());
+        // The same rows (one seed) on the file, through the native engine, and
+        // on each server database, through its own row: a server database is
+        // made from the file while the file is still empty.
+        const std::vector<std::string> script = esquema.Esquema();
+        for (size_t i = 0; i < motores.size(); ++i) {
+            if (i > 0 && sqlite[i]) continue;
+            for (const char* t : {"T0", "T1", "T2"}) motores[i].Cn->Execute(std::string("DROP TABLE IF EXISTS ") + t);
+            for (const auto& s : script) ASSERT_NO_THROW(motores[i].Cn->Execute(s)) << motores[i].Nombre << ": " << s;
+        }
     }
 
     // Whether the backends disagree on the statement; fills the answers.
@@ -218,6 +228,7 @@ protected:
     // A count on one backend, or -1 when the statement fails.
     static int64_t Contar(Motor& m, const std::string& sql) {
         Respuesta r = Ejecutar(m, sql, false, true);
+        if (r.Fallo && std::getenv("HOLDARA_ALEATORIO_ERRORES")) std::printf("failed: %s\n  %s\n", sql.c_str(), r.Error.c_str());
         if (r.Fallo || r.Filas.size() != 1) return -1;
         return r.Filas[0] == "NULL" ? 0 : std::strtoll(r.Filas[0].c_str(), nullptr, 10);
     }
@@ -225,6 +236,7 @@ protected:
     uint64_t semilla = 0;
     pruebas::CarpetaPrueba carpeta;
     std::vector<Motor> motores;
+    std::vector<bool> sqlite;
 };
 
 TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
@@ -240,7 +252,7 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
         return;
     }
     pruebas::GeneradorSql gen(semilla + 1);
-    gen.Opciones.TextosDeNumeros = Entorno("HOLDARA_ALEATORIO_TODO", 0) != 0;
+    gen.Opciones.TextosDeNumeros = gen.Opciones.UnionDeChar = Entorno("HOLDARA_ALEATORIO_TODO", 0) != 0;
     std::map<std::string, int64_t> cuentas;
     int fallos = 0;
     for (int64_t i = 0; segundos > 0 ? std::chrono::steady_clock::now() < fin : i < sentencias; ++i) {

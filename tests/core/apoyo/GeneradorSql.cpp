@@ -108,7 +108,7 @@ std::string GeneradorSql::Entero(const Alcance& a, int prof) {
 std::string GeneradorSql::TextoExpr(const Alcance& a, int prof) {
     int k = prof <= 0 ? Entre(0, 2) : Entre(0, 11);
     switch (k) {
-        case 0: case 1: return Columna(a, kColsTexto);
+        case 0: case 1: return sinChar_ ? Uno(a.Alias) + ".a" : Columna(a, kColsTexto);
         case 2: return TextoLiteral();
         case 3: return "UPPER(" + TextoExpr(a, prof - 1) + ")";
         case 4: return "LOWER(" + TextoExpr(a, prof - 1) + ")";
@@ -230,8 +230,14 @@ ConsultaAleatoria GeneradorSql::Consulta() {
     for (int k = Entre(1, 3); k > 0; --k) tipos.push_back(Entre(0, 3));
     if (forma <= 5) return Simple(tipos, true);
     if (forma <= 7) {
+        // Left out by default: the PostgreSQL server drops the blanks of a
+        // CHAR(n) value in a UNION with a VARCHAR column, e.g.
+        // SELECT x.a FROM T1 x WHERE x.id = 0 UNION ALL SELECT x.c FROM T1 x
+        // gives 'ABC' where SQL Server gives 'ABC   '.
+        sinChar_ = !Opciones.UnionDeChar;
         ConsultaAleatoria q = Simple(tipos, false);
         ConsultaAleatoria otra = Simple(tipos, false);
+        sinChar_ = false;
         otra.Distinta = false;
         q.Union = (Moneda(50) ? "UNION ALL " : "UNION ") + otra.Texto();
         return q;

@@ -43,6 +43,7 @@ public:
     // Constructs outside the default mix, for a long run that looks at them.
     struct {
         bool TextosDeNumeros = false;  // CAST(<int> AS VARCHAR(12))
+        bool UnionDeChar = false;      // CHAR(n) texts in a UNION
     } Opciones;
 
     // CREATE TABLE and INSERT statements (Transact-SQL) for the schema and its rows.
@@ -75,7 +76,8 @@ private:
 
     std::mt19937_64 azar_;
     int sub_ = 0;  // numbering of subquery aliases
-    bool sinSub_ = false;  // no subqueries (inside aggregates and GROUP BY)
+    bool sinSub_ = false;
+    bool sinChar_ = false;  // texts from the VARCHAR column only (UNION branches)  // no subqueries (inside aggregates and GROUP BY)
 };
 
 }  // namespace holdara::pruebas

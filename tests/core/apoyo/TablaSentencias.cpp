@@ -727,8 +727,13 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "parentesis que empieza por una subconsulta",
          .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
          .Sentencia = "SELECT ((SELECT n FROM T) + 4), ((SELECT n FROM T)), ((SELECT 1) / 2 * 3) FROM T "
-                      "WHERE ((SELECT n FROM T) - 5) = 0",
+                      "WHERE ((SELECT n FROM T) - 5) = 0 AND NOT (((SELECT n FROM T) NOT IN (5, 6)))",
          .Filas = {"9|5|0"}},
+        {.Nombre = "funciones de money sobre NULL dan NULL",
+         .Preparar = {"CREATE TABLE E (k INT NOT NULL PRIMARY KEY, M MONEY NULL)", "INSERT INTO E (k) VALUES (1)"},
+         .Sentencia = "SELECT ABS(M), CAST(NULL AS MONEY), CAST(CAST(NULL AS INT) AS MONEY), "
+                      "(SELECT SUM(M) FROM E WHERE k = 2), (SELECT SUM(M) FROM E) FROM E",
+         .Filas = {"NULL|NULL|NULL|NULL|NULL"}},
         {.Nombre = "money a INT redondea, decimal a INT trunca",
          .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
          .Sentencia = "SELECT CAST(CAST(2.5 AS MONEY) AS INT), CAST(CAST(2.5 AS DECIMAL(5,1)) AS INT), "

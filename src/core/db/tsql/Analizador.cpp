@@ -1030,16 +1030,22 @@ private:
     // ((SELECT 1)) or ((SELECT 1) UNION (SELECT 2)), and not an expression
     // that starts with a subquery, as in ((SELECT 1) + 4).
     bool SoloConsulta() const {
-        int nivel = 0;
-        for (size_t k = 0;; ++k) {
+        size_t abiertos = 0;
+        while (Ver(abiertos).EsSimbolo("(")) ++abiertos;
+        // Past the query in the innermost parenthesis...
+        size_t k = abiertos;
+        for (int nivel = 1; nivel > 0; ++k) {
             const Token& t = Ver(k);
             if (t.Clase == ClaseToken::Fin) return true;
             if (t.EsSimbolo("(")) ++nivel;
-            else if (t.EsSimbolo(")") && --nivel == 0) {
-                const Token& tras = Ver(k + 1);
-                return tras.EsSimbolo(")") || tras.Es("UNION") || tras.Es("EXCEPT") || tras.Es("INTERSECT") ||
-                       tras.Es("ORDER");
-            }
+            else if (t.EsSimbolo(")")) --nivel;
+        }
+        // ...only closing parentheses up to this one, or a set operator.
+        for (size_t resto = abiertos;; --resto, ++k) {
+            const Token& t = Ver(k);
+            if (t.Es("UNION") || t.Es("EXCEPT") || t.Es("INTERSECT") || t.Es("ORDER")) return true;
+            if (!t.EsSimbolo(")")) return false;
+            if (resto == 1) return true;
         }
     }
 
