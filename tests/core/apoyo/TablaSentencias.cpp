@@ -729,6 +729,10 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT ((SELECT n FROM T) + 4), ((SELECT n FROM T)), ((SELECT 1) / 2 * 3) FROM T "
                       "WHERE ((SELECT n FROM T) - 5) = 0 AND NOT (((SELECT n FROM T) NOT IN (5, 6)))",
          .Filas = {"9|5|0"}},
+        {.Nombre = "ISNULL de un CHAR(n) rellena el reemplazo",
+         .Preparar = {"CREATE TABLE C (id INT NOT NULL PRIMARY KEY, ch CHAR(5) NULL)", "INSERT INTO C (id) VALUES (1)"},
+         .Sentencia = "SELECT '[' + ISNULL(ch, 'x') + ']', ISNULL(ch, 'x') FROM C",
+         .Filas = {"[x    ]|x    "}},
         {.Nombre = "funciones de money sobre NULL dan NULL",
          .Preparar = {"CREATE TABLE E (k INT NOT NULL PRIMARY KEY, M MONEY NULL)", "INSERT INTO E (k) VALUES (1)"},
          .Sentencia = "SELECT ABS(M), CAST(NULL AS MONEY), CAST(CAST(NULL AS INT) AS MONEY), "

@@ -658,6 +658,10 @@ private:
             r.sql = "COALESCE(";
             for (size_t i = 0; i < args.size(); ++i) r.sql += (i ? ", " : "") + Convertir(args[i], t);
             r.sql += ")";
+            // A replacement for a CHAR(n) value is padded to n, as SQL Server
+            // gives it; PostgreSQL pads a char(n) only when the cast says n.
+            if (n == "ISNULL" && (t.Nombre == "char" || t.Nombre == "nchar") && t.Longitud > 0)
+                r.sql = "CAST(" + r.sql + " AS " + TipoPostgres(t) + ")";
             r.tipo = t;
             return r;
         }
