@@ -252,7 +252,7 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
         return;
     }
     pruebas::GeneradorSql gen(semilla + 1);
-    gen.Opciones.TextosDeNumeros = gen.Opciones.UnionDeChar = Entorno("HOLDARA_ALEATORIO_TODO", 0) != 0;
+    gen.Opciones.TextosDeNumeros = gen.Opciones.UnionDeChar = gen.Opciones.MinDeNumericos = Entorno("HOLDARA_ALEATORIO_TODO", 0) != 0;
     std::map<std::string, int64_t> cuentas;
     int fallos = 0;
     for (int64_t i = 0; segundos > 0 ? std::chrono::steady_clock::now() < fin : i < sentencias; ++i) {

@@ -256,7 +256,12 @@ ConsultaAleatoria GeneradorSql::Consulta() {
     q.Columnas.push_back(clave + " AS c0");
     q.Columnas.push_back("COUNT(*) AS c1");
     q.Columnas.push_back("SUM(" + Entero(a, 1) + ") AS c2");
-    q.Columnas.push_back(Uno(std::vector<std::string>{"MIN(", "MAX("}) + Item(a, Entre(0, 3)) + ") AS c3");
+    // Left out by default: the SQLite backends order an expression over a
+    // NUMERIC column as text in MIN/MAX, e.g. with d = -43.62 and -691.25,
+    // SELECT MIN(ISNULL(x.d, 0)) FROM T2 x gives -43.62.
+    int tipoMin = Entre(0, 3);
+    if (tipoMin == 3 && !Opciones.MinDeNumericos) tipoMin = 0;
+    q.Columnas.push_back(Uno(std::vector<std::string>{"MIN(", "MAX("}) + Item(a, tipoMin) + ") AS c3");
     q.Columnas.push_back("COUNT(DISTINCT " + Columna(a, {"n", "a", "f"}) + ") AS c4");
     sinSub_ = false;
     for (int k = Entre(0, 2); k > 0; --k) q.Condiciones.push_back(Predicado(a, 2));

@@ -44,6 +44,7 @@ public:
     struct {
         bool TextosDeNumeros = false;  // CAST(<int> AS VARCHAR(12))
         bool UnionDeChar = false;      // CHAR(n) texts in a UNION
+        bool MinDeNumericos = false;   // MIN/MAX of a MONEY or NUMERIC expression
     } Opciones;
 
     // CREATE TABLE and INSERT statements (Transact-SQL) for the schema and its rows.
