@@ -737,6 +737,20 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                               "INSERT INTO U (k, w) VALUES ('A', 'x')"},
          .Sentencia = "SELECT k, (SELECT w FROM U WHERE U.k = T.k), (SELECT COUNT(*) FROM U WHERE U.k = T.k) FROM T ORDER BY k",
          .Filas = {"a|x|1", "b|NULL|0"}},
+        {.Nombre = "parentesis que empieza por una subconsulta",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
+         .Sentencia = "SELECT ((SELECT n FROM T) + 4), ((SELECT n FROM T)), ((SELECT 1) / 2 * 3) FROM T "
+                      "WHERE ((SELECT n FROM T) - 5) = 0 AND NOT (((SELECT n FROM T) NOT IN (5, 6)))",
+         .Filas = {"9|5|0"}},
+        {.Nombre = "ISNULL de un CHAR(n) rellena el reemplazo",
+         .Preparar = {"CREATE TABLE C (id INT NOT NULL PRIMARY KEY, ch CHAR(5) NULL)", "INSERT INTO C (id) VALUES (1)"},
+         .Sentencia = "SELECT '[' + ISNULL(ch, 'x') + ']', ISNULL(ch, 'x') FROM C",
+         .Filas = {"[x    ]|x    "}},
+        {.Nombre = "funciones de money sobre NULL dan NULL",
+         .Preparar = {"CREATE TABLE E (k INT NOT NULL PRIMARY KEY, M MONEY NULL)", "INSERT INTO E (k) VALUES (1)"},
+         .Sentencia = "SELECT ABS(M), CAST(NULL AS MONEY), CAST(CAST(NULL AS INT) AS MONEY), "
+                      "(SELECT SUM(M) FROM E WHERE k = 2), (SELECT SUM(M) FROM E) FROM E",
+         .Filas = {"NULL|NULL|NULL|NULL|NULL"}},
         {.Nombre = "money a INT redondea, decimal a INT trunca",
          .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
          .Sentencia = "SELECT CAST(CAST(2.5 AS MONEY) AS INT), CAST(CAST(2.5 AS DECIMAL(5,1)) AS INT), "

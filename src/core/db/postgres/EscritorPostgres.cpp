@@ -237,14 +237,14 @@ private:
     // failures map to SQL Server's conversion errors.
     // Money and smallmoney are numerics here, which hold more than SQL Server's
     // range: a value beyond it fails with 8115 as there, after rounding to four places.
+    // NULL is not beyond it: NOT BETWEEN is unknown for NULL, which stays NULL.
     static std::string EnRangoMoneda(const std::string& sql, const TipoSql& t) {
         const bool chica = t.Nombre == "smallmoney";
         const std::string v = "CAST(" + sql + " AS numeric(38,4))";
-        return std::string("(CASE WHEN ") + v + " BETWEEN " + (chica ? "-214748.3648 AND 214748.3647" :
-                                                                "-922337203685477.5808 AND 922337203685477.5807") +
-               " THEN CAST(" + v + " AS " + TipoPostgres(t) + ") ELSE holdara.error(8115, " +
-               "'Arithmetic overflow error converting expression to data type " + t.Nombre + ".', NULL::" +
-               TipoPostgres(t) + ") END)";
+        return std::string("(CASE WHEN ") + v + " NOT BETWEEN " +
+               (chica ? "-214748.3648 AND 214748.3647" : "-922337203685477.5808 AND 922337203685477.5807") +
+               " THEN holdara.error(8115, 'Arithmetic overflow error converting expression to data type " + t.Nombre +
+               ".', NULL::" + TipoPostgres(t) + ") ELSE CAST(" + v + " AS " + TipoPostgres(t) + ") END)";
     }
 
     std::string Convertir(const Escrito& v, const TipoSql& a) {
@@ -658,6 +658,10 @@ private:
             r.sql = "COALESCE(";
             for (size_t i = 0; i < args.size(); ++i) r.sql += (i ? ", " : "") + Convertir(args[i], t);
             r.sql += ")";
+            // A replacement for a CHAR(n) value is padded to n, as SQL Server
+            // gives it; PostgreSQL pads a char(n) only when the cast says n.
+            if (n == "ISNULL" && (t.Nombre == "char" || t.Nombre == "nchar") && t.Longitud > 0)
+                r.sql = "CAST(" + r.sql + " AS " + TipoPostgres(t) + ")";
             r.tipo = t;
             return r;
         }

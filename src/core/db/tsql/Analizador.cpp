@@ -1028,6 +1028,29 @@ private:
         return Ver(k).Es("SELECT") || Ver(k).Es("WITH");
     }
 
+    // At "((SELECT ...) ...": whether the parenthesis holds a query, as in
+    // ((SELECT 1)) or ((SELECT 1) UNION (SELECT 2)), and not an expression
+    // that starts with a subquery, as in ((SELECT 1) + 4).
+    bool SoloConsulta() const {
+        size_t abiertos = 0;
+        while (Ver(abiertos).EsSimbolo("(")) ++abiertos;
+        // Past the query in the innermost parenthesis...
+        size_t k = abiertos;
+        for (int nivel = 1; nivel > 0; ++k) {
+            const Token& t = Ver(k);
+            if (t.Clase == ClaseToken::Fin) return true;
+            if (t.EsSimbolo("(")) ++nivel;
+            else if (t.EsSimbolo(")")) --nivel;
+        }
+        // ...only closing parentheses up to this one, or a set operator.
+        for (size_t resto = abiertos;; --resto, ++k) {
+            const Token& t = Ver(k);
+            if (t.Es("UNION") || t.Es("EXCEPT") || t.Es("INTERSECT") || t.Es("ORDER")) return true;
+            if (!t.EsSimbolo(")")) return false;
+            if (resto == 1) return true;
+        }
+    }
+
     // ---- expressions ----
 
     PtrExpr Hacer(ClaseExpr clase, size_t pos) {
@@ -1233,7 +1256,7 @@ private:
             case ClaseToken::Simbolo:
                 if (t.Texto == "(") {
                     Tomar();
-                    if (Es("SELECT") || Es("WITH") || EsSubconsultaEntreParentesis()) {
+                    if (Es("SELECT") || Es("WITH") || (EsSubconsultaEntreParentesis() && SoloConsulta())) {
                         auto e = Hacer(ClaseExpr::Subconsulta, pos);
                         e->Sub = LeerConsulta(false);
                         EsperaSimbolo(")");
