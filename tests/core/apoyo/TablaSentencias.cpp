@@ -289,7 +289,7 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "UNION de decimales ordenado por el alias descendente",
          .Preparar = {kE, kFilasE},
          .Sentencia = "SELECT D AS x FROM E WHERE k <> 4 UNION SELECT CAST(k AS DECIMAL(20,4)) FROM E "
-                      "UNION SELECT 0.75 UNION SELECT -7 ORDER BY x DESC",
+                      "UNION SELECT 0.75 UNION SELECT 0.50 UNION SELECT -7 ORDER BY x DESC",
          .Filas = {"98765432109876.5432", "4", "3", "2", "1", "0.75", "0.5", "-7", "-98765432109876.5432"},
          .Tipos = {131}},
         {.Nombre = "UNION ALL ordenado por el nombre de la columna decimal del primer SELECT",
