@@ -291,6 +291,26 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT k, N - 1 FROM E ORDER BY 2 DESC",
          .Filas = {"1|1234567890123456789012345678901233.5678", "4|11", "3|-0.5",
                    "2|-1234567890123456789012345678901235.5678"}},
+        // A UNION's ORDER BY sorts its decimal and money column by the numbers,
+        // whether a branch gives a column, an expression or a literal.
+        {.Nombre = "UNION ALL de money ordenado por la posicion",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT M FROM E UNION ALL SELECT M * 2 FROM E WHERE k IN (3, 4) UNION ALL SELECT -3.25 "
+                      "UNION ALL SELECT 7 ORDER BY 1",
+         .Filas = {"-922337203685477.5808", "-3.25", "0.5", "1", "7", "12", "24", "922337203685477.5807"},
+         .Tipos = {6}},
+        {.Nombre = "UNION de decimales ordenado por el alias descendente",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT D AS x FROM E WHERE k <> 4 UNION SELECT CAST(k AS DECIMAL(20,4)) FROM E "
+                      "UNION SELECT 0.75 UNION SELECT 0.50 UNION SELECT -7 ORDER BY x DESC",
+         .Filas = {"98765432109876.5432", "4", "3", "2", "1", "0.75", "0.5", "-7", "-98765432109876.5432"},
+         .Tipos = {131}},
+        {.Nombre = "UNION ALL ordenado por el nombre de la columna decimal del primer SELECT",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k, M FROM E UNION ALL SELECT 10, 0.25 UNION ALL SELECT 11, -M / 4 FROM E WHERE k = 4 "
+                      "ORDER BY M DESC, k",
+         .Filas = {"1|922337203685477.5807", "4|12", "3|0.5", "10|0.25", "11|-3", "2|-922337203685477.5808"},
+         .Tipos = {3, 6}},
         {.Nombre = "modulo de decimales por cero",
          .Preparar = {kE, kFilasE},
          .Sentencia = "SELECT D % 0 FROM E WHERE k = 1",

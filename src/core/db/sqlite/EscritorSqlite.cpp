@@ -986,37 +986,59 @@ private:
         for (const auto& op : q.Operadores)
             if (op != "UNION ALL") distinto = true;
         std::vector<std::vector<ColumnaEsquema>> salidas;
-        for (size_t i = 0; i < q.Partes.size(); ++i) {
-            const auto& parte = q.Partes[i];
-            std::vector<ColumnaEsquema> s;
-            std::string texto;
-            if (parte.Sel) {
-                if (!compuesto) {
-                    texto = Seleccion(*parte.Sel, exterior, false, s, &q, expandir);
+        // `exactas`: the compound's column types, when its decimal and money
+        // columns are written as the texts of their numbers.
+        auto partes = [&](const std::vector<TipoSql>* exactas) {
+            std::string texto_partes;
+            salidas.clear();
+            for (size_t i = 0; i < q.Partes.size(); ++i) {
+                const auto& parte = q.Partes[i];
+                std::vector<ColumnaEsquema> s;
+                std::string texto;
+                if (parte.Sel) {
+                    if (!compuesto) {
+                        texto = Seleccion(*parte.Sel, exterior, false, s, &q, expandir);
+                    } else {
+                        texto = Seleccion(*parte.Sel, exterior, distinto, s, nullptr, expandir, exactas);
+                        if (parte.Sel->Top) texto = "SELECT * FROM (" + texto + ")";
+                    }
                 } else {
-                    texto = Seleccion(*parte.Sel, exterior, distinto, s, nullptr, expandir);
-                    if (parte.Sel->Top) texto = "SELECT * FROM (" + texto + ")";
+                    std::string sub = Consulta(*parte.Parentesis, exterior, s, expandir);
+                    texto = "SELECT * FROM (" + sub + ")";
+                    if (!compuesto) {
+                        Ambito a(exterior);
+                        a.Salida = s;
+                        texto += OrdenarPor(q, a, s) + Limite(nullptr, q, a);
+                    }
                 }
-            } else {
-                std::string sub = Consulta(*parte.Parentesis, exterior, s, expandir);
-                texto = "SELECT * FROM (" + sub + ")";
-                if (!compuesto) {
-                    Ambito a(exterior);
-                    a.Salida = s;
-                    texto += OrdenarPor(q, a, s) + Limite(nullptr, q, a);
-                }
+                if (i > 0) texto_partes += " " + q.Operadores[i - 1] + " ";
+                texto_partes += texto;
+                salidas.push_back(std::move(s));
             }
-            if (i > 0) sql += " " + q.Operadores[i - 1] + " ";
-            sql += texto;
-            salidas.push_back(std::move(s));
-        }
-        salida = salidas.front();
+            return texto_partes;
+        };
+        std::string cuerpo = partes(nullptr);
+        std::vector<TipoSql> comunes;
         if (compuesto) {
-            for (size_t c = 0; c < salida.size(); ++c) {
+            for (size_t c = 0; c < salidas.front().size(); ++c) {
                 std::vector<TipoSql> t;
                 for (const auto& s : salidas)
                     if (c < s.size()) t.push_back(s[c].Tipo);
-                salida[c].Tipo = ReglasTipo::Comun(t);
+                comunes.push_back(ReglasTipo::Comun(t));
+            }
+            // The ORDER BY of a compound can only name its columns, and SQLite
+            // would order their doubles and texts apart: a decimal or money
+            // column is written in every branch as the text of its number under
+            // the numeric collation, which ORDER BY follows.
+            bool exacta = false;
+            for (const auto& t : comunes) exacta = exacta || ExactosSqlite::TipoExacto(t);
+            if (exacta && !q.Ordenar.empty()) cuerpo = partes(&comunes);
+        }
+        sql += cuerpo;
+        salida = salidas.front();
+        if (compuesto) {
+            for (size_t c = 0; c < salida.size(); ++c) {
+                salida[c].Tipo = comunes[c];
                 salida[c].Identidad = false;
             }
             Ambito a(exterior);
@@ -1204,13 +1226,26 @@ private:
     }
 
     std::string Seleccion(const tsql::Seleccion& sel, const Ambito* exterior, bool colacionSalida,
-                          std::vector<ColumnaEsquema>& salida, const tsql::Consulta* consulta, bool expandir) {
+                          std::vector<ColumnaEsquema>& salida, const tsql::Consulta* consulta, bool expandir,
+                          const std::vector<TipoSql>* exactas = nullptr) {
         Ambito a(exterior);
         std::string desde = Fuentes(sel.Desde, a, exterior);
         ComprobarAgrupacion(sel, a);
-        bool expande = expandir || colacionSalida;
+        bool expande = expandir || colacionSalida || exactas;
         std::string columnas;
         auto agregar = [&](const std::string& texto) { columnas += (columnas.empty() ? "" : ", ") + texto; };
+        // Output column k of a compound whose type is decimal or money: a number
+        // of this branch as the text of its exact value, under the numeric
+        // collation. An exact column already is both, and so keeps its declared
+        // type for the reader.
+        auto exacta = [&](size_t k, const std::string& sql, const TipoSql& tipo, const ColumnaEsquema* columna,
+                          const Expresion* nodo) -> std::optional<std::string> {
+            if (!exactas || k >= exactas->size() || !ExactosSqlite::TipoExacto((*exactas)[k])) return std::nullopt;
+            if (!ExactosSqlite::TipoExacto(tipo) && tipo.Clase != ClaseTipo::Entero && tipo.Clase != ClaseTipo::Nulo)
+                return std::nullopt;
+            if (ExactosSqlite::Columna(columna)) return sql;
+            return ExactosSqlite::Comparable(sql, tipo, columna, nodo) + " COLLATE " + NumeroTextoSqlite::Colacion;
+        };
         for (const auto& c : sel.Columnas) {
             const Expresion& x = *c.Expr;
             if (x.Clase == ClaseExpr::Estrella) {
@@ -1238,6 +1273,8 @@ private:
                         std::string t = Id(f.Referencia) + "." + Id(col.Nombre);
                         if (colacionSalida && Textual(col.Tipo) && !ColacionPropia(&col))
                             t += " COLLATE " + kLinguistica + " AS " + Id(col.Nombre);
+                        else if (auto e = exacta(salida.size(), t, col.Tipo, &col, nullptr))
+                            t = *e + " AS " + Id(col.Nombre);
                         agregar(t);
                         salida.push_back(col);
                     }
@@ -1248,6 +1285,7 @@ private:
             std::string nombre = c.ConAlias ? c.Alias : x.Clase == ClaseExpr::Columna ? x.Partes.back() : std::string();
             std::string t = w.sql;
             if (colacionSalida && Textual(w.tipo) && !ColacionPropia(w.columna)) t += " COLLATE " + kLinguistica;
+            else if (auto e = exacta(salida.size(), w.sql, w.tipo, w.columna, &x)) t = *e;
             agregar(t + " AS " + Id(nombre));
             ColumnaEsquema col;
             col.Nombre = nombre;
