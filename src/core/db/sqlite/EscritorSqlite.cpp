@@ -1027,12 +1027,13 @@ private:
                 comunes.push_back(ReglasTipo::Comun(t));
             }
             // The ORDER BY of a compound can only name its columns, and SQLite
-            // would order their doubles and texts apart: a decimal or money
-            // column is written in every branch as the text of its number under
-            // the numeric collation, which ORDER BY follows.
+            // would order their doubles and texts apart, and take 0.5 and
+            // '0.5000' for two rows of a UNION, EXCEPT or INTERSECT: a decimal
+            // or money column is written in every branch as the text of its
+            // number under the numeric collation, which both follow.
             bool exacta = false;
             for (const auto& t : comunes) exacta = exacta || ExactosSqlite::TipoExacto(t);
-            if (exacta && !q.Ordenar.empty()) cuerpo = partes(&comunes);
+            if (exacta && (!q.Ordenar.empty() || distinto)) cuerpo = partes(&comunes);
         }
         sql += cuerpo;
         salida = salidas.front();

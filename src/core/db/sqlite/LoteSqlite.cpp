@@ -184,7 +184,34 @@ void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida
                 fijar();
                 break;
             case tsql::ClaseTipo::Decimal:
-            case tsql::ClaseTipo::Moneda:
+            case tsql::ClaseTipo::Moneda: {
+                // A table's exact column keeps the engine's reading; an expression
+                // (SQLite types it by its first value, a server by its own
+                // arithmetic) is the tree's type when every value reads as one.
+                const bool declarada = !col.ColumnaBase.empty() &&
+                                       (col.Tipo == adNumeric || col.Tipo == adDecimal || col.Tipo == adCurrency);
+                if (!declarada && t.Clase == tsql::ClaseTipo::Moneda) {
+                    std::vector<std::optional<Moneda>> montos(filas);
+                    bool leidos = todas(c, [&](size_t f, Clase k) {
+                        if (k == Clase::Moneda) return true;
+                        if (k == Clase::Entero) {
+                            int64_t n = std::get<int64_t>(r.En(f, c));
+                            if (n > 922337203685477 || n < -922337203685477) return false;
+                            montos[f] = Moneda::DesdeEntero(n);
+                        } else if (k == Clase::Doble) {
+                            montos[f] = ConversionValor::MonedaDesdeDoble(std::get<double>(r.En(f, c)));
+                        } else if (k == Clase::Texto) {
+                            montos[f] = ConversionValor::MonedaDesdeTexto(r.TextoEn(f, c));
+                        }
+                        return montos[f].has_value();
+                    });
+                    if (leidos) {
+                        for (size_t f = 0; f < filas; ++f)
+                            if (montos[f]) r.Fijar(f, c, Valor(*montos[f]));
+                        fijar();
+                        break;
+                    }
+                }
                 // An exact result no double holds comes as the text of its number:
                 // read as the engines hand decimals over (ConversionValor).
                 for (size_t f = 0; f < filas; ++f)
@@ -192,7 +219,19 @@ void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida
                         std::string_view x = r.TextoEn(f, c);
                         if (ConversionValor::EsTextoDecimal(x)) r.Fijar(f, c, ConversionValor::DecimalDesdeTexto(x));
                     }
+                if (declarada || t.Clase != tsql::ClaseTipo::Decimal) break;
+                // Integers as the engines hand a decimal column's whole numbers over.
+                if (!todas(c, [&](size_t f, Clase k) {
+                        return k == Clase::Entero || k == Clase::Doble || k == Clase::Moneda ||
+                               (k == Clase::Texto && ConversionValor::EsTextoDecimal(r.TextoEn(f, c)));
+                    }))
+                    break;
+                for (size_t f = 0; f < filas; ++f)
+                    if (r.ClaseEn(f, c) == Clase::Entero)
+                        r.Fijar(f, c, ConversionValor::DecimalDesdeTexto(std::to_string(std::get<int64_t>(r.En(f, c)))));
+                fijar();
                 break;
+            }
             case tsql::ClaseTipo::Texto:
                 // A length the rules could not tell leaves the engine's description.
                 if (t.Longitud > 0 && todas(c, [](size_t, Clase k) { return k == Clase::Texto; })) fijar();
