@@ -1117,6 +1117,8 @@ private:
                     // in SQL Server (ORDER BY binds to the select list first).
                     if (k && !salida[k - 1].Tipo.EsTexto()) {
                         x = std::to_string(k);
+                    } else if (k && expresiones.size() == salida.size()) {
+                        x = Clave(expresiones[k - 1]);
                     } else if (local && !(k && unica->Distinto)) {
                         Escrito e = Expr(*o.Expr, a);
                         x = e.tipo.EsTexto() ? Clave(e.sql) : e.sql;
