@@ -115,6 +115,16 @@ TEST_P(ConfiguracionLeida, LoQueElProgramaEscribeSeLeeDeVuelta) {
     db.gCnn().RollbackTrans();
     EXPECT_EQ(almacen.Cfg("PERIODO"), "8");
     EXPECT_EQ(almacen.Cfg("NuevaClave"), "nuevo");
+
+    // The statistics connection on the same database, and the other way round.
+    DB_Dll& estadisticas = s.global.DBEstadisticas();
+    estadisticas.OpenServerADODB(false, adUseClient, GetParam().Cadena(s.CarpetaDatos(), "EMPRESA"), false, true);
+    ASSERT_TRUE(estadisticas.gOpenFlag);
+    EXPECT_EQ(almacen.CfgQL("PERIODO", aux), "8");
+    ASSERT_TRUE(almacen.GrabaDfg("PERIODO", Valor(std::string("10"))));
+    EXPECT_EQ(almacen.CfgQL("PERIODO", aux), "10");
+    ASSERT_TRUE(almacen.GrabaCfgQL("PERIODO", Valor(std::string("11"))));
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "11");
 }
 
 TEST_P(ConfiguracionLeida, SinLaTablaCadaLecturaFallaComoAntes) {

@@ -166,8 +166,9 @@ bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Va
                                   const std::string& ValorAux, bool PoliticaNegocio, const std::string& Grupo,
                                   bool Recortar) {
     // What was read of the table into memory no longer stands, whether the
-    // write succeeds or not (a failed one may have changed part of the row).
-    db.ConfiguracionLeida().Olvidar();
+    // write succeeds or not (a failed one may have changed part of the row);
+    // nor what the other connection read, which may reach the same database.
+    Releer();
     // Another program may add the same new key between the read and the
     // insert: the insert then meets its row, and the write is done again as
     // an update of that row instead of being lost.
@@ -175,7 +176,7 @@ bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Va
         bool claveDuplicada = false;
         bool escrito = GrabarUnaVez(db, Clave, valor, ValorAux, PoliticaNegocio, Grupo, Recortar, claveDuplicada);
         if (escrito || !claveDuplicada || intento == 2) {
-            db.ConfiguracionLeida().Olvidar();
+            Releer();
             return escrito;
         }
     }
@@ -239,7 +240,7 @@ bool AlmacenConfiguracion::GrabarUnaVez(DB_Dll& db, const std::string& Clave, co
 
 bool AlmacenConfiguracion::BorrarValorAux(const std::string& Clave) {
     DB_Dll& db = g_->DB();
-    db.ConfiguracionLeida().Olvidar();
+    Releer();
     std::string sql = "UPDATE " + g_->gTablaConfiguracion + " SET ValorAux = NULL WHERE CLAVE = " + LiteralSQL(Clave);
     int64_t filas = 0;
     db.EjecutaConsultaSQL(sql, filas);
