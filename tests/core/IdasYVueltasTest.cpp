@@ -200,6 +200,40 @@ TEST_P(IdasYVueltas, EditarOtraVezNoLeeElCatalogo) {
     EXPECT_EQ(Abrir("SELECT PRECIO FROM T_IDAS WHERE CODIGO = 'B2'"), std::vector<std::string>{"5:2.5"});
 }
 
+// Inside a transaction a statement still goes alone, with whatever lets it
+// fail alone; one that fails leaves the transaction going, whether it went as
+// text or with parameters (a row added through a recordset).
+TEST_P(IdasYVueltas, EnUnaTransaccionCadaSentenciaVaSola) {
+    Connection& cnn = s.DB().gCnn();
+    const std::string sql = "SELECT CODIGO, ACTIVO, PRECIO FROM T_IDAS with(nolock) ORDER BY CODIGO";
+    ASSERT_EQ(Abrir(sql).size(), 9u);
+    auto contar = GetParam().Contar(cnn);
+    cnn.BeginTrans();
+    const size_t antes = contar().size();
+    EXPECT_EQ(Abrir(sql).size(), 9u);
+    const std::vector<std::string> enviadas = contar();
+    std::string lista;
+    for (size_t i = antes; i < enviadas.size(); ++i) lista += "\n  " + enviadas[i];
+    EXPECT_EQ(enviadas.size() - antes, 1u) << "sent:" << lista;
+
+    cnn.Execute("INSERT INTO T_IDAS (CODIGO, PRECIO) VALUES ('D4', 4)");
+    EXPECT_THROW(cnn.Execute("INSERT INTO T_IDAS (CODIGO) VALUES ('A1')"), ErrorEjecucion);
+    Recordset rs;
+    rs.Open("SELECT CODIGO, PRECIO FROM T_IDAS WHERE 1 = 0", cnn, adOpenStatic, adLockOptimistic);
+    rs.AddNew();
+    rs.Fields("CODIGO").Value(Valor(std::string("B2")));
+    EXPECT_THROW(rs.Update(), ErrorEjecucion);
+    rs.CancelUpdate();
+    rs.AddNew();
+    rs.Fields("CODIGO").Value(Valor(std::string("E5")));
+    rs.Fields("PRECIO").Value(Valor(5.0));
+    rs.Update();
+    rs.Close();
+    cnn.CommitTrans();
+    EXPECT_EQ(Abrir("SELECT CODIGO, PRECIO FROM T_IDAS WHERE CODIGO > 'C' ORDER BY CODIGO"),
+              (std::vector<std::string>{"7:C3", "1:", "7:D4", "5:4", "7:E5", "5:5"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servidores, IdasYVueltas, ::testing::ValuesIn(Servidores()),
                          [](const auto& i) { return i.param.Nombre; });
 

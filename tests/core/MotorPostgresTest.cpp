@@ -171,6 +171,46 @@ TEST_F(MotorPostgresServidor, UnaSentenciaFallidaNoPierdeLaTransaccion) {
     EXPECT_EQ(m.Ejecutar("SELECT count(*) FROM sigue").Filas->En(0, 0), Valor(int64_t{3}));
 }
 
+// A statement with parameters inside a transaction goes with the engine's
+// savepoint in one round trip: its rows and counts are those it gives outside
+// one, and when it fails or is interrupted the transaction goes on.
+TEST_F(MotorPostgresServidor, ConParametrosEnUnaTransaccionComoFuera) {
+    m.Ejecutar("DROP TABLE IF EXISTS dentro; CREATE TABLE dentro (n integer PRIMARY KEY, s text);"
+               "INSERT INTO dentro SELECT g, 'fila ' || g FROM generate_series(1, 500) g");
+    const Valor desde = int64_t{2};
+    auto leer = [&] {
+        ResultadoEjecucion r = m.Ejecutar("SELECT n, s FROM dentro WHERE n >= ? ORDER BY n", std::span<const Valor>(&desde, 1));
+        std::string t;
+        for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i)
+            t += ValorATexto(r.Filas->En(i, 0)) + "=" + ValorATexto(r.Filas->En(i, 1)) + ";";
+        return t;
+    };
+    const std::string fuera = leer();
+    ASSERT_FALSE(fuera.empty());
+    m.ComenzarTransaccion();
+    EXPECT_EQ(leer(), fuera);
+    const Valor cambio[] = {Valor(std::string("otra")), Valor(int64_t{498})};
+    EXPECT_EQ(m.Ejecutar("UPDATE dentro SET s = ? WHERE n > ?", cambio).FilasAfectadas, 2);
+    const Valor uno = int64_t{1};
+    EXPECT_EQ(Fallo([&] { m.Ejecutar("INSERT INTO dentro (n) VALUES (?)", std::span<const Valor>(&uno, 1)); })
+                  .Errores[0].NativeError,
+              2627);
+    m.TiempoEsperaComando(0);
+    std::thread otro([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m.Interrumpir();
+    });
+    const Valor espera = 20.0;
+    ErrorMotor e = Fallo([&] { m.Ejecutar("SELECT pg_sleep(?)", std::span<const Valor>(&espera, 1)); });
+    otro.join();
+    EXPECT_EQ(e.Registro.Numero, CodigoAdo::Cancelada);
+    EXPECT_TRUE(m.EnTransaccion());
+    m.ConfirmarTransaccion();
+    ResultadoEjecucion r = m.Ejecutar("SELECT count(*), sum(CASE WHEN s = 'otra' THEN 1 ELSE 0 END) FROM dentro");
+    EXPECT_EQ(r.Filas->En(0, 0), Valor(int64_t{500}));
+    EXPECT_EQ(r.Filas->En(0, 1), Valor(int64_t{2}));
+}
+
 // The server's warnings come with the outcome; its notices do not, as SQL
 // Server says nothing when DROP TABLE IF EXISTS finds no table.
 TEST_F(MotorPostgresServidor, AvisosSiNoticiasNo) {

@@ -8,6 +8,7 @@
 #include "db/tsql/ErrorTsql.h"
 #include "startup/Ajustes.h"
 #include "startup/Aplicacion.h"
+#include "startup/ConfiguracionEnMemoria.h"
 #include "startup/ModGlobal.h"
 #include "util/DialogoArchivos.h"
 
@@ -15,6 +16,11 @@ namespace holdara {
 
 DB_Dll::DB_Dll(ModGlobal& global) : global_(&global) {}
 DB_Dll::~DB_Dll() = default;
+
+ConfiguracionEnMemoria& DB_Dll::ConfiguracionLeida() {
+    if (!configuracion_) configuracion_ = std::make_unique<ConfiguracionEnMemoria>();
+    return *configuracion_;
+}
 
 DialogoArchivos& DB_Dll::CmdDlg() {
     if (!dialogo_) dialogo_ = std::make_unique<DialogoArchivos>(global_->App().Ui());

@@ -16,6 +16,7 @@
 
 namespace holdara {
 
+class ConfiguracionEnMemoria;
 class Connection;
 class Recordset;
 class DialogoArchivos;
@@ -68,6 +69,10 @@ public:
     void AbrirRecordset(std::string& SentenciaSQL, Recordset& Lrcs, Connection* Conexionactiva = nullptr,
                         int32_t CursorType = 0, int32_t LockType = 1, int32_t Options = -1, bool ConvOracle = true);
     void CierraRecordset(Recordset& LrcsTemp);
+    // A read-only, forward-only recordset on gCnn as AbrirRecordset opens it
+    // (the synonyms, the Oracle rewriting), but with no dialog, retry or
+    // reconnection: false when it failed, the provider's error list then as it was.
+    bool AbrirRecordsetSilencioso(std::string SentenciaSQL, Recordset& Lrcs);
     // Failures are silent; the provider's error list tells what happened.
     void EjecutaConsultaSQL(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs = nullptr);
     // The same, reporting failures in a message box.
@@ -129,6 +134,10 @@ public:
     int TratamientoErrores(const ErrorRegistro& CodErr, std::optional<int> Botones = std::nullopt,
                            std::optional<std::string> Rutina = std::nullopt);
 
+    // The configuration table as this object's session read it (see
+    // AlmacenConfiguracion); created on first use.
+    ConfiguracionEnMemoria& ConfiguracionLeida();
+
     // The program's shared instance (this one for the main object).
     DB_Dll& Compartida() const;
     ModGlobal& Global() const { return *global_; }
@@ -149,6 +158,7 @@ private:
     ModGlobal* global_;
     std::unique_ptr<Connection> cnn_;
     std::unique_ptr<DialogoArchivos> dialogo_;
+    std::unique_ptr<ConfiguracionEnMemoria> configuracion_;
 };
 
 }  // namespace holdara

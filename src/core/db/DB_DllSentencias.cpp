@@ -12,6 +12,7 @@
 #include "db/sql/Sinonimos.h"
 #include "db/sql/TextoSinCaso.h"
 #include "startup/Aplicacion.h"
+#include "startup/ConfiguracionEnMemoria.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazUsuario.h"
 #include "util/Utilidades.h"
@@ -80,6 +81,22 @@ void DB_Dll::AbrirRecordset(std::string& SentenciaSQL, Recordset& Lrcs, Connecti
         .Ejecutar();
 }
 
+bool DB_Dll::AbrirRecordsetSilencioso(std::string SentenciaSQL, Recordset& Lrcs) {
+    // A failure here is nobody's to see: the error list stays as it was.
+    const Errors antes = gCnn().Errors();
+    try {
+        if (Lrcs.State() != adStateClosed) Lrcs.Close();
+        SentenciaSQL = SS_TSinonimos(SentenciaSQL);
+        const std::string fuente = EsOracle() ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+        Lrcs.Open(fuente, gCnn(), adOpenForwardOnly, adLockReadOnly, -1);
+        return true;
+    } catch (const ErrorEjecucion&) {
+        Lrcs.Descartar();
+        gCnn().Errors() = antes;
+        return false;
+    }
+}
+
 void DB_Dll::CierraRecordset(Recordset& LrcsTemp) {
     Procedimiento(Politica::ReintentarIgnorar,
                   [this](const ErrorRegistro& e) { return TratamientoErrores(e, {}, "CierraRecordset"); })
@@ -111,6 +128,8 @@ void DB_Dll::EjecutaConsultaRSQL(std::string& SentenciaSQL, int64_t& RecordsAffe
 }
 
 void DB_Dll::EjecutarConsulta(std::string& SentenciaSQL, int64_t& RecordsAffected, Recordset* Lrcs, bool informar) {
+    // The statement may change the configuration rows read into memory.
+    ConfiguracionLeida().OlvidarSiNombra(SentenciaSQL);
     // A truncation warning (8152) alone is not a failure of the statement.
     auto quitarTruncamiento = [&](bool cualquierCantidad) {
         Errors& errores = Compartida().gCnn().Errors();
@@ -153,6 +172,7 @@ void DB_Dll::EjecutarConsulta(std::string& SentenciaSQL, int64_t& RecordsAffecte
 
 void DB_Dll::EjecutaLoteSQL(std::string& SentenciaSQL, int64_t& RecordsAffected,
                             const std::function<void(Recordset&)>& resultado) {
+    ConfiguracionLeida().OlvidarSiNombra(SentenciaSQL);
     SentenciaSQL = SS_TSinonimos(SentenciaSQL);
     if (!EsOracle()) {
         int64_t afectadas = 0;

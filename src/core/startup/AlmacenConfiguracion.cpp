@@ -12,6 +12,7 @@
 #include "db/ado/Recordset.h"
 #include "db/sql/ValorSQL.h"
 #include "startup/Aplicacion.h"
+#include "startup/ConfiguracionEnMemoria.h"
 #include "startup/ModGlobal.h"
 #include "util/Utilidades.h"
 
@@ -67,12 +68,55 @@ std::string AlmacenConfiguracion::CfgQL(const std::string& Clave, std::string& V
     return Leer(g_->DBEstadisticas(), Clave, ValorAux, "CfgQL");
 }
 
+void AlmacenConfiguracion::Releer() {
+    g_->DB().ConfiguracionLeida().Olvidar();
+    g_->DBEstadisticas().ConfiguracionLeida().Olvidar();
+}
+
+bool AlmacenConfiguracion::EnMemoria(DB_Dll& db) {
+    ConfiguracionEnMemoria& memoria = db.ConfiguracionLeida();
+    Connection& cnn = db.gCnn();
+    const uint64_t sesion = cnn.IdSesion();
+    const std::string tabla = g_->gTablaConfiguracion;
+    switch (memoria.EstadoPara(sesion, tabla)) {
+    case ConfiguracionEnMemoria::Estado::Leida: return true;
+    case ConfiguracionEnMemoria::Estado::Ilegible: return false;
+    case ConfiguracionEnMemoria::Estado::SinLeer: break;
+    }
+    if (sesion == 0 || cnn.NivelTransaccion() > 0) return false;
+    memoria.Comenzar(sesion, tabla);
+    Recordset rs;
+    bool leida = db.AbrirRecordsetSilencioso("SELECT CLAVE, VALOR, valoraux FROM " + tabla + " with(nolock) ", rs);
+    try {
+        for (; leida && !rs.Eof(); rs.MoveNext())
+            leida = memoria.Agregar(U::NuloATexto(rs.Fields("Clave").Value()),
+                                    {U::NuloATexto(rs.Fields("Valor").Value()), U::NuloATexto(rs.Fields("ValorAux").Value())});
+    } catch (const ErrorEjecucion&) {
+        leida = false;
+    }
+    rs.Descartar();
+    if (!leida) {
+        memoria.MarcarIlegible(sesion, tabla);
+        return false;
+    }
+    memoria.Terminar();
+    return true;
+}
+
 std::string AlmacenConfiguracion::Leer(DB_Dll& db, const std::string& Clave, std::string& ValorAux,
                                        const char* rutina) {
     std::string resultado;
     std::string sql;
     Recordset rs;
     const std::string clave = U::Recortar(Clave);
+    if (U::Recortar(g_->gTablaConfiguracion).empty()) g_->gTablaConfiguracion = "TA_CONFIGURACION";
+    if (EnMemoria(db)) {
+        const ConfiguracionEnMemoria::Fila* fila = db.ConfiguracionLeida().Buscar(clave);
+        resultado = fila ? fila->Valor : " ";
+        ValorAux = fila ? fila->ValorAux : std::string();
+        if (U::IgualesSinMayusculas(clave, "THEME") && U::Recortar(resultado).empty()) resultado = "1";
+        return resultado;
+    }
     bool completo = Procedimiento(Politica::SoloIgnorar, DialogoG(g_->App(), rutina))
                         .Paso([&] {
                             if (U::Recortar(g_->gTablaConfiguracion).empty()) g_->gTablaConfiguracion = "TA_CONFIGURACION";
@@ -121,13 +165,20 @@ bool AlmacenConfiguracion::GrabaCfgQL(const std::string& Clave, const Valor& val
 bool AlmacenConfiguracion::Grabar(DB_Dll& db, const std::string& Clave, const Valor& valor,
                                   const std::string& ValorAux, bool PoliticaNegocio, const std::string& Grupo,
                                   bool Recortar) {
+    // What was read of the table into memory no longer stands, whether the
+    // write succeeds or not (a failed one may have changed part of the row);
+    // nor what the other connection read, which may reach the same database.
+    Releer();
     // Another program may add the same new key between the read and the
     // insert: the insert then meets its row, and the write is done again as
     // an update of that row instead of being lost.
     for (int intento = 0;; ++intento) {
         bool claveDuplicada = false;
         bool escrito = GrabarUnaVez(db, Clave, valor, ValorAux, PoliticaNegocio, Grupo, Recortar, claveDuplicada);
-        if (escrito || !claveDuplicada || intento == 2) return escrito;
+        if (escrito || !claveDuplicada || intento == 2) {
+            Releer();
+            return escrito;
+        }
     }
 }
 
@@ -189,6 +240,7 @@ bool AlmacenConfiguracion::GrabarUnaVez(DB_Dll& db, const std::string& Clave, co
 
 bool AlmacenConfiguracion::BorrarValorAux(const std::string& Clave) {
     DB_Dll& db = g_->DB();
+    Releer();
     std::string sql = "UPDATE " + g_->gTablaConfiguracion + " SET ValorAux = NULL WHERE CLAVE = " + LiteralSQL(Clave);
     int64_t filas = 0;
     db.EjecutaConsultaSQL(sql, filas);

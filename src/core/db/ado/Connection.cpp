@@ -82,8 +82,10 @@ std::string Connection::DefaultDatabase() const {
 
 void Connection::DefaultDatabase(const std::string& nombre) {
     baseDatos_ = nombre;
-    if (nucleo_->Abierta())
+    if (nucleo_->Abierta()) {
+        nucleo_->OtraBase();
         nucleo_->Llamar([&] { nucleo_->motor->BaseDatosPredeterminada(nombre); }, CodigoError::ObjetoCerrado);
+    }
 }
 
 void Connection::IsolationLevel(int nivel) {
@@ -215,6 +217,8 @@ void Connection::RollbackTrans() { nucleo_->Deshacer(); }
 long Connection::NivelTransaccion() const { return nucleo_->Abierta() ? nucleo_->nivelTransaccion : 0; }
 
 uint64_t Connection::IdTransaccion() const { return nucleo_->IdTransaccion(); }
+
+uint64_t Connection::IdSesion() const { return nucleo_->Abierta() ? nucleo_->idSesion : 0; }
 
 void Connection::SustituirTransaccion() {
     nucleo_->Llamar([&] { nucleo_->SustituirTransaccion(); }, CodigoError::ObjetoCerrado, false);

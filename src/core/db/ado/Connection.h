@@ -81,6 +81,9 @@ public:
     // engine ended it on its own or the connection was lost and opened again.
     long NivelTransaccion() const;
     uint64_t IdTransaccion() const;
+    // Not ADO's: the engine session open now, as a number no other session of
+    // the process gets (a new one after each Open); 0 while closed.
+    uint64_t IdSesion() const;
     // Not ADO's: after the connection was lost and opened again, a transaction
     // in place of the one lost with it, so that what its caller still writes
     // does not commit statement by statement; committing it fails and rolls

@@ -134,6 +134,10 @@ public:
     virtual void DeshacerTransaccion() = 0;
     // True while a transaction is open (begun by the layer or by a statement).
     virtual bool EnTransaccion() const = 0;
+    // Whether the text, run now inside the open transaction, undoes only
+    // itself when it fails and leaves the transaction going (the engine puts
+    // it under a savepoint of its own): a caller needs none around it.
+    virtual bool DeshaceSoloLaSentencia(const std::string& sentencia) const { return false; }
 
     // Seconds a statement may run before it fails; 0 = no limit.
     virtual void TiempoEsperaComando(int segundos) = 0;

@@ -7,6 +7,7 @@
 // connection, applies the simulated faults, and turns a failure into the error
 // list before the error travels on.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +31,12 @@ public:
     uint64_t idTransaccion = 0; // which outermost transaction is open (see IdTransaccion)
     bool transaccionPerdida = false;  // it stands in for one lost: committing it fails
     int fallosSimulados = 0;    // the next N engine calls fail as a lost connection
+    uint64_t idSesion = 0;      // which engine session this is, a number no other gets
+    // Another database on the session: what callers kept of its reads is no longer its.
+    void OtraBase() {
+        static std::atomic<uint64_t> siguiente{0};
+        idSesion = ++siguiente;
+    }
 
     bool Abierta() const { return motor && motor->Abierto(); }
     Dialecto DialectoSql() const { return Abierta() ? motor->DialectoSql() : Dialecto::SqlServer; }
@@ -53,6 +60,7 @@ public:
 
     // The SQLite session (its values and catalogue view); a new engine starts a new one.
     void NuevaSesion() {
+        OtraBase();
         lote_.reset();
         OlvidarCatalogo();
     }

@@ -358,12 +358,54 @@ std::string MotorPostgres::NumerarParametros(const std::string& s) {
     return r;
 }
 
-void MotorPostgres::Enviar(const std::string& sentencia, std::span<const Valor> parametros) {
+void MotorPostgres::Enviar(const std::string& sentencia, std::span<const Valor> parametros, bool enPunto) {
+    if (enPunto) {
+        // Savepoint, statement and release go out together and the server
+        // answers them in order; a failure makes it skip the rest up to the
+        // sync, leaving the transaction to be rolled back to the savepoint.
+        auto sola = [this](const char* sql) {
+            return PQsendQueryParams(conexion_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        };
+        const bool enviado = PQenterPipelineMode(conexion_) && sola("SAVEPOINT holdara_motor") &&
+                             EnviarConParametros(sentencia, parametros) && sola("RELEASE SAVEPOINT holdara_motor") &&
+                             PQpipelineSync(conexion_);
+        if (!enviado) {
+            ErrorMotor e = ErrorDeConexion(false);
+            SalirDeTuberia();
+            throw e;
+        }
+        return;
+    }
     int enviado;
     if (parametros.empty()) {
         // The simple protocol: a text of several statements gives each result.
         enviado = PQsendQuery(conexion_, sentencia.c_str());
     } else {
+        enviado = EnviarConParametros(sentencia, parametros);
+    }
+    if (!enviado) throw ErrorDeConexion(false);
+    // Rows are taken one at a time as they come, into the result store.
+    PQsetSingleRowMode(conexion_);
+}
+
+void MotorPostgres::SalirDeTuberia() {
+    if (!conexion_ || PQpipelineStatus(conexion_) == PQ_PIPELINE_OFF || PQexitPipelineMode(conexion_)) return;
+    // Answers still queued (a read cut short) are taken and dropped first.
+    PQpipelineSync(conexion_);
+    for (int nulos = 0; nulos < 8 && PQstatus(conexion_) == CONNECTION_OK;) {
+        PGresult* r = PQgetResult(conexion_);
+        if (!r) {
+            ++nulos;
+            continue;
+        }
+        const bool sincronizado = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sincronizado && PQexitPipelineMode(conexion_)) return;
+    }
+}
+
+int MotorPostgres::EnviarConParametros(const std::string& sentencia, std::span<const Valor> parametros) {
+    {
         const size_t n = parametros.size();
         std::vector<std::string> textos(n);
         std::vector<Oid> tipos(n, 0);
@@ -407,12 +449,9 @@ void MotorPostgres::Enviar(const std::string& sentencia, std::span<const Valor> 
             valores[i] = t.c_str();
         }
         const std::string numerada = NumerarParametros(sentencia);
-        enviado = PQsendQueryParams(conexion_, numerada.c_str(), static_cast<int>(n), tipos.data(), valores.data(),
-                                    largos.data(), formatos.data(), 0);
+        return PQsendQueryParams(conexion_, numerada.c_str(), static_cast<int>(n), tipos.data(), valores.data(),
+                                 largos.data(), formatos.data(), 0);
     }
-    if (!enviado) throw ErrorDeConexion(false);
-    // Rows are taken one at a time as they come, into the result store.
-    PQsetSingleRowMode(conexion_);
 }
 
 namespace {
@@ -576,6 +615,11 @@ bool DeTransaccion(const std::string& sentencia) {
 
 }  // namespace
 
+bool MotorPostgres::DeshaceSoloLaSentencia(const std::string& sentencia) const {
+    // What EjecutarEnSavepoint puts under its savepoint.
+    return conexion_ && PQtransactionStatus(conexion_) == PQTRANS_INTRANS && !DeTransaccion(sentencia);
+}
+
 ResultadoEjecucion MotorPostgres::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
     ExigirAbierto();
     if (textosql::PuedeCambiarEsquema(sentencia)) OlvidarDeclaraciones();
@@ -599,13 +643,12 @@ ResultadoEjecucion MotorPostgres::EjecutarEnSavepoint(const std::string& sentenc
     // Server (and as psqlODBC does by default): PostgreSQL would otherwise
     // refuse every later statement of the transaction.
     try {
+        // One round trip either way: one text of three statements, or the
+        // three in a pipeline when the statement has parameters.
         if (parametros.empty())
             return EjecutarDirecto("SAVEPOINT holdara_motor;" + sentencia + "\n;RELEASE SAVEPOINT holdara_motor", {},
                                    true);
-        EjecutarDirecto("SAVEPOINT holdara_motor", {}, false);
-        ResultadoEjecucion r = EjecutarDirecto(sentencia, parametros, true);
-        EjecutarDirecto("RELEASE SAVEPOINT holdara_motor", {}, false);
-        return r;
+        return EjecutarDirecto(sentencia, parametros, true, true);
     } catch (const ErrorMotor&) {
         if (conexion_ && PQtransactionStatus(conexion_) == PQTRANS_INERROR) {
             Resultado r(PQexec(conexion_, "ROLLBACK TO SAVEPOINT holdara_motor; RELEASE SAVEPOINT holdara_motor"));
@@ -615,7 +658,7 @@ ResultadoEjecucion MotorPostgres::EjecutarEnSavepoint(const std::string& sentenc
 }
 
 ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros,
-                                                  bool ajustar) {
+                                                  bool ajustar, bool enPunto) {
     ExigirAbierto();
     AplicarTiempoEspera();
     avisos_.clear();
@@ -637,7 +680,18 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
                 m.activa_ = false;
             }
         } activa(*this);
-        Enviar(sentencia, parametros);
+        Enviar(sentencia, parametros, enPunto);
+        // Out of the pipeline however the reading ends.
+        struct Tuberia {
+            MotorPostgres& m;
+            bool usada;
+            ~Tuberia() {
+                if (usada) m.SalirDeTuberia();
+            }
+        } tuberia{*this, enPunto};
+        // In the pipeline each statement's answers end with a null: the
+        // savepoint's, the statement's, the release's, then the sync.
+        int terminadas = 0;
         Lectora lectora;
         bool enCurso = false;
         auto terminar = [&] {
@@ -648,8 +702,16 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
             lectora = Lectora{};
             enCurso = false;
         };
-        while (PGresult* crudo = PQgetResult(conexion_)) {
+        for (;;) {
+            PGresult* crudo = PQgetResult(conexion_);
+            if (!crudo) {
+                if (!enPunto || ++terminadas > 3 || PQstatus(conexion_) == CONNECTION_BAD) break;
+                // The statement's rows one at a time, as outside the pipeline.
+                if (terminadas == 1) PQsetSingleRowMode(conexion_);
+                continue;
+            }
             Resultado p(crudo);
+            if (PQresultStatus(p.get()) == PGRES_PIPELINE_SYNC) break;
             switch (PQresultStatus(p.get())) {
             case PGRES_SINGLE_TUPLE:
                 if (!enCurso) {

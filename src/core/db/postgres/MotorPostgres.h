@@ -45,6 +45,7 @@ public:
     void ConfirmarTransaccion() override;
     void DeshacerTransaccion() override;
     bool EnTransaccion() const override;
+    bool DeshaceSoloLaSentencia(const std::string& sentencia) const override;
 
     void TiempoEsperaComando(int segundos) override;
     std::string BaseDatosPredeterminada() const override;
@@ -65,9 +66,15 @@ private:
     // One text as the server takes it; `ajustar` reads the declared types of
     // the layer's tables into the result (not for the engine's own lookups).
     ResultadoEjecucion EjecutarEnSavepoint(const std::string& sentencia, std::span<const Valor> parametros);
+    // `enPunto`: the statement (one, with parameters) inside the engine's
+    // savepoint, the three sent together in one round trip (a pipeline).
     ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros,
-                                       bool ajustar = true);
-    void Enviar(const std::string& sentencia, std::span<const Valor> parametros);
+                                       bool ajustar = true, bool enPunto = false);
+    void Enviar(const std::string& sentencia, std::span<const Valor> parametros, bool enPunto);
+    // Leaves pipeline mode, dropping any answer still queued.
+    void SalirDeTuberia();
+    // PQsendQueryParams of the text with its values; what libpq answered.
+    int EnviarConParametros(const std::string& sentencia, std::span<const Valor> parametros);
     ErrorProveedor ErrorDe(const pg_result* r) const;
     ErrorMotor ErrorDeConexion(bool alConectar) const;
     void ExigirAbierto() const;

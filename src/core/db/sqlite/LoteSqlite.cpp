@@ -531,7 +531,10 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 std::vector<std::string> sqls = dialecto_->Escribir(s, contexto);
                 // Several SQLite statements for one of SQL Server: all or none.
                 const bool enTransaccion = motor.EnTransaccion();
-                const bool unidad = sqls.size() > 1 || (dialecto_->PuntoPorSentencia() && enTransaccion);
+                // One statement the engine already runs under a savepoint
+                // of its own needs no other (two more round trips on a server).
+                const bool unidad = sqls.size() > 1 || (dialecto_->PuntoPorSentencia() && enTransaccion &&
+                                                        !(sqls.size() == 1 && motor.DeshaceSoloLaSentencia(sqls[0])));
                 // SQLite's SAVEPOINT begins a transaction of its own; PostgreSQL's
                 // needs one open, so the unit gets a transaction instead.
                 const bool propia = unidad && !enTransaccion && dialecto_->PuntoPorSentencia();
