@@ -6,6 +6,12 @@
 // process of its own, so the times are wall-clock times (this thread's CPU
 // time is printed too, cpu_*); the ratio is x_piso (the median of 5
 // repetitions is the figure to read).
+//
+// The server sorts the rows left for every page: it orders text by the
+// layer's key expression (holdara.clave, the embedded collation's order),
+// which no index gives, so each page costs a sort of what remains of the
+// table (seconds at this size), and the comparison takes minutes where the
+// floor takes seconds.
 // Run with the test server up: scripts/servidor-pruebas.sh build/ComparacionServidorBench
 // (without it the benchmark says so and is skipped).
 
@@ -131,6 +137,9 @@ void BM_CompararUnMillonDeFilasConPostgres(benchmark::State& state) {
         Connection origen(o), destino(o);
         origen.Open("PROVIDER=SQLOLEDB;Server=(local);Database =EMPRESA;");
         destino.Open(servidor.cadena);
+        // As the command and the window set them: a page may take long.
+        origen.CommandTimeout(0);
+        destino.CommandTimeout(0);
         ComparadorTablas c(origen, destino);
         const ComparacionTabla t = c.Comparar("BENCH_T");
         tiempoComparar += SegundosReloj() - t0;
@@ -148,10 +157,7 @@ void BM_CompararUnMillonDeFilasConPostgres(benchmark::State& state) {
     state.counters["filas_s"] =
         benchmark::Counter(2.0 * kFilas * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CompararUnMillonDeFilasConPostgres)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->UseRealTime();
+// Repetitions as --benchmark_repetitions asks (each takes minutes: see above).
+BENCHMARK(BM_CompararUnMillonDeFilasConPostgres)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

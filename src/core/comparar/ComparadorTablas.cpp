@@ -290,7 +290,11 @@ private:
             const auto enMonton = static_cast<int64_t>(ResultadoConsulta::kBytesEnMonton * 3 / 4 / porFila);
             pagina_ = std::min(maximo_, std::max<int64_t>(enMonton, 16));
         }
-        if (tardanza > std::chrono::milliseconds(20)) pagina_ = std::min(maximo_, pagina_ * 2);
+        // A page that takes seconds is the database sorting: the fewer pages the better.
+        if (tardanza > std::chrono::seconds(1))
+            pagina_ = maximo_;
+        else if (tardanza > std::chrono::milliseconds(20))
+            pagina_ = std::min(maximo_, pagina_ * 2);
     }
     bool IgualAUltima(size_t fila) const {
         for (size_t k = 0; k < indices_.size(); ++k)

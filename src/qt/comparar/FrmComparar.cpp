@@ -111,7 +111,7 @@ FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre)
 FrmComparar::~FrmComparar() {
     cancelar_ = true;
     if (hilo_.joinable()) hilo_.join();
-    aviso_.CartelCerrar();
+    if (aviso_.Abierto()) aviso_.CartelCerrar();
     ventanaAviso_ = nullptr;
 }
 
@@ -120,7 +120,7 @@ void FrmComparar::CerrarAviso() {
         cerrarAviso_ = true;
         return;
     }
-    aviso_.CartelCerrar();
+    if (aviso_.Abierto()) aviso_.CartelCerrar();
     ventanaAviso_ = nullptr;
 }
 
