@@ -7,6 +7,8 @@
 #include <numeric>
 #include <optional>
 
+#include <time.h>
+
 #include "comun/DecimalExacto.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
@@ -175,6 +177,13 @@ bool CeldasIguales(const ResultadoConsulta& ra, size_t fa, size_t ca, const Resu
     return ComparadorTablas::Iguales(ra.En(fa, ca), rb.En(fb, cb), exacto);
 }
 
+// This thread's processor time.
+std::chrono::nanoseconds TiempoDelHilo() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 // One side read in key order, a page at a time.
 class LectorPorClave {
 public:
@@ -245,9 +254,15 @@ private:
             sql += " WHERE " + donde;
         }
         sql += " ORDER BY " + orden_;
-        const auto inicio = std::chrono::steady_clock::now();
+        // An SQLite file is read on this thread: its page is slow by the
+        // thread's own time, which a busy machine taking the processor away
+        // does not lengthen (a page grown for that would leave the heap). A
+        // server's is slow by the clock, waiting being its cost.
+        const bool enProceso = cnn_.DialectoSql() == Dialecto::Sqlite;
+        const auto inicio = enProceso ? TiempoDelHilo() : std::chrono::steady_clock::now().time_since_epoch();
         rs_ = cnn_.Execute(sql);
-        const auto tardanza = std::chrono::steady_clock::now() - inicio;
+        const auto tardanza =
+            (enProceso ? TiempoDelHilo() : std::chrono::steady_clock::now().time_since_epoch()) - inicio;
         r_ = &rs_.Filas();
         fila_ = 0;
         const int64_t filas = static_cast<int64_t>(r_->NumFilas());
@@ -278,7 +293,7 @@ private:
     // database sorts all the rows left for every page, as it must when no
     // index gives the key's order; a server far away) doubles the next one,
     // up to FilasPorPagina.
-    void AjustarPagina(int64_t filas, std::chrono::steady_clock::duration tardanza) {
+    void AjustarPagina(int64_t filas, std::chrono::nanoseconds tardanza) {
         if (!medida_ && filas > 0) {
             medida_ = true;
             size_t bytesTexto = 0;
