@@ -20,6 +20,7 @@
 #include "db/ado/Connection.h"
 #include "db/ado/OpcionesConexion.h"
 #include "startup/ComandoSql.h"
+#include "util/Utilidades.h"
 
 using namespace holdara;
 using holdara::pruebas::CarpetaPrueba;
@@ -358,6 +359,76 @@ TEST_P(Comparacion, SalidasYCancelacion) {
     ASSERT_EQ(parada.Tablas.size(), 1u);
     EXPECT_EQ(parada.Tablas[0].Iguales, 4);
     EXPECT_FALSE(parada.TodoIgual());
+}
+
+// Without a primary key the rows are paired by a unique index none of whose
+// columns takes NULL: the one of fewest columns, then by name; a side's
+// primary key pairs with the other's unique index on the same columns; a
+// unique index over a column that takes NULL pairs nothing.
+TEST_P(Comparacion, SinClavePrimariaEmparejaPorUnIndiceUnico) {
+    const char* tablas = R"(
+CREATE TABLE U1 (CODIGO varchar(10) NOT NULL, NOMBRE varchar(20) NULL, OTRO int NOT NULL);
+CREATE UNIQUE INDEX AA_U1 ON U1 (CODIGO, OTRO);
+CREATE UNIQUE INDEX ZZ_U1 ON U1 (OTRO);
+CREATE UNIQUE INDEX UX_U1 ON U1 (CODIGO);
+CREATE TABLE U3 (K int NULL, V int NULL);
+CREATE UNIQUE INDEX UX_U3 ON U3 (K);
+)";
+    origen.Execute(std::string(tablas) + R"(
+CREATE TABLE U2 (ID int NOT NULL PRIMARY KEY, V int NULL);
+INSERT INTO U1 VALUES ('a1', 'Ana', 1);
+INSERT INTO U1 VALUES ('b2', 'Bruno', 2);
+INSERT INTO U1 VALUES ('c3', 'x', 3);
+INSERT INTO U2 VALUES (1, 10);
+INSERT INTO U2 VALUES (2, 20);
+INSERT INTO U3 VALUES (NULL, 1);
+INSERT INTO U3 VALUES (1, 1);
+)");
+    destino.Execute(std::string(tablas) + R"(
+CREATE TABLE U2 (ID int NOT NULL, V int NULL);
+CREATE UNIQUE INDEX UX_U2 ON U2 (ID);
+INSERT INTO U1 VALUES ('A1 ', 'Ana', 1);
+INSERT INTO U1 VALUES ('b2', 'Otro', 2);
+INSERT INTO U1 VALUES ('d4', 'y', 4);
+INSERT INTO U2 VALUES (1, 10);
+INSERT INTO U2 VALUES (2, 21);
+INSERT INTO U3 VALUES (NULL, 2);
+INSERT INTO U3 VALUES (1, 1);
+)");
+    using E = ComparacionTabla::Estado;
+    for (int64_t porPagina : {int64_t{1}, int64_t{50000}}) {
+        SCOPED_TRACE(porPagina);
+        ComparadorTablas c(origen, destino);
+        c.FilasPorPagina = porPagina;
+        const ComparacionEmpresas r = c.CompararTodas({"U1", "U2", "U3"});
+        ASSERT_EQ(r.Tablas.size(), 3u);
+
+        const ComparacionTabla& u1 = r.Tablas[0];
+        ASSERT_EQ(u1.Clave, std::vector<std::string>{"CODIGO"}) << u1.Motivo;
+        EXPECT_TRUE(Utilidades::IgualesSinMayusculas(u1.IndiceClave, "UX_U1")) << u1.IndiceClave;
+        EXPECT_EQ(u1.Resultado, E::Distinta);
+        EXPECT_EQ(u1.Iguales, 1);  // a1 and 'A1 '
+        EXPECT_EQ(u1.Distintas, 1);
+        EXPECT_EQ(u1.SoloOrigen, 1);
+        EXPECT_EQ(u1.SoloDestino, 1);
+        EXPECT_EQ(Claves(u1.EjemplosDistintas), std::vector<std::string>{"b2 (NOMBRE)"});
+        EXPECT_EQ(Claves(u1.EjemplosSoloOrigen), std::vector<std::string>{"c3"});
+        EXPECT_EQ(Claves(u1.EjemplosSoloDestino), std::vector<std::string>{"d4"});
+        EXPECT_NE(u1.Motivo.find("sin clave primaria"), std::string::npos) << u1.Motivo;
+
+        const ComparacionTabla& u2 = r.Tablas[1];
+        ASSERT_EQ(u2.Clave, std::vector<std::string>{"ID"}) << u2.Motivo;
+        EXPECT_EQ(u2.Resultado, E::Distinta);
+        EXPECT_EQ(u2.Iguales, 1);
+        EXPECT_EQ(Claves(u2.EjemplosDistintas), std::vector<std::string>{"2 (V)"});
+        EXPECT_NE(u2.Motivo.find("sin clave primaria en el destino"), std::string::npos) << u2.Motivo;
+
+        const ComparacionTabla& u3 = r.Tablas[2];
+        EXPECT_FALSE(u3.PorClave());
+        EXPECT_EQ(u3.Iguales, 1);
+        EXPECT_EQ(u3.SoloOrigen, 1);
+        EXPECT_EQ(u3.SoloDestino, 1);
+    }
 }
 
 // A file made by another tool keeps keys that differ only in letter case

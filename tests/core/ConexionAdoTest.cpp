@@ -902,6 +902,42 @@ TEST_P(BaseDatosAdo, CatalogoDeClavesPrimarias) {
     EXPECT_EQ(clave("NO_EXISTE"), std::vector<std::string>{});
 }
 
+// The indexes of a table, a row per column in index order, unique ones after
+// the rest; the index and the table named in any letter case. (The primary
+// key's own index is left out of the check: the SQLite engines keep an integer
+// key in the row id, with no index.)
+TEST_P(BaseDatosAdo, CatalogoDeIndices) {
+    Abrir();
+    cn.Execute("CREATE TABLE INDICES1 (A int NOT NULL PRIMARY KEY, B varchar(5) NOT NULL, C int NULL, D int NOT NULL)");
+    cn.Execute("CREATE UNIQUE INDEX UX_B_D ON INDICES1 (B, D DESC)");
+    cn.Execute("CREATE INDEX IX_C ON INDICES1 (C)");
+    cn.Execute("CREATE TABLE INDICES2 (E int NOT NULL, CONSTRAINT UQ_E UNIQUE (E))");
+    auto indices = [&](const Valor& indice, const std::string& tabla) {
+        std::vector<std::string> r;
+        Recordset rs = cn.OpenSchema(adSchemaIndexes, {Vacio{}, Vacio{}, indice, Vacio{}, tabla});
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (rs.Fields("PRIMARY_KEY").Value() == Valor{true}) continue;
+            EXPECT_TRUE(Utilidades::IgualesSinMayusculas(ValorATexto(rs.Fields("TABLE_NAME").Value()), tabla));
+            const std::string nombre = tabla == "indices2" ? std::string("-")
+                                                           : Utilidades::Mayusculas(ValorATexto(rs.Fields("INDEX_NAME").Value()));
+            r.push_back(nombre + " " + ValorATexto(rs.Fields("UNIQUE").Value()) + " " +
+                        ValorATexto(rs.Fields("ORDINAL_POSITION").Value()) + " " +
+                        Utilidades::Mayusculas(ValorATexto(rs.Fields("COLUMN_NAME").Value())) + " " +
+                        ValorATexto(rs.Fields("COLLATION").Value()));
+        }
+        return r;
+    };
+    const std::string verdad = ValorATexto(Valor{true}), falso = ValorATexto(Valor{false});
+    EXPECT_EQ(indices(Vacio{}, "indices1"),
+              (std::vector<std::string>{"IX_C " + falso + " 1 C 1", "UX_B_D " + verdad + " 1 B 1",
+                                        "UX_B_D " + verdad + " 2 D 2"}));
+    EXPECT_EQ(indices(std::string("ux_b_d"), "INDICES1"),
+              (std::vector<std::string>{"UX_B_D " + verdad + " 1 B 1", "UX_B_D " + verdad + " 2 D 2"}));
+    // A unique constraint's index (named by each engine its own way).
+    EXPECT_EQ(indices(Vacio{}, "indices2"), std::vector<std::string>{"- " + verdad + " 1 E 1"});
+    EXPECT_EQ(indices(Vacio{}, "NO_EXISTE"), std::vector<std::string>{});
+}
+
 // ---- text keys as on SQL Server ----
 
 TEST_P(BaseDatosAdo, ClavesDeTextoComoEnSqlServer) {

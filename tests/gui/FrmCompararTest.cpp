@@ -3,7 +3,8 @@
 // over the demo group and its recorded link to DEMO_CENTRO. It shows a row per
 // table with its counts and the chosen table's examples, saves the CSV and the
 // script through its file dialog (the script, run on the target, leaves
-// nothing to carry), stops on "Cancelar", and closes with Escape.
+// nothing to carry), shows the suite's progress notice and stops on its
+// "Cancelar", and closes with Escape.
 
 #include <QApplication>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 #include "comparar/FrmComparar.h"
 #include "db/ado/Connection.h"
 #include "db/ado/OpcionesConexion.h"
+#include "progress/Lbf_CtrlDisplay.h"
 #include "settings/FrmHoldara.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
@@ -162,18 +164,39 @@ TEST_F(FrmCompararPrueba, UnaFilaPorTablaConSusEjemplosYGuardaCsvYScript) {
     EXPECT_TRUE(frm->isVisible());
 }
 
-TEST_F(FrmCompararPrueba, CancelarDetieneLaComparacion) {
+// While comparing, the suite's progress notice is up (not a bar of the
+// window's own); its "Cancelar" stops the comparison, and the notice goes.
+TEST_F(FrmCompararPrueba, ElAvisoDeProgresoCancelaLaComparacion) {
     QTest::mouseClick(frm->cmdComparar, Qt::LeftButton);
     FrmComparar* c = frm->Comparacion();
     ASSERT_NE(c, nullptr);
     if (!c->Comparando()) GTEST_SKIP() << "the comparison ended before it could be stopped";
+    Lbf_CtrlDisplay* aviso = c->Aviso();
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_EQ(aviso->windowTitle(), "Comparar con el destino");
+    EXPECT_TRUE(aviso->CmdDisplayCancelar->isVisible());
+    EXPECT_TRUE(aviso->LblCtrol[0]->text().startsWith("Comparando DEMO_NORTE")) << aviso->LblCtrol[0]->text().toStdString();
     QSignalSpy hecha(c, &FrmComparar::Comparada);
-    QTest::mouseClick(c->cmdCancelar, Qt::LeftButton);
+    QTest::mouseClick(aviso->CmdDisplayCancelar, Qt::LeftButton);
     ASSERT_TRUE(hecha.wait(20000));
     EXPECT_TRUE(c->Resultado().Cancelada);
     EXPECT_TRUE(c->lblEstado->text().endsWith("Comparación cancelada.")) << c->lblEstado->text().toStdString();
     EXPECT_FALSE(c->cmdGuardar->isEnabled());
     EXPECT_TRUE(c->cmdActualizar->isEnabled());
+    EXPECT_EQ(c->Aviso(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<Lbf_CtrlDisplay*>(w) && w->isVisible());
+
+    // Compared again to the end, the notice closes with it.
+    QSignalSpy otra(c, &FrmComparar::Comparada);
+    QTest::mouseClick(c->cmdActualizar, Qt::LeftButton);
+    EXPECT_NE(c->Aviso(), nullptr);
+    ASSERT_TRUE(otra.count() > 0 || otra.wait(20000));
+    EXPECT_FALSE(c->Resultado().Cancelada);
+    EXPECT_EQ(c->Aviso(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<Lbf_CtrlDisplay*>(w) && w->isVisible());
 }
 
 // The window opens within the screen's available area, however small the

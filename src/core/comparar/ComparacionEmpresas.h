@@ -2,10 +2,11 @@
 // What a company's group link would have to carry: its tables compared with
 // the same tables of the target company, row by row.
 //
-// Rows are matched by the primary key, compared as SQL Server compares text
+// Rows are matched by the primary key (or, without one, a unique index whose
+// columns take no NULL), compared as SQL Server compares text
 // (case and trailing blanks ignored, accents kept); values are compared as
 // SQL Server would (numbers exactly, dates as dates, texts by the collation
-// unless an exact comparison asks for the bytes). A table without the same key
+// unless an exact comparison asks for the bytes). A table without such a key
 // on both sides, or whose columns differ, is compared on the columns both have
 // as multisets of rows.
 
@@ -35,6 +36,8 @@ struct ComparacionTabla {
     bool FaltaEnOrigen = false, FaltaEnDestino = false;
     // The key the rows were matched by; empty: compared as multisets.
     std::vector<std::string> Clave;
+    // The unique index that gave the key when a side has no primary key.
+    std::string IndiceClave;
     // Columns only one side has (left out of the comparison).
     std::vector<std::string> SoloColumnasOrigen, SoloColumnasDestino;
     int64_t SoloOrigen = 0, SoloDestino = 0, Distintas = 0, Iguales = 0;

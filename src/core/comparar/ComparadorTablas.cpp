@@ -7,6 +7,8 @@
 #include <numeric>
 #include <optional>
 
+#include <time.h>
+
 #include "comun/DecimalExacto.h"
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
@@ -60,7 +62,14 @@ struct Catalogo {
     bool Existe = false;
     std::string Nombre;  // as the catalogue spells it
     std::vector<std::string> Columnas;
-    std::vector<std::string> Clave;
+    std::vector<std::string> Clave;  // the primary key
+    // Unique indexes none of whose columns takes NULL, in the order a key is
+    // chosen among them: fewest columns first, then by name.
+    struct Unico {
+        std::string Nombre;
+        std::vector<std::string> Columnas;
+    };
+    std::vector<Unico> Unicos;
 };
 
 Catalogo LeerCatalogo(Connection& cnn, const std::string& tabla) {
@@ -74,20 +83,62 @@ Catalogo LeerCatalogo(Connection& cnn, const std::string& tabla) {
         break;
     }
     if (!c.Existe) return c;
-    std::vector<std::pair<int64_t, std::string>> columnas;
+    struct Columna {
+        int64_t Posicion;
+        std::string Nombre;
+        bool Nulos;
+    };
+    std::vector<Columna> columnas;
     rs = cnn.OpenSchema(adSchemaColumns, {Nulo{}, Nulo{}, c.Nombre});
     for (; rs.State() != adStateClosed && !rs.Eof(); rs.MoveNext()) {
         const Valor pos = rs.Fields("ORDINAL_POSITION").Value();
         int64_t p = 0;
         if (auto n = std::get_if<int64_t>(&pos)) p = *n;
-        columnas.emplace_back(p, U::NuloATexto(rs.Fields("COLUMN_NAME").Value()));
+        const Valor nulos = rs.Fields("IS_NULLABLE").Value();
+        auto b = std::get_if<bool>(&nulos);
+        columnas.push_back({p, U::NuloATexto(rs.Fields("COLUMN_NAME").Value()), !b || *b});
     }
-    std::stable_sort(columnas.begin(), columnas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [p, n] : columnas) c.Columnas.push_back(std::move(n));
+    std::stable_sort(columnas.begin(), columnas.end(), [](const auto& a, const auto& b) { return a.Posicion < b.Posicion; });
+    for (const auto& col : columnas) c.Columnas.push_back(col.Nombre);
     rs = cnn.OpenSchema(adSchemaPrimaryKeys, {Nulo{}, Nulo{}, c.Nombre});
     for (; rs.State() != adStateClosed && !rs.Eof(); rs.MoveNext())
         c.Clave.push_back(U::NuloATexto(rs.Fields("COLUMN_NAME").Value()));
+    if (!c.Clave.empty()) return c;
+    // Without a primary key, a unique index can pair the rows if none of its
+    // columns takes NULL (SQL Server's unique index lets one NULL in, which
+    // would pair with the other side's NULL as no value does).
+    auto sinNulos = [&](const std::string& nombre) {
+        for (const auto& col : columnas)
+            if (U::IgualesSinMayusculas(col.Nombre, nombre)) return !col.Nulos;
+        return false;
+    };
+    rs = cnn.OpenSchema(adSchemaIndexes, {Nulo{}, Nulo{}, Nulo{}, Nulo{}, c.Nombre});
+    std::vector<std::pair<Catalogo::Unico, bool>> indices;  // index, usable
+    for (; rs.State() != adStateClosed && !rs.Eof(); rs.MoveNext()) {
+        const Valor unico = rs.Fields("UNIQUE").Value();
+        if (unico != Valor{true}) continue;
+        const std::string nombre = U::NuloATexto(rs.Fields("INDEX_NAME").Value());
+        const std::string columna = U::NuloATexto(rs.Fields("COLUMN_NAME").Value());
+        if (indices.empty() || indices.back().first.Nombre != nombre) indices.push_back({{nombre, {}}, true});
+        indices.back().first.Columnas.push_back(columna);
+        indices.back().second = indices.back().second && sinNulos(columna);
+    }
+    for (auto& [indice, usable] : indices)
+        if (usable) c.Unicos.push_back(std::move(indice));
+    std::stable_sort(c.Unicos.begin(), c.Unicos.end(), [](const Catalogo::Unico& a, const Catalogo::Unico& b) {
+        if (a.Columnas.size() != b.Columnas.size()) return a.Columnas.size() < b.Columnas.size();
+        return U::Mayusculas(a.Nombre) < U::Mayusculas(b.Nombre);
+    });
     return c;
+}
+
+// The same columns, in any order, letter case ignored.
+bool MismasColumnas(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& x : a)
+        if (std::none_of(b.begin(), b.end(), [&](const std::string& y) { return U::IgualesSinMayusculas(x, y); }))
+            return false;
+    return true;
 }
 
 int Posicion(const std::vector<std::string>& nombres, const std::string& buscado) {
@@ -124,6 +175,13 @@ bool CeldasIguales(const ResultadoConsulta& ra, size_t fa, size_t ca, const Resu
     // The same kind of number, date or bit: equal values are equal bits.
     if (x == y && x != Clase::Texto && x != Clase::Doble) return ra.En(fa, ca) == rb.En(fb, cb);
     return ComparadorTablas::Iguales(ra.En(fa, ca), rb.En(fb, cb), exacto);
+}
+
+// This thread's processor time.
+std::chrono::nanoseconds TiempoDelHilo() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 // One side read in key order, a page at a time.
@@ -196,9 +254,15 @@ private:
             sql += " WHERE " + donde;
         }
         sql += " ORDER BY " + orden_;
-        const auto inicio = std::chrono::steady_clock::now();
+        // An SQLite file is read on this thread: its page is slow by the
+        // thread's own time, which a busy machine taking the processor away
+        // does not lengthen (a page grown for that would leave the heap). A
+        // server's is slow by the clock, waiting being its cost.
+        const bool enProceso = cnn_.DialectoSql() == Dialecto::Sqlite;
+        const auto inicio = enProceso ? TiempoDelHilo() : std::chrono::steady_clock::now().time_since_epoch();
         rs_ = cnn_.Execute(sql);
-        const auto tardanza = std::chrono::steady_clock::now() - inicio;
+        const auto tardanza =
+            (enProceso ? TiempoDelHilo() : std::chrono::steady_clock::now().time_since_epoch()) - inicio;
         r_ = &rs_.Filas();
         fila_ = 0;
         const int64_t filas = static_cast<int64_t>(r_->NumFilas());
@@ -229,7 +293,7 @@ private:
     // database sorts all the rows left for every page, as it must when no
     // index gives the key's order; a server far away) doubles the next one,
     // up to FilasPorPagina.
-    void AjustarPagina(int64_t filas, std::chrono::steady_clock::duration tardanza) {
+    void AjustarPagina(int64_t filas, std::chrono::nanoseconds tardanza) {
         if (!medida_ && filas > 0) {
             medida_ = true;
             size_t bytesTexto = 0;
@@ -241,7 +305,11 @@ private:
             const auto enMonton = static_cast<int64_t>(ResultadoConsulta::kBytesEnMonton * 3 / 4 / porFila);
             pagina_ = std::min(maximo_, std::max<int64_t>(enMonton, 16));
         }
-        if (tardanza > std::chrono::milliseconds(20)) pagina_ = std::min(maximo_, pagina_ * 2);
+        // A page that takes seconds is the database sorting: the fewer pages the better.
+        if (tardanza > std::chrono::seconds(1))
+            pagina_ = maximo_;
+        else if (tardanza > std::chrono::milliseconds(20))
+            pagina_ = std::min(maximo_, pagina_ * 2);
     }
     bool IgualAUltima(size_t fila) const {
         for (size_t k = 0; k < indices_.size(); ++k)
@@ -434,8 +502,8 @@ ComparacionTabla ComparadorTablas::Comparar(const std::string& tabla, size_t ind
     if (t.FaltaEnDestino) Nota(t, "no existe en el destino");
 
     // The columns both have, in the company's order; a missing side has those of the other.
-    if (!co.Existe) co.Columnas = cd.Columnas, co.Clave = cd.Clave;
-    if (!cd.Existe) cd.Columnas = co.Columnas, cd.Clave = co.Clave;
+    if (!co.Existe) co.Columnas = cd.Columnas, co.Clave = cd.Clave, co.Unicos = cd.Unicos;
+    if (!cd.Existe) cd.Columnas = co.Columnas, cd.Clave = co.Clave, cd.Unicos = co.Unicos;
     std::vector<std::string> comunes;
     for (const auto& c : co.Columnas) {
         if (Posicion(cd.Columnas, c) >= 0)
@@ -451,7 +519,33 @@ ComparacionTabla ComparadorTablas::Comparar(const std::string& tabla, size_t ind
     bool mismaClave = !co.Clave.empty() && co.Clave.size() == cd.Clave.size();
     for (size_t i = 0; mismaClave && i < co.Clave.size(); ++i)
         mismaClave = U::IgualesSinMayusculas(co.Clave[i], cd.Clave[i]) && Posicion(comunes, co.Clave[i]) >= 0;
-    const bool porClave = mismaClave && t.SoloColumnasOrigen.empty() && t.SoloColumnasDestino.empty();
+    // Where a side has no primary key, a unique index both sides have pairs
+    // the rows: the company's first (its primary key, else its unique index
+    // of fewest columns, then by name) that the target has too, as its
+    // primary key or a unique index of the same columns.
+    std::vector<std::string> clave;
+    std::string indiceClave;
+    if (mismaClave) {
+        clave = co.Clave;
+    } else if (co.Clave.empty() || cd.Clave.empty()) {
+        std::vector<Catalogo::Unico> candidatas;
+        if (!co.Clave.empty()) candidatas.push_back({"", co.Clave});
+        candidatas.insert(candidatas.end(), co.Unicos.begin(), co.Unicos.end());
+        for (const auto& k : candidatas) {
+            if (!std::all_of(k.Columnas.begin(), k.Columnas.end(),
+                             [&](const std::string& x) { return Posicion(comunes, x) >= 0; }))
+                continue;
+            std::string enDestino;
+            bool esta = !cd.Clave.empty() && MismasColumnas(k.Columnas, cd.Clave);
+            for (size_t i = 0; !esta && i < cd.Unicos.size(); ++i)
+                if (MismasColumnas(k.Columnas, cd.Unicos[i].Columnas)) esta = true, enDestino = cd.Unicos[i].Nombre;
+            if (!esta) continue;
+            clave = k.Columnas;
+            indiceClave = k.Nombre.empty() ? enDestino : k.Nombre;
+            break;
+        }
+    }
+    const bool porClave = !clave.empty() && t.SoloColumnasOrigen.empty() && t.SoloColumnasDestino.empty();
     if (co.Clave.empty() && cd.Clave.empty())
         Nota(t, "sin clave primaria");
     else if (co.Clave.empty())
@@ -460,7 +554,11 @@ ComparacionTabla ComparadorTablas::Comparar(const std::string& tabla, size_t ind
         Nota(t, "sin clave primaria en el destino");
     else if (!mismaClave)
         Nota(t, "las claves difieren");
-    if (porClave) t.Clave = co.Clave;
+    if (porClave) {
+        t.Clave = clave;
+        t.IndiceClave = indiceClave;
+        if (!indiceClave.empty()) Nota(t, "filas emparejadas por el índice único " + indiceClave);
+    }
     const bool estructuraDistinta = t.FaltaEnOrigen || t.FaltaEnDestino || !t.SoloColumnasOrigen.empty() ||
                                     !t.SoloColumnasDestino.empty() || co.Clave.size() != cd.Clave.size() ||
                                     (!co.Clave.empty() && !mismaClave);

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -25,6 +24,7 @@
 #include "comparar/EscritorScriptSql.h"
 #include "db/DB_Dll.h"
 #include "db/ado/Connection.h"
+#include "progress/Lbf_CtrlDisplay.h"
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazUsuario.h"
@@ -40,16 +40,23 @@ constexpr const char* kTitulo = "Comparar con el destino";
 
 }  // namespace
 
-FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre) : QWidget(padre, Qt::Window), g_(global) {
+FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre)
+    : QWidget(padre, Qt::Window),
+      g_(global),
+      aviso_([this]() -> std::unique_ptr<VentanaAviso> {
+          auto v = std::make_unique<Lbf_CtrlDisplay>();
+          // The comparison stops at its next page as soon as "Cancelar" is pressed
+          // (or the notice is closed), not at the next line the notice shows.
+          connect(v->CmdDisplayCancelar, &QPushButton::clicked, this, [this] { cancelar_ = true; });
+          ventanaAviso_ = v.get();
+          return v;
+      }) {
     setObjectName("FrmComparar");
     setWindowTitle(kTitulo);
 
     lblEstado = new QLabel(this);
     lblEstado->setObjectName("lblEstado");
     lblEstado->setWordWrap(true);
-    barAvance = new QProgressBar(this);
-    barAvance->setObjectName("barAvance");
-    barAvance->setAccessibleName("Avance");
     tblTablas = new QTableWidget(0, 7, this);
     tblTablas->setObjectName("tblTablas");
     tblTablas->setAccessibleName("Tablas");
@@ -68,9 +75,6 @@ FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre) : QWidget(padre, Qt:
     txtEjemplos->setReadOnly(true);
     txtEjemplos->setMaximumHeight(180);
     lblEjemplos->setBuddy(txtEjemplos);
-    cmdCancelar = new QPushButton("Ca&ncelar", this);
-    cmdCancelar->setObjectName("cmdCancelar");
-    cmdCancelar->setAccessibleName("Cancelar");
     cmdGuardar = new QPushButton("&Guardar...", this);
     cmdGuardar->setObjectName("cmdGuardar");
     cmdGuardar->setAccessibleName("Guardar");
@@ -84,12 +88,10 @@ FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre) : QWidget(padre, Qt:
 
     auto* raiz = new QVBoxLayout(this);
     raiz->addWidget(lblEstado);
-    raiz->addWidget(barAvance);
     raiz->addWidget(tblTablas, 1);
     raiz->addWidget(lblEjemplos);
     raiz->addWidget(txtEjemplos);
     auto* botones = new QHBoxLayout;
-    botones->addWidget(cmdCancelar);
     botones->addStretch();
     botones->addWidget(cmdGuardar);
     botones->addWidget(cmdActualizar);
@@ -99,7 +101,6 @@ FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre) : QWidget(padre, Qt:
     resize(860, 560);
     AjustarAPantalla(this, padre);
 
-    connect(cmdCancelar, &QPushButton::clicked, this, [this] { cancelar_ = true; });
     connect(cmdGuardar, &QPushButton::clicked, this, &FrmComparar::ElegirArchivo);
     connect(cmdActualizar, &QPushButton::clicked, this, &FrmComparar::Actualizar);
     connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::close);
@@ -110,6 +111,17 @@ FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre) : QWidget(padre, Qt:
 FrmComparar::~FrmComparar() {
     cancelar_ = true;
     if (hilo_.joinable()) hilo_.join();
+    if (aviso_.Abierto()) aviso_.CartelCerrar();
+    ventanaAviso_ = nullptr;
+}
+
+void FrmComparar::CerrarAviso() {
+    if (enAviso_) {
+        cerrarAviso_ = true;
+        return;
+    }
+    if (aviso_.Abierto()) aviso_.CartelCerrar();
+    ventanaAviso_ = nullptr;
 }
 
 void FrmComparar::Actualizar() {
@@ -119,10 +131,8 @@ void FrmComparar::Actualizar() {
     cancelar_ = false;
     cmdGuardar->setEnabled(false);
     cmdActualizar->setEnabled(false);
-    cmdCancelar->setEnabled(true);
-    barAvance->setRange(0, 0);
-    barAvance->show();
     lblEstado->setText("Abriendo la empresa de destino...");
+    aviso_.CartelInicio(kTitulo, true);
 
     // The link, the target's entry and the confidential tables are settled
     // here, where the program's objects live; both companies are opened and
@@ -147,6 +157,14 @@ void FrmComparar::Actualizar() {
     if (error.empty() && !script_->open()) error = "No se pudo crear el archivo temporal del script";
     const std::string rutaScript = script_->fileName().toStdString();
     if (error.empty()) lblEstado->setText(Q("Comparando " + enlace->Origen + " con " + enlace->Destino + "..."));
+    {
+        bool cancelado = false;
+        enAviso_ = true;
+        aviso_.CartelMostrar(cancelado, Valor{lblEstado->text().toStdString()}, Valor{std::string()},
+                             Valor{std::string()});
+        enAviso_ = false;
+        if (cancelado) cancelar_ = true;
+    }
 
     hilo_ = std::thread([this, enlace, origen, error, confidenciales, rutaScript, servidor, base, usuario, clave]() {
         auto r = std::make_shared<ComparacionEmpresas>();
@@ -186,25 +204,27 @@ void FrmComparar::Actualizar() {
 }
 
 void FrmComparar::AlAvanzar(const AvanceComparacion& a) {
-    if (!comparando_) return;
-    if (a.TotalFilas > 0) {
-        barAvance->setRange(0, 1000);
-        barAvance->setValue(static_cast<int>(1000.0 * std::min<double>(1.0, double(a.Filas) / double(a.TotalFilas))));
-    } else {
-        barAvance->setRange(0, 0);
+    if (!comparando_ || cerrarAviso_) return;
+    const std::string tabla = "Tabla " + std::to_string(a.IndiceTabla + 1) + " de " + std::to_string(a.TotalTablas) +
+                              ": " + a.Tabla;
+    std::string filas = std::to_string(a.Filas) + " filas";
+    if (a.TotalFilas > 0) filas = std::to_string(a.Filas) + " de " + std::to_string(a.TotalFilas) + " filas";
+    lblEstado->setText(Q(tabla + " (" + filas + ")"));
+    bool cancelado = false;
+    enAviso_ = true;
+    aviso_.CartelMostrar(cancelado, std::nullopt, Valor{tabla}, Valor{filas});
+    enAviso_ = false;
+    if (cancelado) cancelar_ = true;
+    if (cerrarAviso_) {
+        cerrarAviso_ = false;
+        CerrarAviso();
     }
-    lblEstado->setText(QString("Tabla %1 de %2: %3 (%4 filas)")
-                           .arg(a.IndiceTabla + 1)
-                           .arg(a.TotalTablas)
-                           .arg(Q(a.Tabla))
-                           .arg(a.Filas));
 }
 
 void FrmComparar::AlTerminar(std::shared_ptr<ComparacionEmpresas> r, const std::string& error) {
     comparando_ = false;
-    cmdCancelar->setEnabled(false);
     cmdActualizar->setEnabled(true);
-    barAvance->hide();
+    CerrarAviso();
     resultado_ = std::move(*r);
     tblTablas->setRowCount(static_cast<int>(resultado_.Tablas.size()));
     for (int i = 0; i < tblTablas->rowCount(); ++i) {

@@ -4,8 +4,9 @@
 // a row per table with its counts, the examples of the chosen table below,
 // and "Guardar..." for the CSV and the script that would bring the target in
 // step. Both companies are read in the background, each on a connection of
-// its own, with the progress shown and "Cancelar" to stop; every opening
-// compares afresh. The window only reads.
+// its own, with the suite's progress notice ("Procesando Datos", its lines
+// and "Cancelar" to stop) up meanwhile; every opening compares afresh. The
+// window only reads.
 
 #include <QWidget>
 
@@ -15,10 +16,10 @@
 #include <thread>
 
 #include "comparar/ComparacionEmpresas.h"
+#include "progress/Dll_Display.h"
 
 class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTemporaryFile;
@@ -27,6 +28,7 @@ namespace holdara {
 
 class ModGlobal;
 struct AvanceComparacion;
+class Lbf_CtrlDisplay;
 
 class FrmComparar : public QWidget {
     Q_OBJECT
@@ -42,13 +44,13 @@ public:
     bool Guardar(const QString& ruta);
 
     const ComparacionEmpresas& Resultado() const { return resultado_; }
+    // The progress notice while comparing; nullptr otherwise.
+    Lbf_CtrlDisplay* Aviso() const { return ventanaAviso_; }
 
     QLabel* lblEstado;
-    QProgressBar* barAvance;
     QTableWidget* tblTablas;
     QLabel* lblEjemplos;
     QPlainTextEdit* txtEjemplos;
-    QPushButton* cmdCancelar;
     QPushButton* cmdGuardar;
     QPushButton* cmdActualizar;
     QPushButton* cmdCerrar;
@@ -66,6 +68,7 @@ private:
     void AlAvanzar(const AvanceComparacion& a);
     void MostrarEjemplos();
     void ElegirArchivo();
+    void CerrarAviso();
 
     ModGlobal& g_;
     ComparacionEmpresas resultado_;
@@ -74,6 +77,10 @@ private:
     std::atomic<bool> cancelar_{false};
     bool comparando_ = false;
     bool cerrarAlTerminar_ = false;
+    Dll_Display aviso_;
+    Lbf_CtrlDisplay* ventanaAviso_ = nullptr;
+    // While the notice lets events run: the end of the comparison closes it afterwards.
+    bool enAviso_ = false, cerrarAviso_ = false;
 };
 
 }  // namespace holdara

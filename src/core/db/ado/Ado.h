@@ -42,6 +42,7 @@ constexpr int adXactSerializable = 1048576;
 
 // SchemaEnum (the rowsets the system reads)
 constexpr int adSchemaColumns = 4;
+constexpr int adSchemaIndexes = 12;
 constexpr int adSchemaTables = 20;
 constexpr int adSchemaPrimaryKeys = 28;
 

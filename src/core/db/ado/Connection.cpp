@@ -1,5 +1,7 @@
 #include "db/ado/Connection.h"
 
+#include <algorithm>
+
 #include "db/ado/Ado.h"
 #include "db/ado/CadenaConexion.h"
 #include "db/ado/EstadoRecordset.h"
@@ -226,7 +228,8 @@ void Connection::SustituirTransaccion() {
 
 Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restrictions) {
     auto& n = *nucleo_;
-    if (schema != adSchemaTables && schema != adSchemaColumns && schema != adSchemaPrimaryKeys)
+    if (schema != adSchemaTables && schema != adSchemaColumns && schema != adSchemaPrimaryKeys &&
+        schema != adSchemaIndexes)
         throw ErrorEjecucion(CodigoAdo::NoActualizable,
                              "Object or provider is not capable of performing requested operation.", "holdara");
     ResultadoConsulta r;
@@ -276,6 +279,72 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
                 r.AgregarNulo();
                 r.AgregarEntero(++orden);
                 r.AgregarNulo();
+            }
+        }
+    } else if (schema == adSchemaIndexes) {
+        const std::string rIndice = Restriccion(restrictions, 2);
+        const std::string rTipo = Restriccion(restrictions, 3);
+        rTabla = Restriccion(restrictions, 4);
+        r.Columnas = {Col("TABLE_CATALOG", adVarWChar, 128),  Col("TABLE_SCHEMA", adVarWChar, 128),
+                      Col("TABLE_NAME", adVarWChar, 128),     Col("INDEX_CATALOG", adVarWChar, 128),
+                      Col("INDEX_SCHEMA", adVarWChar, 128),   Col("INDEX_NAME", adVarWChar, 128),
+                      Col("PRIMARY_KEY", adBoolean, 2),       Col("UNIQUE", adBoolean, 2),
+                      Col("CLUSTERED", adBoolean, 2),         Col("TYPE", adUnsignedSmallInt, 2),
+                      Col("FILL_FACTOR", adInteger, 4),       Col("INITIAL_SIZE", adInteger, 4),
+                      Col("NULLS", adInteger, 4),             Col("SORT_BOOKMARKS", adBoolean, 2),
+                      Col("AUTO_UPDATE", adBoolean, 2),       Col("NULL_COLLATION", adInteger, 4),
+                      Col("ORDINAL_POSITION", adUnsignedInt, 4), Col("COLUMN_NAME", adVarWChar, 128),
+                      Col("COLUMN_GUID", adGUID, 16),         Col("COLUMN_PROPID", adUnsignedInt, 4),
+                      Col("COLLATION", adSmallInt, 2),        Col("CARDINALITY", adBigInt, 8),
+                      Col("PAGES", adInteger, 4),             Col("FILTER_CONDITION", adVarWChar, 255),
+                      Col("INTEGRATED", adBoolean, 2)};
+        std::vector<std::string> nombres;
+        // Every index is a B-tree (DBPROPVAL_IT_BTREE).
+        if (!vacio && Coincide(rTipo, "1"))
+            n.Llamar(
+                [&] {
+                    if (!rTabla.empty()) {
+                        nombres.push_back(Trim(rTabla));
+                        return;
+                    }
+                    for (const auto& t : n.motor->Tablas())
+                        if (t.Tipo == "TABLE") nombres.push_back(t.Nombre);
+                },
+                CodigoError::ObjetoCerrado);
+        struct Fila {
+            std::string tabla;
+            IndiceCatalogo indice;
+        };
+        std::vector<Fila> filas;
+        for (const auto& tabla : nombres) {
+            std::vector<IndiceCatalogo> indices;
+            n.Llamar([&] { indices = n.motor->Indices(tabla); }, CodigoError::ObjetoCerrado);
+            for (auto& i : indices)
+                if (Coincide(rIndice, i.Nombre)) filas.push_back({tabla, std::move(i)});
+        }
+        std::stable_sort(filas.begin(), filas.end(), [](const Fila& a, const Fila& b) {
+            if (a.indice.Unico != b.indice.Unico) return !a.indice.Unico;
+            return Mayusculas(a.indice.Nombre) < Mayusculas(b.indice.Nombre);
+        });
+        for (const auto& f : filas) {
+            for (size_t k = 0; k < f.indice.Columnas.size(); ++k) {
+                r.Agregar(catalogo);
+                r.Agregar(vEsquema);
+                r.Agregar(f.tabla);
+                r.Agregar(catalogo);
+                r.Agregar(vEsquema);
+                r.Agregar(f.indice.Nombre);
+                r.AgregarBooleano(f.indice.Primario);
+                r.AgregarBooleano(f.indice.Unico);
+                r.AgregarNulo();  // CLUSTERED: the engines keep no such order
+                r.AgregarEntero(1);
+                for (int x = 0; x < 6; ++x) r.AgregarNulo();
+                r.AgregarEntero(static_cast<int64_t>(k + 1));
+                r.Agregar(f.indice.Columnas[k]);
+                r.AgregarNulo();
+                r.AgregarNulo();
+                r.AgregarEntero(f.indice.Descendente[k] ? 2 : 1);  // DB_COLLATION_DESC, DB_COLLATION_ASC
+                for (int x = 0; x < 4; ++x) r.AgregarNulo();
             }
         }
     } else if (schema == adSchemaTables) {

@@ -93,6 +93,10 @@ public:
     // adSchemaColumns (4): restrictions catalogue, schema, table name, column name.
     // adSchemaPrimaryKeys (28): restrictions catalogue, schema, table name; one
     // row per key column, ORDINAL from 1 in key order.
+    // adSchemaIndexes (12): restrictions catalogue, schema, index name, type,
+    // table name; one row per index column, ORDINAL_POSITION from 1, ordered
+    // by UNIQUE, index name and position (an index over an expression or part
+    // of the rows, which only the layer's own keys are, is not listed).
     // Names compare ignoring case; an empty or missing restriction matches all.
     // The catalogue restriction is not applied to SQLite (one database per file).
     Recordset OpenSchema(int schema, const std::vector<Valor>& restrictions = {});

@@ -111,6 +111,15 @@ struct ColumnaCatalogo {
     std::optional<std::string> ValorPredeterminado;  // COLUMN_DEFAULT as written in the schema
 };
 
+// An index of a table (ADO schema rowset 12), its key columns in order.
+struct IndiceCatalogo {
+    std::string Nombre;  // as declared (without the prefix an engine adds to make it unique)
+    bool Unico = false;
+    bool Primario = false;  // the primary key's own index
+    std::vector<std::string> Columnas;
+    std::vector<bool> Descendente;  // one per column
+};
+
 class Motor {
 public:
     virtual ~Motor() = default;
@@ -152,6 +161,10 @@ public:
     virtual std::vector<ColumnaCatalogo> Columnas(const std::string& tabla) = 0;
     // Primary key columns of a table in key order; empty when it has none.
     virtual std::vector<std::string> ClavePrimaria(const std::string& tabla) = 0;
+    // The table's indexes, by name. An index over an expression or only some
+    // rows is left out: SQL Server has none such, and the layer makes them only
+    // for its own ends (a unique key that takes one NULL, trailing blanks).
+    virtual std::vector<IndiceCatalogo> Indices(const std::string& tabla) = 0;
 
     // Value given to the identity (or rowid) of the last row inserted; Vacio if unknown.
     virtual Valor UltimaIdentidad() { return Vacio{}; }

@@ -150,6 +150,17 @@ public:
         (void)motor, (void)tabla;
         return std::nullopt;
     }
+    // The table's indexes when the dialect reads them itself (nullopt: the
+    // driver's SQLStatistics).
+    virtual std::optional<std::vector<IndiceCatalogo>> Indices(MotorOdbc& motor, const std::string& tabla) {
+        (void)motor, (void)tabla;
+        return std::nullopt;
+    }
+    // An index's name as declared (the driver's may carry the table's name before it).
+    virtual std::string NombreIndice(const std::string& tabla, std::string indice) const {
+        (void)tabla;
+        return indice;
+    }
     // A key column's name as declared (`tabla` as the catalogue keeps it).
     virtual std::string NombreColumna(MotorOdbc& motor, const std::string& tabla, std::string columna) {
         (void)motor, (void)tabla;

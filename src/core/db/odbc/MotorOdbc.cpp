@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "comun/Numeros.h"
 #include "db/ado/Ado.h"
@@ -953,6 +955,75 @@ std::vector<std::string> MotorOdbc::ClavePrimaria(const std::string& tabla) {
     std::vector<std::string> claves;
     for (auto& p : partes) claves.push_back(std::move(p.second));
     return claves;
+}
+
+std::vector<IndiceCatalogo> MotorOdbc::Indices(const std::string& tabla) {
+    ExigirAbierto();
+    if (auto propios = dialecto_->Indices(*this, tabla)) return *propios;
+    std::string nombre = dialecto_->NombreEnCatalogo(tabla);
+    std::string esquema = dialecto_->EsquemaCatalogo();
+    // The primary key's name tells its index apart.
+    std::string nombreClave;
+    {
+        ManejadorOdbc st = NuevaSentencia();
+        Comprobar(SQLPrimaryKeys(st.Get(), nullptr, 0,
+                                 esquema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(esquema.data()),
+                                 static_cast<SQLSMALLINT>(esquema.size()), reinterpret_cast<SQLCHAR*>(nombre.data()),
+                                 static_cast<SQLSMALLINT>(nombre.size())),
+                  SQL_HANDLE_STMT, st.Get());
+        ResultadoConsulta f = LeerFilas(st.Get());
+        if (f.NumFilas() > 0) nombreClave = TextoDe(f.En(0, 5));
+    }
+    ManejadorOdbc st = NuevaSentencia();
+    Comprobar(SQLStatistics(st.Get(), nullptr, 0, esquema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(esquema.data()),
+                            static_cast<SQLSMALLINT>(esquema.size()), reinterpret_cast<SQLCHAR*>(nombre.data()),
+                            static_cast<SQLSMALLINT>(nombre.size()), SQL_INDEX_ALL, SQL_QUICK),
+              SQL_HANDLE_STMT, st.Get());
+    ResultadoConsulta f = LeerFilas(st.Get());
+    auto entero = [](const Valor& v) -> int64_t {
+        if (auto n = std::get_if<int64_t>(&v)) return *n;
+        if (auto b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+        if (auto s = std::get_if<std::string>(&v)) return TiposOdbc::EnteroDeTexto(*s).value_or(0);
+        return 0;
+    };
+    // Columns of the table: a term that is none of them is an expression.
+    std::vector<std::string> columnas;
+    for (const auto& c : Columnas(tabla)) columnas.push_back(textosql::EnMayusculas(c.Nombre));
+    struct Termino {
+        int64_t orden;
+        std::string columna;
+        bool descendente;
+    };
+    std::map<std::string, std::pair<IndiceCatalogo, std::vector<Termino>>> indices;
+    std::set<std::string> descartados;
+    for (size_t i = 0; i < f.NumFilas(); ++i) {
+        if (entero(f.En(i, 6)) == SQL_TABLE_STAT) continue;
+        const std::string indice = TextoDe(f.En(i, 5));
+        if (indice.empty() || descartados.count(indice)) continue;
+        std::string columna = TextoDe(f.En(i, 8));
+        const bool esColumna = std::find(columnas.begin(), columnas.end(), textosql::EnMayusculas(columna)) != columnas.end();
+        if (!esColumna || !EsNulo(f.En(i, 12))) {
+            descartados.insert(indice);
+            indices.erase(indice);
+            continue;
+        }
+        auto& [ind, terminos] = indices[indice];
+        ind.Nombre = dialecto_->NombreIndice(tabla, indice);
+        ind.Unico = entero(f.En(i, 3)) == 0;
+        ind.Primario = !nombreClave.empty() && indice == nombreClave;
+        terminos.push_back({entero(f.En(i, 7)), dialecto_->NombreColumna(*this, nombre, columna), TextoDe(f.En(i, 9)) == "D"});
+    }
+    std::vector<IndiceCatalogo> r;
+    for (auto& [nombreIndice, par] : indices) {
+        auto& [ind, terminos] = par;
+        std::stable_sort(terminos.begin(), terminos.end(), [](const auto& a, const auto& b) { return a.orden < b.orden; });
+        for (auto& t : terminos) {
+            ind.Columnas.push_back(std::move(t.columna));
+            ind.Descendente.push_back(t.descendente);
+        }
+        r.push_back(std::move(ind));
+    }
+    return r;
 }
 
 Valor MotorOdbc::UltimaIdentidad() {

@@ -49,6 +49,7 @@ public:
     std::vector<TablaCatalogo> Tablas() override;
     std::vector<ColumnaCatalogo> Columnas(const std::string& tabla) override;
     std::vector<std::string> ClavePrimaria(const std::string& tabla) override;
+    std::vector<IndiceCatalogo> Indices(const std::string& tabla) override;
     Valor UltimaIdentidad() override;
 
     // At most this many rows per fetch through bound columns (the default

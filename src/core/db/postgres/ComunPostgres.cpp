@@ -148,4 +148,47 @@ std::string ComunPostgres::NombreDeDeclaracion(const std::string& d, std::string
     return columna;
 }
 
+std::string ComunPostgres::NombreIndice(const std::string& tabla, std::string indice) {
+    const std::string prefijo = Minusculas(tabla) + "$";
+    if (indice.size() > prefijo.size() && indice.compare(0, prefijo.size(), prefijo) == 0) indice.erase(0, prefijo.size());
+    return indice;
+}
+
+std::vector<IndiceCatalogo> ComunPostgres::Indices(const std::string& tabla, const ResultadoConsulta& filas,
+                                                   const std::function<std::string(const std::string&)>& declarado) {
+    auto verdad = [](const Valor& v) {
+        if (auto b = std::get_if<bool>(&v)) return *b;
+        if (auto n = std::get_if<int64_t>(&v)) return *n != 0;
+        if (auto s = std::get_if<std::string>(&v)) return *s == "t" || *s == "1" || *s == "true";
+        return false;
+    };
+    auto texto = [](const Valor& v) {
+        auto s = std::get_if<std::string>(&v);
+        return s ? *s : std::string();
+    };
+    std::vector<IndiceCatalogo> r;
+    std::string descartado;
+    for (size_t i = 0; i < filas.NumFilas(); ++i) {
+        const std::string nombre = texto(filas.En(i, 0));
+        if (nombre == descartado) continue;
+        if (r.empty() || r.back().Nombre != nombre) {
+            if (verdad(filas.En(i, 3))) {
+                descartado = nombre;
+                continue;
+            }
+            r.push_back({nombre, verdad(filas.En(i, 1)), verdad(filas.En(i, 2)), {}, {}});
+        }
+        const std::string columna = texto(filas.En(i, 4));
+        if (columna.empty()) {
+            r.pop_back();
+            descartado = nombre;
+            continue;
+        }
+        r.back().Columnas.push_back(declarado(columna));
+        r.back().Descendente.push_back(verdad(filas.En(i, 5)));
+    }
+    for (auto& x : r) x.Nombre = NombreIndice(tabla, x.Nombre);
+    return r;
+}
+
 }  // namespace holdara

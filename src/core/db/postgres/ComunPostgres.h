@@ -5,7 +5,9 @@
 // declarations the writer keeps as comments. One place, so that both engines
 // answer alike.
 
+#include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "db/ado/Motor.h"
@@ -45,6 +47,25 @@ public:
         "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
         "WHERE n.nspname = current_schema() AND c.relname = ? AND i.indisprimary "
         "ORDER BY array_position(i.indkey, a.attnum)";
+    // The indexes of one table of the session's schema (its lower-case name as
+    // the one "?" parameter): a row per key column, in index and column order:
+    // index, unique, primary key's, partial, column (NULL for an expression),
+    // descending.
+    static constexpr const char* ConsultaIndices =
+        "SELECT ci.relname, i.indisunique, i.indisprimary, i.indpred IS NOT NULL, a.attname, "
+        "(i.indoption[k.pos - 1] & 1) = 1 "
+        "FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+        "JOIN pg_namespace ns ON ns.oid = c.relnamespace JOIN pg_class ci ON ci.oid = i.indexrelid "
+        "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, pos) "
+        "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum AND k.attnum > 0 "
+        "WHERE ns.nspname = current_schema() AND c.relname = ? AND k.pos <= i.indnkeyatts "
+        "ORDER BY ci.relname, k.pos";
+    // The catalogue's indexes of `tabla` from those rows (expression and
+    // partial ones left out), each column named as `declarado` gives it, each
+    // index without the table's name the writer puts before it.
+    static std::vector<IndiceCatalogo> Indices(const std::string& tabla, const ResultadoConsulta& filas,
+                                               const std::function<std::string(const std::string&)>& declarado);
+    static std::string NombreIndice(const std::string& tabla, std::string indice);
 
     // The name a table is shown under: its comment when that is the same name
     // with its letter case as declared.

@@ -151,4 +151,15 @@ std::string DialectoOdbcPostgres::NombreColumna(MotorOdbc& motor, const std::str
     return ComunPostgres::NombreDeDeclaracion(Declarado(motor, tabla, columna), std::move(columna));
 }
 
+std::optional<std::vector<IndiceCatalogo>> DialectoOdbcPostgres::Indices(MotorOdbc& motor, const std::string& tabla) {
+    // The libpq engine's reading: the driver's SQLStatistics does not tell an
+    // expression or a partial index from a plain one.
+    Valor nombre = Minusculas(tabla);
+    ResultadoEjecucion r = motor.EjecutarDirecto(ComunPostgres::ConsultaIndices, std::span<const Valor>(&nombre, 1));
+    if (!r.Filas) return std::vector<IndiceCatalogo>{};
+    return ComunPostgres::Indices(tabla, *r.Filas, [&](const std::string& columna) {
+        return ComunPostgres::NombreDeDeclaracion(Declarado(motor, tabla, columna), columna);
+    });
+}
+
 }  // namespace holdara

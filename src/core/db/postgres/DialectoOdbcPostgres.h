@@ -34,6 +34,7 @@ public:
     bool DescribirColumnaCatalogo(MotorOdbc& motor, const std::string& tabla, const std::string& nombreTipo,
                                   ColumnaCatalogo& c) override;
     std::string NombreColumna(MotorOdbc& motor, const std::string& tabla, std::string columna) override;
+    std::optional<std::vector<IndiceCatalogo>> Indices(MotorOdbc& motor, const std::string& tabla) override;
     const char* ConsultaIdentidad() const override { return "SELECT holdara.identidad()"; }
     // The company's compatibility schema may be missing.
     bool IdentidadPuedeFaltar() const override { return true; }

@@ -918,6 +918,20 @@ std::vector<std::string> MotorPostgres::ClavePrimaria(const std::string& tabla) 
     return claves;
 }
 
+std::vector<IndiceCatalogo> MotorPostgres::Indices(const std::string& tabla) {
+    ExigirAbierto();
+    Valor nombre = ComunPostgres::Minusculas(tabla);
+    ResultadoEjecucion r = EjecutarDirecto(ComunPostgres::ConsultaIndices, std::span<const Valor>(&nombre, 1), false);
+    if (!r.Filas || r.Filas->NumFilas() == 0) return {};
+    std::map<std::string, std::string> declarados;
+    ResultadoEjecucion d = EjecutarDirecto(ComunPostgres::ConsultaColumnas, std::span<const Valor>(&nombre, 1), false);
+    for (size_t i = 0; d.Filas && i < d.Filas->NumFilas(); ++i)
+        declarados[TextoDe(d.Filas->En(i, 0))] = TextoDe(d.Filas->En(i, 1));
+    return ComunPostgres::Indices(tabla, *r.Filas, [&](const std::string& columna) {
+        return ComunPostgres::NombreDeDeclaracion(declarados[columna], columna);
+    });
+}
+
 Valor MotorPostgres::UltimaIdentidad() {
     if (!conexion_) return Vacio{};
     ResultadoEjecucion r;

@@ -1,5 +1,7 @@
 #include "db/sqlite/DialectoOdbcSqlite.h"
 
+#include "db/sqlite/EsquemaSqlite.h"
+
 #include <sqlext.h>
 
 #include <algorithm>
@@ -643,6 +645,16 @@ std::optional<std::vector<std::string>> DialectoOdbcSqlite::ClavePrimaria(MotorO
     std::vector<std::string> claves;
     for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i) claves.push_back(TextoDe(r.Filas->En(i, 0)));
     return claves;
+}
+
+std::optional<std::vector<IndiceCatalogo>> DialectoOdbcSqlite::Indices(MotorOdbc& motor, const std::string& tabla) {
+    // The same reading as the native engine's: the driver's SQLStatistics
+    // does not tell an expression from a column.
+    Valor nombreTabla = tabla;
+    ResultadoEjecucion r = motor.EjecutarDirecto(EsquemaSqlite::ConsultaIndices, std::span<const Valor>(&nombreTabla, 1));
+    std::vector<std::vector<Valor>> filas;
+    for (size_t i = 0; r.Filas && i < r.Filas->NumFilas(); ++i) filas.push_back(r.Filas->Fila(i));
+    return EsquemaSqlite::Indices(filas);
 }
 
 void DialectoOdbcSqlite::VigilarLongitudes(MotorOdbc& motor, const std::string& sentencia) {

@@ -49,6 +49,7 @@ public:
     bool DescribirColumnaCatalogo(MotorOdbc& motor, const std::string& tabla, const std::string& nombreTipo,
                                   ColumnaCatalogo& c) override;
     std::optional<std::vector<std::string>> ClavePrimaria(MotorOdbc& motor, const std::string& tabla) override;
+    std::optional<std::vector<IndiceCatalogo>> Indices(MotorOdbc& motor, const std::string& tabla) override;
     const char* ConsultaIdentidad() const override { return "SELECT last_insert_rowid()"; }
 
     ErrorProveedor Clasificar(const DiagnosticoOdbc& diagnostico, std::string_view fuente) const override;

@@ -1,5 +1,6 @@
 #include "db/sqlite/EsquemaSqlite.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "comun/Numeros.h"
@@ -66,6 +67,42 @@ std::vector<std::string> Tokens(std::string_view s) {
 }
 
 }  // namespace
+
+std::vector<IndiceCatalogo> EsquemaSqlite::Indices(const std::vector<std::vector<Valor>>& filas) {
+    auto entero = [](const Valor& v) -> int64_t {
+        if (auto n = std::get_if<int64_t>(&v)) return *n;
+        if (auto b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+        if (auto s = std::get_if<std::string>(&v)) return std::atoll(s->c_str());
+        return 0;
+    };
+    auto texto = [](const Valor& v) {
+        auto s = std::get_if<std::string>(&v);
+        return s ? *s : std::string();
+    };
+    std::vector<IndiceCatalogo> r;
+    std::string descartado;
+    for (const auto& f : filas) {
+        if (f.size() < 7) continue;
+        const std::string nombre = texto(f[0]);
+        if (nombre == descartado) continue;
+        if (r.empty() || r.back().Nombre != nombre) {
+            r.push_back({nombre, entero(f[1]) != 0, entero(f[2]) != 0, {}, {}});
+            if (entero(f[3]) != 0) {
+                r.pop_back();
+                descartado = nombre;
+                continue;
+            }
+        }
+        if (entero(f[4]) < 0 || texto(f[5]).empty()) {
+            r.pop_back();
+            descartado = nombre;
+            continue;
+        }
+        r.back().Columnas.push_back(texto(f[5]));
+        r.back().Descendente.push_back(entero(f[6]) != 0);
+    }
+    return r;
+}
 
 std::map<std::string, std::string> EsquemaSqlite::Colaciones(std::string_view sql, bool& autoincremento) {
     std::map<std::string, std::string> r;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "comun/Valor.h"
+#include "db/ado/Motor.h"
 #include "db/tsql/EsquemaTsql.h"
 
 namespace holdara {
@@ -41,6 +43,17 @@ public:
     // text, and read back from that text: one entry per column, "" when unknown.
     static std::string ComentarioTipos(const std::string& tipos);
     static std::vector<std::string> TiposDeVista(std::string_view crearVista);
+
+    // The indexes of one table of the main schema (its name as the one
+    // parameter): a row per key column, in index and column order: index,
+    // unique, primary key's, partial, column number (<0 for an expression),
+    // column, descending.
+    static constexpr const char* ConsultaIndices =
+        "SELECT l.name, l.\"unique\", l.origin = 'pk', l.partial, x.cid, x.name, x.\"desc\" "
+        "FROM main.pragma_index_list(?1) AS l, main.pragma_index_xinfo(l.name) AS x "
+        "WHERE x.key = 1 ORDER BY l.name, x.seqno";
+    // The catalogue's indexes from those rows (expression and partial ones left out).
+    static std::vector<IndiceCatalogo> Indices(const std::vector<std::vector<Valor>>& filas);
 
 private:
     Motor& motor_;

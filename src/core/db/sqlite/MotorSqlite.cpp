@@ -1,5 +1,7 @@
 #include "db/sqlite/MotorSqlite.h"
 
+#include "db/sqlite/EsquemaSqlite.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -735,6 +737,25 @@ std::vector<std::string> MotorSqlite::ClavePrimaria(const std::string& tabla) {
     sqlite3_bind_text(st.get(), 1, tabla.c_str(), static_cast<int>(tabla.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(st.get()) == SQLITE_ROW) r.push_back(TextoColumna(st.get(), 0));
     return r;
+}
+
+std::vector<IndiceCatalogo> MotorSqlite::Indices(const std::string& tabla) {
+    p_->ExigirAbierta();
+    Sentencia st;
+    if (sqlite3_prepare_v2(p_->db, EsquemaSqlite::ConsultaIndices, -1, st.Direccion(), nullptr) != SQLITE_OK)
+        p_->Fallar(sqlite3_extended_errcode(p_->db));
+    sqlite3_bind_text(st.get(), 1, tabla.c_str(), static_cast<int>(tabla.size()), SQLITE_TRANSIENT);
+    std::vector<std::vector<Valor>> filas;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        std::vector<Valor> f;
+        for (int c = 0; c < 7; ++c) {
+            if (sqlite3_column_type(st.get(), c) == SQLITE_NULL) f.emplace_back(Nulo{});
+            else if (c == 0 || c == 5) f.emplace_back(TextoColumna(st.get(), c));
+            else f.emplace_back(static_cast<int64_t>(sqlite3_column_int64(st.get(), c)));
+        }
+        filas.push_back(std::move(f));
+    }
+    return EsquemaSqlite::Indices(filas);
 }
 
 Valor MotorSqlite::UltimaIdentidad() {

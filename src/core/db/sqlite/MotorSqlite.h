@@ -45,6 +45,7 @@ public:
     std::vector<TablaCatalogo> Tablas() override;
     std::vector<ColumnaCatalogo> Columnas(const std::string& tabla) override;
     std::vector<std::string> ClavePrimaria(const std::string& tabla) override;
+    std::vector<IndiceCatalogo> Indices(const std::string& tabla) override;
     Valor UltimaIdentidad() override;
     void Interrumpir() override;
 
