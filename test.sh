@@ -44,9 +44,9 @@ cmake --build build -j "$jobs"
 probar build
 
 # The benchmarks are measured by hand (see README); here each runs once
-# briefly so that a broken one is noticed.
+# briefly, the comparison on fewer rows, so that a broken one is noticed.
 for banco in build/*Bench; do
-  "$banco" --benchmark_min_time=0.01 >/dev/null
+  HOLDARA_BANCO_FILAS=30000 "$banco" --benchmark_min_time=0.01 >/dev/null
 done
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOLDARA_QT=OFF -DHOLDARA_SANITIZE=ON >/dev/null

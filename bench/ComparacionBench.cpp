@@ -53,7 +53,8 @@ void BM_CompararUnMillonDeFilas(benchmark::State& state) {
         ComparadorTablas c(origen, destino);
         const ComparacionTabla t = c.Comparar("BENCH_T");
         tiempoComparar += SegundosCpu() - t0;
-        if (t.Distintas != 3334 || t.SoloOrigen != 3333 || t.SoloDestino != 3333) {
+        if (const Esperado e = Diferencias();
+            t.Distintas != e.Distintas || t.SoloOrigen != e.SoloOrigen || t.SoloDestino != e.SoloDestino) {
             state.SkipWithError(("unexpected result: " + std::to_string(t.Distintas) + " " +
                                  std::to_string(t.SoloOrigen) + " " + std::to_string(t.SoloDestino) + " " + t.Motivo)
                                     .c_str());

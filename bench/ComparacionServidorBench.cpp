@@ -144,7 +144,8 @@ void BM_CompararUnMillonDeFilasConPostgres(benchmark::State& state) {
         const ComparacionTabla t = c.Comparar("BENCH_T");
         tiempoComparar += SegundosReloj() - t0;
         cpuComparar += SegundosCpu() - c0;
-        if (t.Distintas != 3334 || t.SoloOrigen != 3333 || t.SoloDestino != 3333) {
+        if (const Esperado e = Diferencias();
+            t.Distintas != e.Distintas || t.SoloOrigen != e.SoloOrigen || t.SoloDestino != e.SoloDestino) {
             state.SkipWithError(("unexpected result: " + std::to_string(t.Distintas) + " " +
                                  std::to_string(t.SoloOrigen) + " " + std::to_string(t.SoloDestino) + " " + t.Motivo)
                                     .c_str());

@@ -19,7 +19,33 @@
 
 namespace holdara::banco {
 
-inline constexpr int kFilas = 1000000;
+// 1,000,000 rows; HOLDARA_BANCO_FILAS asks for fewer (the test run's brief
+// pass, which only checks that the benchmark works).
+inline int Filas() {
+    static const int n = [] {
+        const char* e = std::getenv("HOLDARA_BANCO_FILAS");
+        const long v = e ? std::strtol(e, nullptr, 10) : 0;
+        return v > 0 && v <= 1000000 ? static_cast<int>(v) : 1000000;
+    }();
+    return n;
+}
+inline const int kFilas = Filas();
+
+// What a comparison of the two companies must find: one row in a hundred
+// differs, in turn by its price, its absence from the target, or an extra row.
+struct Esperado {
+    int Distintas = 0, SoloOrigen = 0, SoloDestino = 0;
+};
+inline Esperado Diferencias() {
+    Esperado e;
+    for (int i = 0; i < kFilas; i += 100) {
+        const int clase = (i / 100) % 3;
+        if (clase == 0) ++e.Distintas;
+        else if (clase == 1) ++e.SoloOrigen;
+        else ++e.SoloDestino;
+    }
+    return e;
+}
 inline const char* kTabla =
     "CREATE TABLE `BENCH_T` (`Codigo` VARCHAR(20) COLLATE HOLDARA_CI_AS NOT NULL PRIMARY KEY, `Descripcion` "
     "VARCHAR(60) COLLATE HOLDARA_CI_AS, `Precio` MONEY, `Alta` DATETIME, `Stock` INT)";
