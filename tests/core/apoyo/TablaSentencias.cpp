@@ -944,6 +944,15 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "cadena de operadores mas honda que el analizador del motor",
          .Sentencia = Cadena("|", 150),
          .Error = 191},
+        // A long chain of int arithmetic is answered: each link is checked for
+        // int's range, and an overflow midway fails even when the end fits.
+        {.Nombre = "cadena larga de sumas, restas y productos de enteros",
+         .Sentencia = Cadena("+", 300) + ", " + Cadena("-", 40).substr(7) + " * 2 + 3, 1 + NULL + 2",
+         .Filas = {"301|-37|NULL"}},
+        {.Nombre = "desbordamiento de int a mitad de una cadena",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 2147483647)"},
+         .Sentencia = "SELECT n + 1 - 1 + 0 FROM T",
+         .Error = 8115},
         {.Nombre = "cadena de operadores mas honda que el limite de lectura",
          .Sentencia = Cadena("+", 1001),
          .Error = 191},

@@ -70,6 +70,12 @@ struct Escrito {
     TipoSql tipo;
     const ColumnaEsquema* columna = nullptr;  // a plain column reference
     const Expresion* nodo = nullptr;
+    // An int chain (a + b - c * ...) written as one holdara_int_cadena call:
+    // its operators and operands, so that the next link joins the same call
+    // instead of nesting one more (SQLite's parser takes about 25 levels).
+    // Valid only while `sql` is still the call written for them.
+    std::string cadena, sqlCadena;
+    std::vector<std::string> eslabones;
 };
 
 bool EsLiteral(const Expresion* e) {
@@ -569,9 +575,26 @@ private:
             case '+':
             case '-':
             case '*':
+                if (enteros && t.Nombre != "bigint") {
+                    // An int result that leaves int's range is SQL Server's overflow,
+                    // not a bigint: the function checks every link as it goes.
+                    // SQLite takes at most 127 arguments in a call: a longer
+                    // chain goes on in a new call around the full one.
+                    if (!l.cadena.empty() && l.sql == l.sqlCadena && l.eslabones.size() < 100) {
+                        res.cadena = std::move(l.cadena);
+                        res.eslabones = std::move(l.eslabones);
+                    } else {
+                        res.eslabones.push_back(x);
+                    }
+                    res.cadena += op;
+                    res.eslabones.push_back(y);
+                    res.sql = "holdara_int_cadena('" + res.cadena + "'";
+                    for (const auto& eslabon : res.eslabones) res.sql += ", " + eslabon;
+                    res.sql += ")";
+                    res.sqlCadena = res.sql;
+                    break;
+                }
                 res.sql = "(" + x + " " + op + " " + y + ")";
-                // An int result that leaves int's range is SQL Server's overflow, not a bigint.
-                if (enteros && t.Nombre != "bigint") res.sql = "holdara_int(" + res.sql + ")";
                 break;
             case '/':
                 if (enteros) res.sql = "(" + x + " / holdara_no_cero(" + y + "))";

@@ -164,6 +164,66 @@ void EnteroInt(sqlite3_context* c, int, sqlite3_value** a) {
     sqlite3_result_value(c, a[0]);
 }
 
+// holdara_int_cadena('+-*', a, b, c, d): ((a + b) - c) * d as int arithmetic,
+// each link checked for int's range as holdara_int((x op y)) checks it, and
+// otherwise as SQLite computes x op y (a double stays a double, a NULL gives
+// NULL). One call for a whole chain keeps the written text flat.
+void CadenaEntera(sqlite3_context* c, int n, sqlite3_value** a) {
+    const auto* ops = reinterpret_cast<const char*>(sqlite3_value_text(a[0]));
+    const int eslabones = n - 1;
+    if (!ops || eslabones < 1 || static_cast<int>(std::strlen(ops)) != eslabones - 1)
+        return sqlite3_result_error(c, "holdara_int_cadena: wrong arguments", -1);
+    struct Numero {
+        bool entero = true;
+        int64_t i = 0;
+        double d = 0;
+    };
+    auto leer = [](sqlite3_value* v, Numero& x) {
+        switch (sqlite3_value_numeric_type(v)) {
+            case SQLITE_NULL: return false;
+            case SQLITE_INTEGER: x = {true, sqlite3_value_int64(v), 0}; return true;
+            case SQLITE_FLOAT: x = {false, 0, sqlite3_value_double(v)}; return true;
+            default: {
+                // A text that is no number counts as SQLite counts it in arithmetic.
+                const double d = sqlite3_value_double(v);
+                const int64_t i = sqlite3_value_int64(v);
+                if (static_cast<double>(i) == d) x = {true, i, 0};
+                else x = {false, 0, d};
+                return true;
+            }
+        }
+    };
+    Numero acc;
+    if (!leer(a[1], acc)) return sqlite3_result_null(c);
+    for (int k = 2; k < n; ++k) {
+        Numero y;
+        if (!leer(a[k], y)) return sqlite3_result_null(c);
+        const char op = ops[k - 2];
+        if (acc.entero && y.entero) {
+            int64_t r = 0;
+            bool desborda = op == '+'   ? __builtin_add_overflow(acc.i, y.i, &r)
+                            : op == '-' ? __builtin_sub_overflow(acc.i, y.i, &r)
+                                        : __builtin_mul_overflow(acc.i, y.i, &r);
+            if (desborda) {
+                // SQLite gives a double when a 64-bit result overflows.
+                const double da = static_cast<double>(acc.i), db = static_cast<double>(y.i);
+                acc = {false, 0, op == '+' ? da + db : op == '-' ? da - db : da * db};
+            } else {
+                if (r < INT32_MIN || r > INT32_MAX)
+                    return Fallar(c, ErrorTsql(tsql::NativoTsql::Desbordamiento,
+                                               "Arithmetic overflow error converting expression to data type int."));
+                acc = {true, r, 0};
+            }
+        } else {
+            const double da = acc.entero ? static_cast<double>(acc.i) : acc.d;
+            const double db = y.entero ? static_cast<double>(y.i) : y.d;
+            acc = {false, 0, op == '+' ? da + db : op == '-' ? da - db : da * db};
+        }
+    }
+    if (acc.entero) sqlite3_result_int64(c, acc.i);
+    else sqlite3_result_double(c, acc.d);
+}
+
 // a ^ b as SQL Server's exclusive or: SQLite has no such operator, and a form
 // built of | and & would write each operand twice.
 void OExclusivo(sqlite3_context* c, int, sqlite3_value** a) {
@@ -781,6 +841,7 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_guardar_doble", 2, GuardarDoble},
         {"holdara_exacto_texto", 2, TextoExacto},
         {"holdara_int", 1, EnteroInt},
+        {"holdara_int_cadena", -1, CadenaEntera},
         {"holdara_xor", 2, OExclusivo},
         {"holdara_sign", 1, Signo},
         {"holdara_square", 1, Cuadrado},
