@@ -661,6 +661,23 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT ch FROM C",
          .Filas = {"ab   "},
          .Tipos = {129}},
+        {.Nombre = "CHAR(n) en una UNION ALL con VARCHAR conserva sus blancos",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')", kT, "INSERT INTO T (k) VALUES ('a ')"},
+         .Sentencia = "SELECT '[' + x + ']' FROM (SELECT k AS x FROM T UNION ALL SELECT ch FROM C "
+                      "UNION ALL SELECT CAST('z' AS CHAR(3)) FROM C) s ORDER BY 1",
+         .Filas = {"[a ]", "[ab   ]", "[z  ]"}},
+        {.Nombre = "CHAR(n) en una UNION ALL leido tal cual",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')", kT, "INSERT INTO T (k) VALUES ('b')"},
+         .Sentencia = "SELECT ch FROM C UNION ALL SELECT k FROM T WHERE k = 'zz'",
+         .Filas = {"ab   "}},
+        // An expression column's type comes from the statement, whatever text
+        // the engine hands back: the text of a number stays a text.
+        {.Nombre = "texto de un numero sigue siendo texto",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 30)"},
+         .Sentencia = "SELECT CAST(30 AS VARCHAR(12)), CAST(n AS VARCHAR(12)), CAST(-7 AS VARCHAR(5)), "
+                      "ISNULL(v, '12') FROM T",
+         .Filas = {"30|30|-7|12"},
+         .Tipos = {200, 200, 200, 200}},
 
         // ---- isolation levels: given by the engine or refused, never ignored ----
         {.Nombre = "nivel de aislamiento que no existe",
