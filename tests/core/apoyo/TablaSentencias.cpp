@@ -29,6 +29,9 @@ const std::string kFilasE =
     "INSERT INTO E (k, M, SM, D, N) VALUES (3, 0.5, 0.5, 0.5, 0.5) "
     "INSERT INTO E (k, M, SM, D, N) VALUES (4, 12, 12, 12, 12)";
 
+const std::string kQ = "CREATE TABLE Q (id INT NOT NULL PRIMARY KEY, b BIT NULL)";
+const std::string kFilasQ = "INSERT INTO Q (id, b) VALUES (1, 1) INSERT INTO Q (id, b) VALUES (2, 0)";
+
 // "SELECT 1 op 1 op 1 ...": a chain of `eslabones` operators.
 std::string Cadena(const std::string& op, int eslabones) {
     std::string r = "SELECT 1";
@@ -861,6 +864,20 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                               "INSERT INTO U (k) VALUES ('PEÑA ') INSERT INTO U (k) VALUES ('Penz')"},
          .Sentencia = "SELECT RTRIM(UPPER(k)) AS x, 1 FROM T UNION SELECT RTRIM(UPPER(k)), 1 FROM U ORDER BY x",
          .Filas = {"NUBE|1", "PENZ|1", "PEÑA|1"}},
+        {.Nombre = "DISTINCT de expresiones de texto junta lo que la colacion iguala",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('a1', 'Abc')", "INSERT INTO T (k, v) VALUES ('a2', 'abc  ')",
+                      "INSERT INTO T (k, v) VALUES ('a3', 'ABC')"},
+         .Sentencia = "SELECT COUNT(*) FROM (SELECT DISTINCT LEFT(v, 2) AS x, RTRIM(v) AS y, v + '' AS z FROM T) d",
+         .Filas = {"1"}},
+        {.Nombre = "BIT convertido a INT",
+         .Preparar = {kQ, kFilasQ},
+         .Sentencia = "SELECT CAST(b AS INT) FROM Q ORDER BY id",
+         .Filas = {"1", "0"},
+         .Tipos = {3}},
+        {.Nombre = "BIT en una UNION con enteros",
+         .Preparar = {kQ, kFilasQ},
+         .Sentencia = "SELECT b FROM Q UNION ALL SELECT 7 UNION ALL SELECT CAST(b AS INT) + 5 FROM Q ORDER BY 1",
+         .Filas = {"0", "1", "5", "6", "7"}},
         {.Nombre = "UNION de texto contado",
          .Preparar = {kT, kU, "INSERT INTO T (k) VALUES ('Peña') INSERT INTO T (k) VALUES ('nube') "
                               "INSERT INTO U (k) VALUES ('PEÑA ') INSERT INTO U (k) VALUES ('Penz')"},
