@@ -53,6 +53,10 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('jefe', 'uno')"},
          .Sentencia = "SELECT v FROM T WHERE k = 'JEFE   '",
          .Filas = {"uno"}},
+        {.Nombre = "igualdad con blancos finales en un join por una columna sin indice",
+         .Preparar = {kT, "INSERT INTO T (k, v, n) VALUES ('a', 'abc', 1)", "INSERT INTO T (k, v, n) VALUES ('b', 'ABC  ', 1)"},
+         .Sentencia = "SELECT COUNT(*) FROM T x INNER JOIN T y ON x.n = y.n WHERE x.v = y.v",
+         .Filas = {"4"}},
         {.Nombre = "distinto ignora mayusculas y blancos finales",
          .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('jefe', 'uno')"},
          .Sentencia = "SELECT COUNT(*) FROM T WHERE k <> 'Jefe '",
@@ -664,6 +668,11 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT ch FROM C",
          .Filas = {"ab   "},
          .Tipos = {129}},
+        {.Nombre = "CHAR(n) convertido a VARCHAR conserva sus blancos",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')"},
+         .Sentencia = "SELECT '[' + CAST(ch AS VARCHAR(10)) + ']', '[' + CAST(ch AS VARCHAR(3)) + ']', "
+                      "'[' + CONVERT(VARCHAR(8), ch) + ']' FROM C",
+         .Filas = {"[ab   ]|[ab ]|[ab   ]"}},
         {.Nombre = "CHAR(n) en una UNION ALL con VARCHAR conserva sus blancos",
          .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')", kT, "INSERT INTO T (k) VALUES ('a ')"},
          .Sentencia = "SELECT '[' + x + ']' FROM (SELECT k AS x FROM T UNION ALL SELECT ch FROM C "

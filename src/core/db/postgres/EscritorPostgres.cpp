@@ -832,7 +832,8 @@ private:
         if (t.EsTexto()) {
             if (x.tipo.EsTexto() || x.tipo.Clase == ClaseTipo::Entero) {
                 int largo = t.Longitud == 0 ? 30 : t.Longitud;
-                std::string v = x.tipo.EsTexto() ? x.sql : "CAST(" + x.sql + " AS text)";
+                // A char(n) keeps its trailing blanks (ComoTexto), as on SQL Server.
+                std::string v = x.tipo.EsTexto() ? ComoTexto(x) : "CAST(" + x.sql + " AS text)";
                 if (x.tipo.Clase == ClaseTipo::Entero && largo > 0)
                     // SQL Server answers '*' when a number does not fit the text.
                     r.sql = "CASE WHEN length(" + v + ") > " + std::to_string(largo) + " THEN CAST('*' AS text) ELSE " + v + " END";

@@ -320,6 +320,9 @@ void DialectoOdbcSqlite::Preparar(MotorOdbc& motor, const DescripcionConexion& d
     // command time-out (unless the string's Timeout= says otherwise), and
     // a file that is not a database refused at once.
     EjecutarEsperando(motor, "PRAGMA foreign_keys = ON", {});
+    // As on the native engine (MotorSqlite): an automatic index misses equal
+    // texts of different lengths under the collation.
+    EjecutarEsperando(motor, "PRAGMA automatic_index = OFF", {});
     if (!esperaEnCadena_) AplicarEspera(motor);
     EjecutarEsperando(motor, "SELECT count(*) FROM sqlite_schema", {});
 }
