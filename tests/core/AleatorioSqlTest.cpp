@@ -313,7 +313,8 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
     std::map<std::string, int64_t> cuentas;
     int fallos = 0;
     for (int64_t i = 0; segundos > 0 ? std::chrono::steady_clock::now() < fin : i < sentencias; ++i) {
-        if (fallos >= 10) break;  // enough to read; the rest would repeat them
+        // Past ten disagreements the run goes on counting them, printing no more.
+        const bool informar = fallos < 10;
         // Differential.
         ConsultaAleatoria q = gen.Consulta();
         std::vector<Respuesta> r;
@@ -321,7 +322,8 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
         ++cuentas["statements"];
         if (Desacuerdan(sql, q.SoloBajoIntercalacion(), q.Ordenada(), r)) {
             ++fallos;
-            Informar("differential", sql, r, Reducir(q).Texto());
+            ++cuentas["disagreements: differential"];
+            if (informar) Informar("differential", sql, r, Reducir(q).Texto());
         } else {
             ++cuentas[r[0].Fallo ? "differential: all failed" : "differential: agreed"];
             if (r[0].Fallo && std::getenv("HOLDARA_ALEATORIO_ERRORES")) std::printf("all failed: %s\n  %s\n", sql.c_str(), r[0].Error.c_str());
@@ -348,12 +350,14 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
             ++cuentas["case"];
             if (t != a + b + c) {
                 ++fallos;
-                ADD_FAILURE() << "partitioning disagreement on " << m.Nombre << " (seed " << semilla << ")\n  " << sql5
+                ++cuentas["disagreements: partitioning"];
+                if (informar) ADD_FAILURE() << "partitioning disagreement on " << m.Nombre << " (seed " << semilla << ")\n  " << sql5
                               << "\n  all " << t << ", p " << a << ", NOT p " << b << ", unknown " << c;
             }
             if (a != d) {
                 ++fallos;
-                ADD_FAILURE() << "CASE disagreement on " << m.Nombre << " (seed " << semilla << ")\n  " << sql5
+                ++cuentas["disagreements: case"];
+                if (informar) ADD_FAILURE() << "CASE disagreement on " << m.Nombre << " (seed " << semilla << ")\n  " << sql5
                               << "\n  WHERE p " << a << ", SUM(CASE WHEN p ...) " << d;
             }
         }
@@ -371,9 +375,10 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
                                   Aceptada(rw[k]) || Aceptada(rw[0]));
             if (!igual) {
                 ++fallos;
+                ++cuentas["disagreements: writes"];
                 std::string t = "write disagreement (seed " + std::to_string(semilla) + ")\n  " + w.Texto() + "\n";
                 for (size_t k = 0; k < motores.size(); ++k) t += "    " + motores[k].Nombre + ": " + Mostrar(rw[k]) + "\n";
-                ADD_FAILURE() << t;
+                if (informar) ADD_FAILURE() << t;
             } else {
                 ++cuentas[rw[0].Fallo ? "writes compared: batch failed (same error)" : "writes compared: batch ran"];
                 if (w.ConFallo) ++cuentas["writes compared: with a failing statement"];

@@ -887,6 +887,11 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Preparar = {kQ, kFilasQ},
          .Sentencia = "SELECT b FROM Q UNION ALL SELECT 7 UNION ALL SELECT CAST(b AS INT) + 5 FROM Q ORDER BY 1",
          .Filas = {"0", "1", "5", "6", "7"}},
+        {.Nombre = "DISTINCT de expresiones de texto en una parte de UNION ALL",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('a1', 'Abc')", "INSERT INTO T (k, v) VALUES ('a2', 'abc  ')",
+                      "INSERT INTO T (k, v) VALUES ('a3', 'ABC')"},
+         .Sentencia = "SELECT COUNT(*) FROM (SELECT DISTINCT LEFT(v, 2) AS x FROM T UNION ALL SELECT 'zz') d",
+         .Filas = {"2"}},
         {.Nombre = "UNION de texto contado",
          .Preparar = {kT, kU, "INSERT INTO T (k) VALUES ('Peña') INSERT INTO T (k) VALUES ('nube') "
                               "INSERT INTO U (k) VALUES ('PEÑA ') INSERT INTO U (k) VALUES ('Penz')"},

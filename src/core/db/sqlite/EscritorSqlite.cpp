@@ -999,7 +999,7 @@ private:
                     // expression (LEFT(c, 1)) none of its own, so the output says it.
                     texto = Seleccion(*parte.Sel, exterior, parte.Sel->Distinto, s, &q, expandir);
                 } else {
-                    texto = Seleccion(*parte.Sel, exterior, distinto, s, nullptr, expandir);
+                    texto = Seleccion(*parte.Sel, exterior, distinto || parte.Sel->Distinto, s, nullptr, expandir);
                     if (parte.Sel->Top) texto = "SELECT * FROM (" + texto + ")";
                 }
             } else {
