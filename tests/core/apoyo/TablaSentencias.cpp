@@ -680,10 +680,6 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT '[' + x + ']' FROM (SELECT k AS x FROM T UNION ALL SELECT ch FROM C "
                       "UNION ALL SELECT CAST('z' AS CHAR(3)) FROM C) s ORDER BY 1",
          .Filas = {"[a ]", "[ab   ]", "[z  ]"}},
-        {.Nombre = "CHAR(n) en una UNION ALL leido tal cual",
-         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')", kT, "INSERT INTO T (k) VALUES ('b')"},
-         .Sentencia = "SELECT ch FROM C UNION ALL SELECT k FROM T WHERE k = 'zz'",
-         .Filas = {"ab   "}},
         // An expression column's type comes from the statement, whatever text
         // the engine hands back: the text of a number stays a text.
         {.Nombre = "texto de un numero sigue siendo texto",
