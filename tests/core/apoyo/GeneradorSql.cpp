@@ -267,7 +267,7 @@ std::string EscrituraAleatoria::Texto() const {
 
 // One INSERT, UPDATE or DELETE on `tabla`. Columns are named through the
 // table ("T1.n"), as an UPDATE or DELETE without FROM takes them.
-std::string GeneradorSql::Escribir(const std::string& tabla) {
+std::string GeneradorSql::Escribir(const std::string& tabla, int indice) {
     Alcance propio;
     propio.Alias = {tabla};
     // Each value cast to its column's type: the same as assigning it on SQL
@@ -302,7 +302,10 @@ std::string GeneradorSql::Escribir(const std::string& tabla) {
         if (cols.empty()) cols = "n", vals = Entero(a, 2);
         if (tabla != "T0") {
             if (desde[1] == '0') return "DELETE FROM " + tabla + " WHERE " + tabla + ".id = " + std::to_string(Entre(1, 400));
-            cols = "id, " + cols, vals = "x.id + " + std::to_string(Entre(1, 3) * 1000) + ", " + vals;
+            // One thousand per statement of the batch: two INSERTs never meet on
+            // a key, so a statement has one error at most (which one SQL Server
+            // raises first of two is not fixed).
+            cols = "id, " + cols, vals = "x.id + " + std::to_string((indice + 1) * 1000) + ", " + vals;
         }
         std::string s = "INSERT INTO " + tabla + " (" + cols + ") SELECT " + vals + " FROM " + desde;
         if (Moneda(70)) s += " WHERE " + Predicado(a, 2);
@@ -322,7 +325,7 @@ std::string GeneradorSql::Escribir(const std::string& tabla) {
 EscrituraAleatoria GeneradorSql::Escritura() {
     EscrituraAleatoria e;
     e.Tabla = "T" + std::to_string(Entre(0, 2));
-    for (int i = Entre(1, 3); i > 0; --i) e.Sentencias.push_back(Escribir(e.Tabla));
+    for (int i = 0, n = Entre(1, 3); i < n; ++i) e.Sentencias.push_back(Escribir(e.Tabla, i));
     if (e.Tabla != "T0" && Moneda(30)) {
         // A key that is there, unless an earlier statement took it away: T1's
         // ids run from 1 to at least 6; T2's least id. The batch goes on past

@@ -78,7 +78,7 @@ private:
     std::string FechaLiteral();
     // A select item of the given kind (0 int, 1 text, 2 date, 3 numeric).
     std::string Item(const Alcance& a, int tipo);
-    std::string Escribir(const std::string& tabla);
+    std::string Escribir(const std::string& tabla, int indice);  // indice: its place in the batch
     ConsultaAleatoria Simple(const std::vector<int>& tipos, bool permitirArriba);
 
     std::mt19937_64 azar_;
