@@ -95,6 +95,7 @@ struct Respuesta {
     bool Fallo = false;
     bool Rechazo = false;  // refused naming a construct (102, "is not supported")
     std::string Error;
+    int32_t Numero = 0;  // native error number (writes)
     std::vector<std::string> Filas;
     bool operator==(const Respuesta& o) const {
         return Fallo == o.Fallo && (Fallo || Filas == o.Filas);
@@ -102,8 +103,9 @@ struct Respuesta {
 };
 
 std::string Mostrar(const Respuesta& r) {
-    if (r.Fallo) return "error: " + r.Error;
-    std::string s = std::to_string(r.Filas.size()) + " rows";
+    std::string s = r.Fallo ? "error " + std::to_string(r.Numero) + ": " + r.Error + "\n      " : "";
+    if (r.Fallo && r.Filas.empty()) return s;
+    s += std::to_string(r.Filas.size()) + " rows";
     for (size_t i = 0; i < r.Filas.size() && i < 12; ++i) s += "\n      " + r.Filas[i];
     if (r.Filas.size() > 12) s += "\n      ...";
     return s;
@@ -112,10 +114,20 @@ std::string Mostrar(const Respuesta& r) {
 struct Motor {
     std::string Nombre;
     std::unique_ptr<Connection> Cn;
+    double Segundos = 0;     // time spent in its statements
+    int64_t Ejecutadas = 0;  // statements it ran
 };
 
 Respuesta Ejecutar(Motor& m, const std::string& sql, bool plegar, bool ordenada) {
     Respuesta r;
+    struct Cronometro {
+        Motor& m;
+        std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+        ~Cronometro() {
+            m.Segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            ++m.Ejecutadas;
+        }
+    } cronometro{m};
     try {
         Recordset rs = m.Cn->Execute(sql);
         if (rs.State() == adStateOpen && !rs.Eof())
@@ -129,6 +141,7 @@ Respuesta Ejecutar(Motor& m, const std::string& sql, bool plegar, bool ordenada)
         r.Fallo = true;
         r.Error = e.what();
         int nativo = m.Cn->Errors().Count() > 0 ? m.Cn->Errors().Item(0).NativeError : 0;
+        r.Numero = nativo;
         r.Rechazo = nativo == 102 && r.Error.find("is not supported") != std::string::npos;
     }
     return r;
@@ -168,6 +181,14 @@ protected:
             for (const char* t : {"T0", "T1", "T2"}) motores[i].Cn->Execute(std::string("DROP TABLE IF EXISTS ") + t);
             for (const auto& s : script) ASSERT_NO_THROW(motores[i].Cn->Execute(s)) << motores[i].Nombre << ": " << s;
         }
+    }
+
+    // A refusal naming a construct the README lists (kRefusalsAceptadas).
+    static bool Aceptada(const Respuesta& r) {
+        if (!r.Rechazo) return false;
+        for (const auto& c : kRefusalsAceptadas)
+            if (r.Error.find(c) != std::string::npos) return true;
+        return false;
     }
 
     // Whether the backends disagree on the statement; fills the answers.
@@ -225,12 +246,49 @@ protected:
         ADD_FAILURE() << s;
     }
 
-    // A count on one backend, or -1 when the statement fails.
-    static int64_t Contar(Motor& m, const std::string& sql) {
+    // The counts of a one-row answer on one backend, or none when the statement fails.
+    static std::vector<int64_t> Contar(Motor& m, const std::string& sql) {
         Respuesta r = Ejecutar(m, sql, false, true);
-        if (r.Fallo && std::getenv("HOLDARA_ALEATORIO_ERRORES")) std::printf("failed: %s\n  %s\n", sql.c_str(), r.Error.c_str());
-        if (r.Fallo || r.Filas.size() != 1) return -1;
-        return r.Filas[0] == "NULL" ? 0 : std::strtoll(r.Filas[0].c_str(), nullptr, 10);
+        if (r.Fallo && std::getenv("HOLDARA_ALEATORIO_ERRORES")) std::printf("failed on %s: %s\n  %s\n", m.Nombre.c_str(), sql.c_str(), r.Error.c_str());
+        std::vector<int64_t> n;
+        if (r.Fallo || r.Filas.size() != 1) return n;
+        for (size_t p = 0, q; p <= r.Filas[0].size(); p = q + 1) {
+            q = r.Filas[0].find('|', p);
+            if (q == std::string::npos) q = r.Filas[0].size();
+            std::string x = r.Filas[0].substr(p, q - p);
+            n.push_back(x == "NULL" ? 0 : std::strtoll(x.c_str(), nullptr, 10));
+        }
+        return n;
+    }
+
+    // A batch of writes on one backend, inside a transaction rolled back
+    // after: the error (native number) or the rows it changed, then the
+    // table's rows as a multiset.
+    static Respuesta Escribir(Motor& m, const pruebas::EscrituraAleatoria& w) {
+        Respuesta r;
+        const auto t0 = std::chrono::steady_clock::now();
+        m.Cn->BeginTrans();
+        try {
+            int64_t afectadas = -1;
+            m.Cn->Execute(w.Texto(), &afectadas);
+            r.Filas.push_back("rows changed " + std::to_string(afectadas));
+            m.Segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            m.Ejecutadas += int64_t(w.Sentencias.size());
+        } catch (const std::exception& e) {
+            r.Fallo = true;
+            r.Error = e.what();
+            r.Numero = m.Cn->Errors().Count() > 0 ? m.Cn->Errors().Item(0).NativeError : 0;
+            r.Rechazo = r.Numero == 102 && r.Error.find("is not supported") != std::string::npos;
+        }
+        Respuesta t = Ejecutar(m, "SELECT * FROM " + w.Tabla, false, false);
+        if (t.Fallo) r.Filas.push_back("table not read: " + t.Error);
+        for (auto& f : t.Filas) r.Filas.push_back(std::move(f));
+        try {
+            m.Cn->RollbackTrans();
+        } catch (const std::exception& e) {
+            r.Filas.push_back(std::string("rollback failed: ") + e.what());
+        }
+        return r;
     }
 
     uint64_t semilla = 0;
@@ -252,11 +310,11 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
         return;
     }
     pruebas::GeneradorSql gen(semilla + 1);
-    gen.Opciones.TextosDeNumeros = gen.Opciones.UnionDeChar = gen.Opciones.MinDeNumericos = Entorno("HOLDARA_ALEATORIO_TODO", 0) != 0;
     std::map<std::string, int64_t> cuentas;
     int fallos = 0;
     for (int64_t i = 0; segundos > 0 ? std::chrono::steady_clock::now() < fin : i < sentencias; ++i) {
-        if (fallos >= 10) break;  // enough to read; the rest would repeat them
+        // Past ten disagreements the run goes on counting them, printing no more.
+        const bool informar = fallos < 10;
         // Differential.
         ConsultaAleatoria q = gen.Consulta();
         std::vector<Respuesta> r;
@@ -264,38 +322,66 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
         ++cuentas["statements"];
         if (Desacuerdan(sql, q.SoloBajoIntercalacion(), q.Ordenada(), r)) {
             ++fallos;
-            Informar("differential", sql, r, Reducir(q).Texto());
+            ++cuentas["disagreements: differential"];
+            if (informar) Informar("differential", sql, r, Reducir(q).Texto());
         } else {
             ++cuentas[r[0].Fallo ? "differential: all failed" : "differential: agreed"];
             if (r[0].Fallo && std::getenv("HOLDARA_ALEATORIO_ERRORES")) std::printf("all failed: %s\n  %s\n", sql.c_str(), r[0].Error.c_str());
         }
         for (const auto& x : r) if (x.Rechazo) ++cuentas["refusals (listed)"];
 
-        // Partitioning and CASE, on each backend.
+        // Partitioning and CASE, on each backend: the five counts in one
+        // statement, each in a scalar subquery of its own.
         auto [desde, p] = gen.FuenteYPredicado();
-        const std::string todo = "SELECT COUNT(*) FROM " + desde;
-        const std::string si = todo + " WHERE " + p;
-        const std::string no = todo + " WHERE NOT (" + p + ")";
-        const std::string nulo = todo + " WHERE CASE WHEN " + p + " THEN 0 WHEN NOT (" + p + ") THEN 0 ELSE 1 END = 1";
-        const std::string caso = "SELECT SUM(CASE WHEN " + p + " THEN 1 ELSE 0 END) FROM " + desde;
+        const std::string todo = "(SELECT COUNT(*) FROM " + desde;
+        const std::string si = todo + " WHERE " + p + ")";
+        const std::string sql5 = "SELECT " + todo + "), " + si + ", " + todo + " WHERE NOT (" + p + ")), " + todo +
+                                 " WHERE CASE WHEN " + p + " THEN 0 WHEN NOT (" + p + ") THEN 0 ELSE 1 END = 1), " +
+                                 "(SELECT SUM(CASE WHEN " + p + " THEN 1 ELSE 0 END) FROM " + desde + ")";
+        ++cuentas["statements"];
         for (auto& m : motores) {
-            int64_t t = Contar(m, todo), a = Contar(m, si), b = Contar(m, no), c = Contar(m, nulo), d = Contar(m, caso);
-            if (t < 0 || a < 0 || b < 0 || c < 0 || d < 0) {
-                if (std::getenv("HOLDARA_ALEATORIO_ERRORES")) std::printf("partitioning failed on %s: %s\n", m.Nombre.c_str(), si.c_str());
+            std::vector<int64_t> n = Contar(m, sql5);
+            if (n.size() != 5) {
                 ++cuentas["partitioning: failed on " + m.Nombre];
                 continue;
             }
+            const int64_t t = n[0], a = n[1], b = n[2], c = n[3], d = n[4];
             ++cuentas["partitioning"];
             ++cuentas["case"];
             if (t != a + b + c) {
                 ++fallos;
-                ADD_FAILURE() << "partitioning disagreement on " << m.Nombre << " (seed " << semilla << ")\n  " << si
+                ++cuentas["disagreements: partitioning"];
+                if (informar) ADD_FAILURE() << "partitioning disagreement on " << m.Nombre << " (seed " << semilla << ")\n  " << sql5
                               << "\n  all " << t << ", p " << a << ", NOT p " << b << ", unknown " << c;
             }
             if (a != d) {
                 ++fallos;
-                ADD_FAILURE() << "CASE disagreement on " << m.Nombre << " (seed " << semilla << ")\n  " << si
-                              << " -> " << a << "\n  " << caso << " -> " << d;
+                ++cuentas["disagreements: case"];
+                if (informar) ADD_FAILURE() << "CASE disagreement on " << m.Nombre << " (seed " << semilla << ")\n  " << sql5
+                              << "\n  WHERE p " << a << ", SUM(CASE WHEN p ...) " << d;
+            }
+        }
+
+        // Writes, one batch in four: on each backend in a transaction rolled
+        // back after, so every backend starts from the same rows.
+        if (i % 4 == 0) {
+            pruebas::EscrituraAleatoria w = gen.Escritura();
+            ++cuentas["statements"];
+            std::vector<Respuesta> rw;
+            for (auto& m : motores) rw.push_back(Escribir(m, w));
+            bool igual = true;
+            for (size_t k = 1; k < rw.size(); ++k)
+                igual = igual && ((rw[k].Numero == rw[0].Numero && rw[k].Filas == rw[0].Filas) ||
+                                  Aceptada(rw[k]) || Aceptada(rw[0]));
+            if (!igual) {
+                ++fallos;
+                ++cuentas["disagreements: writes"];
+                std::string t = "write disagreement (seed " + std::to_string(semilla) + ")\n  " + w.Texto() + "\n";
+                for (size_t k = 0; k < motores.size(); ++k) t += "    " + motores[k].Nombre + ": " + Mostrar(rw[k]) + "\n";
+                if (informar) ADD_FAILURE() << t;
+            } else {
+                ++cuentas[rw[0].Fallo ? "writes compared: batch failed (same error)" : "writes compared: batch ran"];
+                if (w.ConFallo) ++cuentas["writes compared: with a failing statement"];
             }
         }
     }
@@ -303,6 +389,9 @@ TEST_F(AleatorioSql, LosMotoresYLosOraculosConcuerdan) {
     for (const auto& m : motores) std::printf(" %s", m.Nombre.c_str());
     std::printf("\n");
     for (const auto& [k, v] : cuentas) std::printf("  %s: %lld\n", k.c_str(), static_cast<long long>(v));
+    for (const auto& m : motores)
+        std::printf("  %s: %lld statements run in %.0f s\n", m.Nombre.c_str(), static_cast<long long>(m.Ejecutadas),
+                    m.Segundos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "GeneradorSql.h"
 
+#include <algorithm>
+
 namespace holdara::pruebas {
 
 namespace {
@@ -108,7 +110,7 @@ std::string GeneradorSql::Entero(const Alcance& a, int prof) {
 std::string GeneradorSql::TextoExpr(const Alcance& a, int prof) {
     int k = prof <= 0 ? Entre(0, 2) : Entre(0, 11);
     switch (k) {
-        case 0: case 1: return sinChar_ ? Uno(a.Alias) + ".a" : Columna(a, kColsTexto);
+        case 0: case 1: return Columna(a, kColsTexto);
         case 2: return TextoLiteral();
         case 3: return "UPPER(" + TextoExpr(a, prof - 1) + ")";
         case 4: return "LOWER(" + TextoExpr(a, prof - 1) + ")";
@@ -120,12 +122,7 @@ std::string GeneradorSql::TextoExpr(const Alcance& a, int prof) {
         case 8: return "(" + TextoExpr(a, prof - 1) + " + " + TextoExpr(a, prof - 1) + ")";
         case 9: return "ISNULL(" + TextoExpr(a, prof - 1) + ", 'x')";
         case 10: return "REPLACE(" + TextoExpr(a, prof - 1) + ", 'a', 'o')";
-        default:
-            // Left out by default: through the SQLite ODBC driver the text of a
-            // number in an expression column comes back as a number, e.g.
-            // SELECT CAST(30 AS VARCHAR(12)) FROM T2 gives 30, not '30'.
-            if (!Opciones.TextosDeNumeros) return "RTRIM(" + TextoExpr(a, prof - 1) + ")";
-            return "CAST(" + Entero(a, prof - 1) + " AS VARCHAR(12))";
+        default: return "CAST(" + Entero(a, prof - 1) + " AS VARCHAR(12))";
     }
 }
 
@@ -230,16 +227,15 @@ ConsultaAleatoria GeneradorSql::Consulta() {
     for (int k = Entre(1, 3); k > 0; --k) tipos.push_back(Entre(0, 3));
     if (forma <= 5) return Simple(tipos, true);
     if (forma <= 7) {
-        // Left out by default: the PostgreSQL server drops the blanks of a
-        // CHAR(n) value in a UNION with a VARCHAR column, e.g.
-        // SELECT x.a FROM T1 x WHERE x.id = 0 UNION ALL SELECT x.c FROM T1 x
-        // gives 'ABC' where SQL Server gives 'ABC   '.
-        sinChar_ = !Opciones.UnionDeChar;
         ConsultaAleatoria q = Simple(tipos, false);
         ConsultaAleatoria otra = Simple(tipos, false);
-        sinChar_ = false;
         otra.Distinta = false;
-        q.Union = (Moneda(50) ? "UNION ALL " : "UNION ") + otra.Texto();
+        const bool todas = Moneda(50);
+        // Left out: a UNION (not ALL) of MONEY or NUMERIC expressions, which the
+        // SQLite backends keep apart when one part gives the number as text and
+        // another as a double (ISNULL(d, 0) UNION ABS(d) gave 352.94 twice).
+        if (!todas && std::find(tipos.begin(), tipos.end(), 3) != tipos.end()) return Simple(tipos, true);
+        q.Union = (todas ? "UNION ALL " : "UNION ") + otra.Texto();
         return q;
     }
     // Grouped: a grouping expression, then aggregates.
@@ -256,12 +252,7 @@ ConsultaAleatoria GeneradorSql::Consulta() {
     q.Columnas.push_back(clave + " AS c0");
     q.Columnas.push_back("COUNT(*) AS c1");
     q.Columnas.push_back("SUM(" + Entero(a, 1) + ") AS c2");
-    // Left out by default: the SQLite backends order an expression over a
-    // NUMERIC column as text in MIN/MAX, e.g. with d = -43.62 and -691.25,
-    // SELECT MIN(ISNULL(x.d, 0)) FROM T2 x gives -43.62.
-    int tipoMin = Entre(0, 3);
-    if (tipoMin == 3 && !Opciones.MinDeNumericos) tipoMin = 0;
-    q.Columnas.push_back(Uno(std::vector<std::string>{"MIN(", "MAX("}) + Item(a, tipoMin) + ") AS c3");
+    q.Columnas.push_back(Uno(std::vector<std::string>{"MIN(", "MAX("}) + Item(a, Entre(0, 3)) + ") AS c3");
     q.Columnas.push_back("COUNT(DISTINCT " + Columna(a, {"n", "a", "f"}) + ") AS c4");
     sinSub_ = false;
     for (int k = Entre(0, 2); k > 0; --k) q.Condiciones.push_back(Predicado(a, 2));
@@ -273,6 +264,87 @@ std::pair<std::string, std::string> GeneradorSql::FuenteYPredicado() {
     Alcance a;
     std::string f = Fuente(a, true);
     return {f, Predicado(a, 3)};
+}
+
+std::string EscrituraAleatoria::Texto() const {
+    std::string s;
+    for (size_t i = 0; i < Sentencias.size(); ++i) s += (i ? "\n" : "") + Sentencias[i];
+    return s;
+}
+
+// One INSERT, UPDATE or DELETE on `tabla`. Columns are named through the
+// table ("T1.n"), as an UPDATE or DELETE without FROM takes them.
+std::string GeneradorSql::Escribir(const std::string& tabla, int indice) {
+    Alcance propio;
+    propio.Alias = {tabla};
+    // Each value cast to its column's type: the same as assigning it on SQL
+    // Server (a text cut to the length, a number rounded to the scale), and an
+    // INSERT ... SELECT of values of another type is refused on the
+    // PostgreSQL server.
+    auto valor = [&](const Alcance& a, const std::string& col) -> std::string {
+        if (col == "a") return "CAST(" + TextoExpr(a, 2) + " AS VARCHAR(20))";
+        if (col == "c") return "CAST(" + TextoExpr(a, 2) + " AS CHAR(6))";
+        if (col == "n") return "CAST(" + Entero(a, 2) + " AS INT)";
+        if (col == "g") return Moneda(50) ? "CAST(" + Entero(a, 2) + " AS BIGINT)" : Uno(a.Alias) + ".g";
+        if (col == "m") return "CAST(" + Numerico(a, 1) + " AS MONEY)";
+        // Money is not cast to a decimal: the PostgreSQL server refuses it.
+        if (col == "d") return Moneda(50) ? "CAST((" + Uno(a.Alias) + ".d + " + Entero(a, 1) + ") AS NUMERIC(9,2))"
+                                          : "CAST(" + Entero(a, 2) + " AS NUMERIC(9,2))";
+        if (col == "b") return Moneda(50) ? Uno(a.Alias) + ".b" : "CAST(" + std::to_string(Entre(0, 1)) + " AS BIT)";
+        return Fecha(a, 1);
+    };
+    const std::vector<std::string> columnas = {"a", "c", "n", "g", "m", "d", "b", "f"};
+    const int k = Entre(0, 9);
+    if (k <= 3) {
+        // INSERT ... SELECT from a source with the query's expressions; a keyed
+        // table takes ids no row has (the source's ids are below 400).
+        Alcance a;
+        std::string desde = Fuente(a, false);
+        std::string cols, vals;
+        for (const auto& c : columnas) {
+            if (!Moneda(70)) continue;
+            cols += (cols.empty() ? "" : ", ") + c;
+            vals += (vals.empty() ? "" : ", ") + valor(a, c);
+        }
+        if (cols.empty()) cols = "n", vals = Entero(a, 2);
+        if (tabla != "T0") {
+            if (desde[1] == '0') return "DELETE FROM " + tabla + " WHERE " + tabla + ".id = " + std::to_string(Entre(1, 400));
+            // One thousand per statement of the batch: two INSERTs never meet on
+            // a key, so a statement has one error at most (which one SQL Server
+            // raises first of two is not fixed).
+            cols = "id, " + cols, vals = "x.id + " + std::to_string((indice + 1) * 1000) + ", " + vals;
+        }
+        std::string s = "INSERT INTO " + tabla + " (" + cols + ") SELECT " + vals + " FROM " + desde;
+        if (Moneda(70)) s += " WHERE " + Predicado(a, 2);
+        return s;
+    }
+    if (k <= 7) {
+        std::string s = "UPDATE " + tabla + " SET ";
+        int puestas = 0;
+        for (const auto& c : columnas)
+            if (Moneda(30) || (puestas == 0 && c == "f")) s += (puestas++ ? ", " : "") + c + " = " + valor(propio, c);
+        if (Moneda(80)) s += " WHERE " + Predicado(propio, 2);
+        return s;
+    }
+    return "DELETE FROM " + tabla + " WHERE " + Predicado(propio, 2);
+}
+
+EscrituraAleatoria GeneradorSql::Escritura() {
+    EscrituraAleatoria e;
+    e.Tabla = "T" + std::to_string(Entre(0, 2));
+    for (int i = 0, n = Entre(1, 3); i < n; ++i) e.Sentencias.push_back(Escribir(e.Tabla, i));
+    if (e.Tabla != "T0" && Moneda(30)) {
+        // A key that is there, unless an earlier statement took it away: T1's
+        // ids run from 1 to at least 6; T2's least id. The batch goes on past
+        // the failing statement, as SQL Server's does.
+        e.ConFallo = true;
+        std::string fila = e.Tabla == "T1" ? "INSERT INTO T1 (id, a, n) VALUES (" + std::to_string(Entre(1, 6)) + ", " +
+                                                 TextoLiteral() + ", " + std::to_string(Entre(-20, 40)) + ")"
+                                           : "INSERT INTO T2 (id, a, n) SELECT MIN(x.id), CAST(" + TextoLiteral() +
+                                                 " AS VARCHAR(20)), 5 FROM T2 x";
+        e.Sentencias.insert(e.Sentencias.begin() + Entre(0, int(e.Sentencias.size())), fila);
+    }
+    return e;
 }
 
 }  // namespace holdara::pruebas

@@ -36,21 +36,26 @@ struct ConsultaAleatoria {
     bool Ordenada() const { return Arriba > 0; }
 };
 
+// A batch of INSERT, UPDATE and DELETE statements on one table, one of which
+// may be meant to fail (a key that is already there).
+struct EscrituraAleatoria {
+    std::string Tabla;
+    std::vector<std::string> Sentencias;
+    bool ConFallo = false;
+
+    std::string Texto() const;
+};
+
 class GeneradorSql {
 public:
     explicit GeneradorSql(uint64_t semilla) : azar_(semilla) {}
-
-    // Constructs outside the default mix, for a long run that looks at them.
-    struct {
-        bool TextosDeNumeros = false;  // CAST(<int> AS VARCHAR(12))
-        bool UnionDeChar = false;      // CHAR(n) texts in a UNION
-        bool MinDeNumericos = false;   // MIN/MAX of a MONEY or NUMERIC expression
-    } Opciones;
 
     // CREATE TABLE and INSERT statements (Transact-SQL) for the schema and its rows.
     std::vector<std::string> Esquema();
 
     ConsultaAleatoria Consulta();
+    // Writes with the same expressions as the queries.
+    EscrituraAleatoria Escritura();
     // A FROM clause and a predicate over it, for the partitioning and CASE oracles.
     std::pair<std::string, std::string> FuenteYPredicado();
 
@@ -73,12 +78,12 @@ private:
     std::string FechaLiteral();
     // A select item of the given kind (0 int, 1 text, 2 date, 3 numeric).
     std::string Item(const Alcance& a, int tipo);
+    std::string Escribir(const std::string& tabla, int indice);  // indice: its place in the batch
     ConsultaAleatoria Simple(const std::vector<int>& tipos, bool permitirArriba);
 
     std::mt19937_64 azar_;
     int sub_ = 0;  // numbering of subquery aliases
-    bool sinSub_ = false;
-    bool sinChar_ = false;  // texts from the VARCHAR column only (UNION branches)  // no subqueries (inside aggregates and GROUP BY)
+    bool sinSub_ = false;  // no subqueries (inside aggregates and GROUP BY)
 };
 
 }  // namespace holdara::pruebas

@@ -29,6 +29,9 @@ const std::string kFilasE =
     "INSERT INTO E (k, M, SM, D, N) VALUES (3, 0.5, 0.5, 0.5, 0.5) "
     "INSERT INTO E (k, M, SM, D, N) VALUES (4, 12, 12, 12, 12)";
 
+const std::string kQ = "CREATE TABLE Q (id INT NOT NULL PRIMARY KEY, b BIT NULL)";
+const std::string kFilasQ = "INSERT INTO Q (id, b) VALUES (1, 1) INSERT INTO Q (id, b) VALUES (2, 0)";
+
 // "SELECT 1 op 1 op 1 ...": a chain of `eslabones` operators.
 std::string Cadena(const std::string& op, int eslabones) {
     std::string r = "SELECT 1";
@@ -50,6 +53,12 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('jefe', 'uno')"},
          .Sentencia = "SELECT v FROM T WHERE k = 'JEFE   '",
          .Filas = {"uno"}},
+        {.Nombre = "igualdad con blancos finales en un join por una columna sin indice",
+         .Preparar = {"CREATE TABLE Q (id INT NOT NULL PRIMARY KEY, a VARCHAR(20) NULL, c CHAR(6) NULL, n INT NULL)",
+                      "INSERT INTO Q (id, a, c, n) VALUES (1, 'abc', 'abc', 1)",
+                      "INSERT INTO Q (id, a, c, n) VALUES (2, 'ABC', 'z', 1)"},
+         .Sentencia = "SELECT COUNT(*) FROM Q x INNER JOIN Q y ON x.n = y.n WHERE x.a = y.c",
+         .Filas = {"2"}},
         {.Nombre = "distinto ignora mayusculas y blancos finales",
          .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('jefe', 'uno')"},
          .Sentencia = "SELECT COUNT(*) FROM T WHERE k <> 'Jefe '",
@@ -710,6 +719,24 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "SELECT ch FROM C",
          .Filas = {"ab   "},
          .Tipos = {129}},
+        {.Nombre = "CHAR(n) convertido a VARCHAR conserva sus blancos",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')"},
+         .Sentencia = "SELECT '[' + CAST(ch AS VARCHAR(10)) + ']', '[' + CAST(ch AS VARCHAR(3)) + ']', "
+                      "'[' + CONVERT(VARCHAR(8), ch) + ']' FROM C",
+         .Filas = {"[ab   ]|[ab ]|[ab   ]"}},
+        {.Nombre = "CHAR(n) en una UNION ALL con VARCHAR conserva sus blancos",
+         .Preparar = {kC, "INSERT INTO C (id, ch) VALUES (1, 'ab')", kT, "INSERT INTO T (k) VALUES ('a ')"},
+         .Sentencia = "SELECT '[' + x + ']' FROM (SELECT k AS x FROM T UNION ALL SELECT ch FROM C "
+                      "UNION ALL SELECT CAST('z' AS CHAR(3)) FROM C) s ORDER BY 1",
+         .Filas = {"[a ]", "[ab   ]", "[z  ]"}},
+        // An expression column's type comes from the statement, whatever text
+        // the engine hands back: the text of a number stays a text.
+        {.Nombre = "texto de un numero sigue siendo texto",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 30)"},
+         .Sentencia = "SELECT CAST(30 AS VARCHAR(12)), CAST(n AS VARCHAR(12)), CAST(-7 AS VARCHAR(5)), "
+                      "ISNULL(v, '12') FROM T",
+         .Filas = {"30|30|-7|12"},
+         .Tipos = {200, 200, 200, 200}},
 
         // ---- isolation levels: given by the engine or refused, never ignored ----
         {.Nombre = "nivel de aislamiento que no existe",
@@ -893,6 +920,25 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                               "INSERT INTO U (k) VALUES ('PEÑA ') INSERT INTO U (k) VALUES ('Penz')"},
          .Sentencia = "SELECT RTRIM(UPPER(k)) AS x, 1 FROM T UNION SELECT RTRIM(UPPER(k)), 1 FROM U ORDER BY x",
          .Filas = {"NUBE|1", "PENZ|1", "PEÑA|1"}},
+        {.Nombre = "DISTINCT de expresiones de texto junta lo que la colacion iguala",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('a1', 'Abc')", "INSERT INTO T (k, v) VALUES ('a2', 'abc  ')",
+                      "INSERT INTO T (k, v) VALUES ('a3', 'ABC')"},
+         .Sentencia = "SELECT COUNT(*) FROM (SELECT DISTINCT LEFT(v, 2) AS x, RTRIM(v) AS y, v + '' AS z FROM T) d",
+         .Filas = {"1"}},
+        {.Nombre = "BIT convertido a INT",
+         .Preparar = {kQ, kFilasQ},
+         .Sentencia = "SELECT CAST(b AS INT) FROM Q ORDER BY id",
+         .Filas = {"1", "0"},
+         .Tipos = {3}},
+        {.Nombre = "BIT en una UNION con enteros",
+         .Preparar = {kQ, kFilasQ},
+         .Sentencia = "SELECT b FROM Q UNION ALL SELECT 7 UNION ALL SELECT CAST(b AS INT) + 5 FROM Q ORDER BY 1",
+         .Filas = {"0", "1", "5", "6", "7"}},
+        {.Nombre = "DISTINCT de expresiones de texto en una parte de UNION ALL",
+         .Preparar = {kT, "INSERT INTO T (k, v) VALUES ('a1', 'Abc')", "INSERT INTO T (k, v) VALUES ('a2', 'abc  ')",
+                      "INSERT INTO T (k, v) VALUES ('a3', 'ABC')"},
+         .Sentencia = "SELECT COUNT(*) FROM (SELECT DISTINCT LEFT(v, 2) AS x FROM T UNION ALL SELECT 'zz') d",
+         .Filas = {"2"}},
         {.Nombre = "UNION de texto contado",
          .Preparar = {kT, kU, "INSERT INTO T (k) VALUES ('Peña') INSERT INTO T (k) VALUES ('nube') "
                               "INSERT INTO U (k) VALUES ('PEÑA ') INSERT INTO U (k) VALUES ('Penz')"},

@@ -498,9 +498,22 @@ MotorOdbc::LecturaBloques MotorOdbc::LeerEnBloques(SQLHSTMT st, ResultadoConsult
         DiagnosticoOdbc::Leer(SQL_HANDLE_STMT, st);
         return kNo;
     }
+    // The buffers go back to bloques_ however the reading ends.
+    struct Devolver {
+        std::vector<ColumnaEnlazada>& cols;
+        std::vector<std::vector<char>>& bloques;
+        ~Devolver() {
+            for (auto& e : cols)
+                if (e.datos.capacity() > 0 && bloques.size() < 64) bloques.push_back(std::move(e.datos));
+        }
+    } devolver{cols, bloques_};
     for (size_t c = 0; c < nc; ++c) {
         auto& e = cols[c];
-        e.datos.resize(static_cast<size_t>(e.ancho) * filas);
+        if (!bloques_.empty()) {
+            e.datos = std::move(bloques_.back());
+            bloques_.pop_back();
+        }
+        if (e.datos.size() < static_cast<size_t>(e.ancho) * filas) e.datos.resize(static_cast<size_t>(e.ancho) * filas);
         e.indicadores.resize(filas);
         r = SQLBindCol(st, static_cast<SQLUSMALLINT>(c + 1), e.tipoC, e.datos.data(), e.ancho, e.indicadores.data());
         if (r != SQL_SUCCESS) {

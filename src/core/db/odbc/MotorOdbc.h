@@ -122,6 +122,10 @@ private:
     bool transaccionApi_ = false;    // autocommit off by ComenzarTransaccion
     bool transaccionTexto_ = false;  // BEGIN TRANSACTION sent as a statement
     std::string bufer_;
+    // Block-fetch buffers kept from one statement to the next: half a
+    // megabyte allocated and cleared for every statement cost more than
+    // running a short one.
+    std::vector<std::vector<char>> bloques_;
     size_t filasPorBloque_ = SIZE_MAX;  // automatic
 
     DescripcionConexion descripcion_;  // as opened, to reopen on another database

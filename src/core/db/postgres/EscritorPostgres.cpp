@@ -832,7 +832,8 @@ private:
         if (t.EsTexto()) {
             if (x.tipo.EsTexto() || x.tipo.Clase == ClaseTipo::Entero) {
                 int largo = t.Longitud == 0 ? 30 : t.Longitud;
-                std::string v = x.tipo.EsTexto() ? x.sql : "CAST(" + x.sql + " AS text)";
+                // A char(n) keeps its trailing blanks (ComoTexto), as on SQL Server.
+                std::string v = x.tipo.EsTexto() ? ComoTexto(x) : "CAST(" + x.sql + " AS text)";
                 if (x.tipo.Clase == ClaseTipo::Entero && largo > 0)
                     // SQL Server answers '*' when a number does not fit the text.
                     r.sql = "CASE WHEN length(" + v + ") > " + std::to_string(largo) + " THEN CAST('*' AS text) ELSE " + v + " END";
@@ -958,7 +959,7 @@ private:
 
     // `expresiones` receives each output column's expression, for ORDER BY by position or alias.
     std::string Seleccion(const tsql::Seleccion& s, const Ambito* exterior, std::vector<ColumnaEsquema>& salida,
-                          Ambito& a, std::vector<std::string>* expresiones = nullptr) {
+                          Ambito& a, std::vector<std::string>* expresiones = nullptr, bool enUnion = false) {
         std::string desde;
         for (size_t i = 0; i < s.Desde.size(); ++i) {
             if (i) desde += ", ";
@@ -1012,6 +1013,11 @@ private:
             if (x.tipo.EsTexto() &&
                 std::find(textosAgrupados.begin(), textosAgrupados.end(), x.sql) != textosAgrupados.end())
                 v = "holdara.min(" + ComoTexto(x) + ")";
+            // In a UNION a char(n) value meets the other parts' types as text,
+            // and PostgreSQL drops its trailing blanks on the way; SQL Server
+            // keeps them, so the part gives the padded text itself.
+            else if (enUnion && (x.tipo.Nombre == "char" || x.tipo.Nombre == "nchar") && x.tipo.Longitud > 0)
+                v = ComoTexto(x);
             const std::string& nombre = salida[i].Nombre;
             sql += (i ? ", " : "") + v + " AS " + Salida(nombre.empty() ? "?column?" + std::to_string(i) : nombre);
             if (expresiones) expresiones->push_back(x.sql);
@@ -1049,7 +1055,7 @@ private:
             if (p.Sel) {
                 Ambito local(exterior);
                 Ambito& a = unica ? ambitoUnico : local;
-                std::string sel = Seleccion(*p.Sel, exterior, cols, a, unica ? &expresiones : nullptr);
+                std::string sel = Seleccion(*p.Sel, exterior, cols, a, unica ? &expresiones : nullptr, !unica);
                 if (p.Sel->Top) {
                     if (!unica) Rechazar("TOP inside a UNION");
                 }

@@ -150,7 +150,8 @@ void AgregarSinTipo(ResultadoConsulta& r, std::string_view texto) {
     const bool ceroDelante = texto.size() > i + 1 && texto[i] == '0' && texto[i + 1] >= '0' && texto[i + 1] <= '9';
     if (texto.empty() || texto.front() == ' ' || texto.back() == ' ' || texto.front() == '+' || ceroDelante)
         return r.AgregarTexto(texto);
-    if (auto n = TiposOdbc::EnteroDeTexto(texto)) return r.AgregarEntero(*n);
+    if (auto n = TiposOdbc::EnteroDeTexto(texto))
+        return std::to_string(*n) == texto ? r.AgregarEntero(*n) : r.AgregarTexto(texto);  // "-0" stays text
     // A double is taken only in the form SQLite writes one: a text such as
     // '12.30' or '1e5' is a text value (the driver no longer says which it was),
     // and the text of an exact number no double gives back stays as it is.
@@ -321,6 +322,9 @@ void DialectoOdbcSqlite::Preparar(MotorOdbc& motor, const DescripcionConexion& d
     // command time-out (unless the string's Timeout= says otherwise), and
     // a file that is not a database refused at once.
     EjecutarEsperando(motor, "PRAGMA foreign_keys = ON", {});
+    // As on the native engine (MotorSqlite): an automatic index misses equal
+    // texts of different lengths under the collation.
+    EjecutarEsperando(motor, "PRAGMA automatic_index = OFF", {});
     if (!esperaEnCadena_) AplicarEspera(motor);
     EjecutarEsperando(motor, "SELECT count(*) FROM sqlite_schema", {});
 }

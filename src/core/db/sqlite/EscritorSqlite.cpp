@@ -254,6 +254,9 @@ private:
         if (!NecesitaConversion(v.tipo, destino, asignacion) && estilo < 0) {
             if (destino.Clase == ClaseTipo::Flotante && v.tipo.Clase != ClaseTipo::Flotante)
                 return "CAST(" + v.sql + " AS REAL)";
+            // A bare column keeps its declared type in the engine's answer (a BIT
+            // read as true/false): the unary plus makes it an expression.
+            if (v.columna && v.tipo.Clase != destino.Clase) return "+" + v.sql;
             return v.sql;
         }
         if (EsLiteral(v.nodo)) {
@@ -1020,9 +1023,12 @@ private:
                 std::string texto;
                 if (parte.Sel) {
                     if (!compuesto) {
-                        texto = Seleccion(*parte.Sel, exterior, false, s, &q, expandir);
+                        // DISTINCT compares texts under the collation: SQLite gives an
+                        // expression (LEFT(c, 1)) none of its own, so the output says it.
+                        texto = Seleccion(*parte.Sel, exterior, parte.Sel->Distinto, s, &q, expandir);
                     } else {
-                        texto = Seleccion(*parte.Sel, exterior, distinto, s, nullptr, expandir, exactas);
+                        texto = Seleccion(*parte.Sel, exterior, distinto || parte.Sel->Distinto, s, nullptr, expandir,
+                                          exactas);
                         if (parte.Sel->Top) texto = "SELECT * FROM (" + texto + ")";
                     }
                 } else {
@@ -1308,6 +1314,9 @@ private:
             Escrito w = Expr(x, a);
             std::string nombre = c.ConAlias ? c.Alias : x.Clase == ClaseExpr::Columna ? x.Partes.back() : std::string();
             std::string t = w.sql;
+            // In a UNION the first part's declared column type would type every
+            // part's values: a BIT column would turn another part's 7 into true.
+            if (!consulta && w.columna && w.tipo.Clase == ClaseTipo::Bit) t = "+" + t;
             if (colacionSalida && Textual(w.tipo) && !ColacionPropia(w.columna)) t += " COLLATE " + kLinguistica;
             else if (auto e = exacta(salida.size(), w.sql, w.tipo, w.columna, &x)) t = *e;
             agregar(t + " AS " + Id(nombre));

@@ -233,8 +233,15 @@ void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida
                 break;
             }
             case tsql::ClaseTipo::Texto:
+                // A text that reads as an integer may come as the integer (the SQLite
+                // ODBC driver types no expression column, and reads such a text as a
+                // number): SQL Server gives the text, which is the integer's own
+                // spelling (a text with blanks, a sign or leading zeros stays text).
+                if (!todas(c, [](size_t, Clase k) { return k == Clase::Texto || k == Clase::Entero; })) break;
+                for (size_t f = 0; f < filas; ++f)
+                    if (r.ClaseEn(f, c) == Clase::Entero) r.Fijar(f, c, Valor(std::to_string(std::get<int64_t>(r.En(f, c)))));
                 // A length the rules could not tell leaves the engine's description.
-                if (t.Longitud > 0 && todas(c, [](size_t, Clase k) { return k == Clase::Texto; })) fijar();
+                if (t.Longitud > 0) fijar();
                 break;
             default: break;
         }

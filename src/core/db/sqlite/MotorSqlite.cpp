@@ -563,6 +563,9 @@ void MotorSqlite::Abrir(const DescripcionConexion& d) {
     TiempoEsperaComando(d.TiempoEsperaComando);
     try {
         p_->Exec("PRAGMA foreign_keys=ON");
+        // An automatic index misses equal texts of different lengths under the
+        // collation ('abc' and 'abc  ' in a join on an unindexed column).
+        p_->Exec("PRAGMA automatic_index=OFF");
         // Reading the schema proves the file is a database (and not, say, an .mdb).
         p_->Exec("SELECT count(*) FROM sqlite_schema");
     } catch (const ErrorMotor& e) {
