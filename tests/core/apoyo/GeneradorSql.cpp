@@ -231,10 +231,6 @@ ConsultaAleatoria GeneradorSql::Consulta() {
         ConsultaAleatoria otra = Simple(tipos, false);
         otra.Distinta = false;
         const bool todas = Moneda(50);
-        // Left out: a UNION (not ALL) of MONEY or NUMERIC expressions, which the
-        // SQLite backends keep apart when one part gives the number as text and
-        // another as a double (ISNULL(d, 0) UNION ABS(d) gave 352.94 twice).
-        if (!todas && std::find(tipos.begin(), tipos.end(), 3) != tipos.end()) return Simple(tipos, true);
         q.Union = (todas ? "UNION ALL " : "UNION ") + otra.Texto();
         return q;
     }

@@ -960,6 +960,14 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                           "INSERT INTO T (k, v, n) VALUES ('c', 'x', 3)"},
          .Sentencia = "SELECT n, v AS k FROM T ORDER BY k",
          .Filas = {"3|x", "2|y", "1|z"}},
+        // money and float to decimal round to its scale; float to int truncates.
+        {.Nombre = "CAST de money a un decimal que no lo contiene",
+         .Sentencia = "SELECT CAST(CAST(123456.5 AS MONEY) AS DECIMAL(5,0))",
+         .Error = 8115},
+        {.Nombre = "CAST de money y float a decimal y de float a int",
+         .Sentencia = "SELECT CAST(CAST(2.555 AS MONEY) AS DECIMAL(10,2)), CAST(CAST(-2.555 AS MONEY) AS DECIMAL(10,2)), "
+                      "CAST(CAST(-2.75 AS FLOAT) AS INT), CAST(CAST(1.25 AS FLOAT) AS DECIMAL(10,1))",
+         .Filas = {"2.56|-2.56|-2|1.3"}},
         {.Nombre = "texto a BIT",
          .Sentencia = "SELECT CAST('TRUE' AS BIT), CAST('false' AS BIT), CAST(' 0 ' AS BIT), CAST('-3' AS BIT), CAST(5 AS BIT), "
                       "CAST(0.0 AS BIT), CAST(NULL AS BIT)",

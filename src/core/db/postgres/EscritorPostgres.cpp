@@ -888,6 +888,17 @@ private:
                         TipoPostgres(t) + ")";
                 return r;
             }
+            if (t.Clase == ClaseTipo::Entero && x.tipo.Clase == ClaseTipo::Flotante) {
+                // A float truncates towards zero.
+                r.sql = "CAST(trunc(" + x.sql + ") AS " + TipoPostgres(t) + ")";
+                return r;
+            }
+            if (t.Clase == ClaseTipo::Decimal &&
+                (x.tipo.Clase == ClaseTipo::Moneda || x.tipo.Clase == ClaseTipo::Flotante)) {
+                // Rounded to the decimal's scale, half away from zero, as the server rounds.
+                r.sql = "CAST(" + x.sql + " AS " + TipoPostgres(t) + ")";
+                return r;
+            }
             Rechazar("CAST from " + x.tipo.Sql() + " to " + t.Sql());
         }
         if (t.EsFecha()) {
