@@ -994,10 +994,11 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "o exclusivo encadenado y con NULL",
          .Sentencia = "SELECT 5 ^ 3, 12 ^ 10 ^ 6, 12 | 3 ^ 5 & 6, NULL ^ 1",
          .Filas = {"6|0|2|NULL"}},
-        // Deeper than an engine's parser takes: SQL Server's 191, never the engine's own error.
-        {.Nombre = "cadena de operadores mas honda que el analizador del motor",
-         .Sentencia = Cadena("|", 150),
-         .Error = 191},
+        // A chain of bitwise operators of any length is answered on every engine.
+        {.Nombre = "cadena larga de operadores de bits",
+         .Sentencia = Cadena("|", 150) + ", " + Cadena("^", 151).substr(7) + ", " + Cadena("&", 200).substr(7) +
+                      " + 2",
+         .Filas = {"1|0|3"}},
         // A long chain of int arithmetic is answered: each link is checked for
         // int's range, and an overflow midway fails even when the end fits.
         {.Nombre = "cadena larga de sumas, restas y productos de enteros",

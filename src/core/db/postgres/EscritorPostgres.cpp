@@ -479,6 +479,26 @@ private:
             r.tipo = ReglasTipo::Aritmetica('+', l.tipo, d.tipo);
             return r;
         }
+        if (op == "&" || op == "|" || op == "^") {
+            // SQL Server's bitwise operators on integers and bits; PostgreSQL
+            // writes the exclusive or as #.
+            for (const Escrito* x : {&l, &d})
+                if (x->tipo.EsTexto() || x->tipo.EsFecha())
+                    throw ErrorTsql(8117, "Operand data type " + x->tipo.Nombre + " is invalid for bitwise operator.");
+            auto entero = [](const TipoSql& t) {
+                return t.Clase == ClaseTipo::Entero || t.Clase == ClaseTipo::Bit || t.Clase == ClaseTipo::Nulo;
+            };
+            if (!entero(l.tipo) || !entero(d.tipo)) Rechazar("The operator " + op + " on a non-integer");
+            if (l.tipo.Clase == ClaseTipo::Nulo && d.tipo.Clase == ClaseTipo::Nulo) {
+                r.sql = "CAST(NULL AS integer)";
+                r.tipo = TipoSql::Entero();
+                return r;
+            }
+            auto lado = [](const Escrito& x) { return x.tipo.Clase == ClaseTipo::Nulo ? std::string("CAST(NULL AS integer)") : x.sql; };
+            r.tipo = TipoSql::Mayor(l.tipo, d.tipo);
+            r.sql = "(" + lado(l) + " " + (op == "^" ? std::string("#") : op) + " " + lado(d) + ")";
+            return r;
+        }
         if (op.size() != 1 || std::string("+-*/%").find(op[0]) == std::string::npos) Rechazar("The operator " + op);
         if (l.tipo.EsFecha() || d.tipo.EsFecha()) {
             // datetime plus or minus a number of days (a fraction is part of a day), as SQL Server adds them.

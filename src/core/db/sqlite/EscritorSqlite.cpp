@@ -502,6 +502,25 @@ private:
         }
     }
 
+    // res = l op y as a link of an int chain: one holdara_int_cadena call for
+    // the whole chain (x is l as an operand when l is no chain of its own).
+    // SQLite takes at most 127 arguments in a call: a longer chain goes on in
+    // a new call around the full one.
+    static void Encadenar(Escrito& l, const std::string& x, const std::string& y, char op, Escrito& res) {
+        if (!l.cadena.empty() && l.sql == l.sqlCadena && l.eslabones.size() < 100) {
+            res.cadena = std::move(l.cadena);
+            res.eslabones = std::move(l.eslabones);
+        } else {
+            res.eslabones.push_back(x);
+        }
+        res.cadena += op;
+        res.eslabones.push_back(y);
+        res.sql = "holdara_int_cadena('" + res.cadena + "'";
+        for (const auto& eslabon : res.eslabones) res.sql += ", " + eslabon;
+        res.sql += ")";
+        res.sqlCadena = res.sql;
+    }
+
     Escrito Aritmetica(const Expresion& e, const Ambito& a) {
         Escrito l = Expr(*e.Hijos[0], a), r = Expr(*e.Hijos[1], a);
         const char op = e.Texto[0];
@@ -523,6 +542,10 @@ private:
             if (tl.EsTexto() || tl.EsFecha()) Operando(tl, "bitwise");
             if (tr.EsTexto() || tr.EsFecha()) Operando(tr, "bitwise");
             res.tipo = TipoSql::Mayor(tl, tr);
+            if (res.tipo.Clase == ClaseTipo::Entero && res.tipo.Nombre != "bigint" && !nulo(tl) && !nulo(tr)) {
+                Encadenar(l, l.sql, r.sql, op, res);
+                return res;
+            }
             if (op == '^') res.sql = "holdara_xor(" + l.sql + ", " + r.sql + ")";
             else res.sql = "(" + l.sql + " " + op + " " + r.sql + ")";
             return res;
@@ -581,20 +604,7 @@ private:
                 if (enteros && t.Nombre != "bigint") {
                     // An int result that leaves int's range is SQL Server's overflow,
                     // not a bigint: the function checks every link as it goes.
-                    // SQLite takes at most 127 arguments in a call: a longer
-                    // chain goes on in a new call around the full one.
-                    if (!l.cadena.empty() && l.sql == l.sqlCadena && l.eslabones.size() < 100) {
-                        res.cadena = std::move(l.cadena);
-                        res.eslabones = std::move(l.eslabones);
-                    } else {
-                        res.eslabones.push_back(x);
-                    }
-                    res.cadena += op;
-                    res.eslabones.push_back(y);
-                    res.sql = "holdara_int_cadena('" + res.cadena + "'";
-                    for (const auto& eslabon : res.eslabones) res.sql += ", " + eslabon;
-                    res.sql += ")";
-                    res.sqlCadena = res.sql;
+                    Encadenar(l, x, y, op, res);
                     break;
                 }
                 res.sql = "(" + x + " " + op + " " + y + ")";

@@ -164,7 +164,8 @@ void EnteroInt(sqlite3_context* c, int, sqlite3_value** a) {
     sqlite3_result_value(c, a[0]);
 }
 
-// holdara_int_cadena('+-*', a, b, c, d): ((a + b) - c) * d as int arithmetic,
+// holdara_int_cadena('+-*', a, b, c, d): ((a + b) - c) * d as int arithmetic
+// (also & | ^, SQL Server's bitwise operators),
 // each link checked for int's range as holdara_int((x op y)) checks it, and
 // otherwise as SQLite computes x op y (a double stays a double, a NULL gives
 // NULL). One call for a whole chain keeps the written text flat.
@@ -199,6 +200,19 @@ void CadenaEntera(sqlite3_context* c, int n, sqlite3_value** a) {
         Numero y;
         if (!leer(a[k], y)) return sqlite3_result_null(c);
         const char op = ops[k - 2];
+        if (op == '&' || op == '|' || op == '^') {
+            // As SQLite's bitwise operators: both sides as integers.
+            auto entero = [](const Numero& v) {
+                if (v.entero) return v.i;
+                if (!(v.d == v.d)) return int64_t{0};
+                if (v.d >= 9.2233720368547758e18) return INT64_MAX;
+                if (v.d <= -9.2233720368547758e18) return INT64_MIN;
+                return static_cast<int64_t>(v.d);
+            };
+            const int64_t p = entero(acc), q = entero(y);
+            acc = {true, op == '&' ? (p & q) : op == '|' ? (p | q) : (p ^ q), 0};
+            continue;
+        }
         if (acc.entero && y.entero) {
             int64_t r = 0;
             bool desborda = op == '+'   ? __builtin_add_overflow(acc.i, y.i, &r)
