@@ -1004,6 +1004,16 @@ const std::vector<CasoSentencia>& TablaSentencias() {
         {.Nombre = "cadena larga de sumas, restas y productos de enteros",
          .Sentencia = Cadena("+", 300) + ", " + Cadena("-", 40).substr(7) + " * 2 + 3, 1 + NULL + 2",
          .Filas = {"301|-37|NULL"}},
+        // Long sums of money and decimals are answered too, each link exact.
+        {.Nombre = "cadena larga de sumas de money y de decimales",
+         .Sentencia = [] {
+             std::string m = "SELECT CAST(1 AS MONEY)", d = "CAST(1 AS DECIMAL(10,2))", e = "1 + 2";
+             for (int i = 0; i < 60; ++i) m += " + 1.5";
+             for (int i = 0; i < 50; ++i) d += " + 0.25 * 2 - 0.25";
+             for (int i = 0; i < 45; ++i) e += " + 0.5";
+             return m + ", " + d + ", " + e + ", CAST(1 AS MONEY) + NULL + 1, CAST(10 AS DECIMAL(10,2)) * 3 / 4";
+         }(),
+         .Filas = {"91|13.5|25.5|NULL|7.5"}},
         {.Nombre = "desbordamiento de int a mitad de una cadena",
          .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 2147483647)"},
          .Sentencia = "SELECT n + 1 - 1 + 0 FROM T",

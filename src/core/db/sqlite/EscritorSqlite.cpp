@@ -76,6 +76,9 @@ struct Escrito {
     // Valid only while `sql` is still the call written for them.
     std::string cadena, sqlCadena;
     std::vector<std::string> eslabones;
+    // 'I' for an int chain (holdara_int_cadena), 'E' for an exact one
+    // (holdara_exacto_cadena, decimals and money).
+    char claseCadena = 0;
 };
 
 bool EsLiteral(const Expresion* e) {
@@ -506,8 +509,12 @@ private:
     // the whole chain (x is l as an operand when l is no chain of its own).
     // SQLite takes at most 127 arguments in a call: a longer chain goes on in
     // a new call around the full one.
-    static void Encadenar(Escrito& l, const std::string& x, const std::string& y, char op, Escrito& res) {
-        if (!l.cadena.empty() && l.sql == l.sqlCadena && l.eslabones.size() < 100) {
+    // An exact chain's operands are (type of x, x) and then (result type, type
+    // of y, y) per link: at most 40 links in a call.
+    static void Encadenar(Escrito& l, const std::string& x, const std::string& y, char op, Escrito& res,
+                          char clase = 'I') {
+        const size_t maximo = clase == 'I' ? 100 : 40;
+        if (!l.cadena.empty() && l.claseCadena == clase && l.sql == l.sqlCadena && l.cadena.size() < maximo) {
             res.cadena = std::move(l.cadena);
             res.eslabones = std::move(l.eslabones);
         } else {
@@ -515,7 +522,8 @@ private:
         }
         res.cadena += op;
         res.eslabones.push_back(y);
-        res.sql = "holdara_int_cadena('" + res.cadena + "'";
+        res.claseCadena = clase;
+        res.sql = std::string(clase == 'I' ? "holdara_int_cadena('" : "holdara_exacto_cadena('") + res.cadena + "'";
         for (const auto& eslabon : res.eslabones) res.sql += ", " + eslabon;
         res.sql += ")";
         res.sqlCadena = res.sql;
@@ -592,9 +600,14 @@ private:
         if (exacto) {
             // Decimals and money never pass through a double on their way: the
             // function works the result out exactly and gives it the type's scale.
+            res.tipo = t;
+            if (op == '+' || op == '-' || op == '*' || op == '/' || op == '%') {
+                Encadenar(l, Cadena(l.tipo.Sql()) + ", " + x, Cadena(t.Sql()) + ", " + Cadena(r.tipo.Sql()) + ", " + y,
+                          op, res, 'E');
+                return res;
+            }
             res.sql = "holdara_exacto('" + std::string(1, op) + "', " + x + ", " + y + ", " + Cadena(t.Sql()) + ", " +
                       Cadena(l.tipo.Sql()) + ", " + Cadena(r.tipo.Sql()) + ")";
-            res.tipo = t;
             return res;
         }
         switch (op) {

@@ -561,6 +561,36 @@ void OperarExacto(sqlite3_context* c, int, sqlite3_value** a) {
     });
 }
 
+// holdara_exacto_cadena('ops', type of x, x, [result type, type of y, y]...):
+// a chain of exact operations (((x op y1) op y2) ...) worked out link by link
+// as holdara_exacto works each, in one call, so that a long sum of money or
+// decimal columns does not nest one call per link past SQLite's parser depth.
+void CadenaExacta(sqlite3_context* c, int n, sqlite3_value** a) {
+    Llamar(c, [&] {
+        std::string_view ops = Texto(a[0]);
+        if (n < 6 || (n - 3) % 3 != 0 || ops.size() != static_cast<size_t>((n - 3) / 3))
+            throw ErrorTsql(tsql::NativoTsql::Sintaxis, "Wrong arguments for holdara_exacto_cadena.");
+        if (Nulo(a[2])) return sqlite3_result_null(c);
+        DecimalExacto x = Operando(a[2], TipoArgumento(c, a, 1));
+        TipoSql tipo;
+        for (size_t k = 0; k < ops.size(); ++k) {
+            const int i = 3 + 3 * static_cast<int>(k);
+            if (Nulo(a[i + 2])) return sqlite3_result_null(c);
+            tipo = TipoArgumento(c, a, i);
+            DecimalExacto y = Operando(a[i + 2], TipoArgumento(c, a, i + 1));
+            const char op = ops[k];
+            if (std::string_view("+-*/%").find(op) == std::string_view::npos)
+                throw ErrorTsql(tsql::NativoTsql::Sintaxis, "Unknown operator " + std::string(1, op) + ".");
+            if ((op == '/' || op == '%') && y.EsCero())
+                throw ErrorTsql(tsql::NativoTsql::DivisionPorCero, "Divide by zero error encountered.");
+            auto r = op == '/' ? DecimalExacto::Redondeo::Truncar : DecimalExacto::Redondeo::Redondear;
+            const int escala = tipo.Clase == tsql::ClaseTipo::Moneda ? 4 : tipo.Escala;
+            x = AlTipo(DecimalExacto::Operar(op, x, y, DecimalExacto::kMaximoDigitos, escala, r), tipo, r);
+        }
+        DevolverExacto(c, x, tipo);
+    });
+}
+
 // holdara_exacto_funcion(name, x, type of x, result type): ABS, FLOOR,
 // CEILING and SIGN of a decimal or money value, worked out exactly.
 void FuncionExacta(sqlite3_context* c, int, sqlite3_value** a) {
@@ -847,6 +877,7 @@ int FuncionesSqlite::Registrar(sqlite3* db) {
         {"holdara_no_cero", 1, NoCero},
         {"holdara_truncar", 2, Truncar},
         {"holdara_exacto", 6, OperarExacto},
+        {"holdara_exacto_cadena", -1, CadenaExacta},
         {"holdara_exacto_ajustar", 2, AjustarExacto},
         {"holdara_exacto_funcion", 4, FuncionExacta},
         {"holdara_redondear_exacto", 5, RedondearExacto},
