@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -128,8 +129,16 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(descripcion.TiempoEsperaConexion)), 0);
         if (r != SQL_SUCCESS) DiagnosticoOdbc::Leer(SQL_HANDLE_DBC, conexion.Get());  // optional for a driver
     }
-    SQLRETURN r = SQLDriverConnect(conexion.Get(), nullptr, reinterpret_cast<SQLCHAR*>(cadena.data()), SQL_NTS,
-                                   nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    SQLRETURN r;
+    {
+        // One login at a time in the process: a driver may set the process's
+        // locale while it logs in (psqlODBC does), which another thread's login
+        // then reads freed (the group map opens its companies in parallel).
+        static std::mutex conectando;
+        std::lock_guard<std::mutex> turno(conectando);
+        r = SQLDriverConnect(conexion.Get(), nullptr, reinterpret_cast<SQLCHAR*>(cadena.data()), SQL_NTS, nullptr, 0,
+                             nullptr, SQL_DRIVER_NOPROMPT);
+    }
     // Informational records of a good login ("changed database context") are not errors.
     Comprobar(r, SQL_HANDLE_DBC, conexion.Get(), true);
 
