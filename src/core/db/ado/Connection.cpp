@@ -246,6 +246,22 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
     std::string rTabla = Restriccion(restrictions, 2);
     bool vacio = aplicaCatalogo && !Coincide(rCatalogo, catalogo);
     Valor vEsquema = esquema.empty() ? Valor(Nulo{}) : Valor(esquema);
+    // The tables a rowset is about: the one its restriction names, else every
+    // one of the catalogue (only base tables when `soloTablas`).
+    auto tablasPedidas = [&](bool soloTablas) {
+        std::vector<std::string> nombres;
+        n.Llamar(
+            [&] {
+                if (!rTabla.empty()) {
+                    nombres.push_back(Trim(rTabla));
+                    return;
+                }
+                for (const auto& t : n.motor->Tablas())
+                    if (!soloTablas || t.Tipo == "TABLE") nombres.push_back(t.Nombre);
+            },
+            CodigoError::ObjetoCerrado);
+        return nombres;
+    };
 
     if (schema == adSchemaPrimaryKeys) {
         // One table at a time, as the engines answer it: without a table
@@ -255,17 +271,7 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
                       Col("COLUMN_GUID", adGUID, 16),        Col("COLUMN_PROPID", adUnsignedInt, 4),
                       Col("ORDINAL", adUnsignedInt, 4),      Col("PK_NAME", adVarWChar, 128)};
         std::vector<std::string> nombres;
-        if (!vacio)
-            n.Llamar(
-                [&] {
-                    if (!rTabla.empty()) {
-                        nombres.push_back(Trim(rTabla));
-                        return;
-                    }
-                    for (const auto& t : n.motor->Tablas())
-                        if (t.Tipo == "TABLE") nombres.push_back(t.Nombre);
-                },
-                CodigoError::ObjetoCerrado);
+        if (!vacio) nombres = tablasPedidas(true);
         for (const auto& tabla : nombres) {
             std::vector<std::string> clave;
             n.Llamar([&] { clave = n.motor->ClavePrimaria(tabla); }, CodigoError::ObjetoCerrado);
@@ -300,17 +306,7 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
                       Col("INTEGRATED", adBoolean, 2)};
         std::vector<std::string> nombres;
         // Every index is a B-tree (DBPROPVAL_IT_BTREE).
-        if (!vacio && Coincide(rTipo, "1"))
-            n.Llamar(
-                [&] {
-                    if (!rTabla.empty()) {
-                        nombres.push_back(Trim(rTabla));
-                        return;
-                    }
-                    for (const auto& t : n.motor->Tablas())
-                        if (t.Tipo == "TABLE") nombres.push_back(t.Nombre);
-                },
-                CodigoError::ObjetoCerrado);
+        if (!vacio && Coincide(rTipo, "1")) nombres = tablasPedidas(true);
         struct Fila {
             std::string tabla;
             IndiceCatalogo indice;
@@ -381,16 +377,7 @@ Recordset Connection::OpenSchema(int schema, const std::vector<Valor>& restricti
                       Col("DOMAIN_CATALOG", adVarWChar, 128),       Col("DOMAIN_SCHEMA", adVarWChar, 128),
                       Col("DOMAIN_NAME", adVarWChar, 128),          Col("DESCRIPTION", adVarWChar, 255)};
         std::vector<std::string> nombres;
-        if (!vacio)
-            n.Llamar(
-                [&] {
-                    if (!rTabla.empty()) {
-                        nombres.push_back(Trim(rTabla));
-                        return;
-                    }
-                    for (const auto& t : n.motor->Tablas()) nombres.push_back(t.Nombre);
-                },
-                CodigoError::ObjetoCerrado);
+        if (!vacio) nombres = tablasPedidas(false);
         for (const auto& tabla : nombres) {
             std::vector<ColumnaCatalogo> columnas;
             n.Llamar([&] { columnas = n.motor->Columnas(tabla); }, CodigoError::ObjetoCerrado);
