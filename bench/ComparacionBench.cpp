@@ -53,11 +53,8 @@ void BM_CompararUnMillonDeFilas(benchmark::State& state) {
         ComparadorTablas c(origen, destino);
         const ComparacionTabla t = c.Comparar("BENCH_T");
         tiempoComparar += SegundosCpu() - t0;
-        if (const Esperado e = Diferencias();
-            t.Distintas != e.Distintas || t.SoloOrigen != e.SoloOrigen || t.SoloDestino != e.SoloDestino) {
-            state.SkipWithError(("unexpected result: " + std::to_string(t.Distintas) + " " +
-                                 std::to_string(t.SoloOrigen) + " " + std::to_string(t.SoloDestino) + " " + t.Motivo)
-                                    .c_str());
+        if (const std::string m = Inesperado(t); !m.empty()) {
+            state.SkipWithError(m.c_str());
             return;
         }
     }

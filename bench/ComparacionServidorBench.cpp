@@ -144,11 +144,8 @@ void BM_CompararUnMillonDeFilasConPostgres(benchmark::State& state) {
         const ComparacionTabla t = c.Comparar("BENCH_T");
         tiempoComparar += SegundosReloj() - t0;
         cpuComparar += SegundosCpu() - c0;
-        if (const Esperado e = Diferencias();
-            t.Distintas != e.Distintas || t.SoloOrigen != e.SoloOrigen || t.SoloDestino != e.SoloDestino) {
-            state.SkipWithError(("unexpected result: " + std::to_string(t.Distintas) + " " +
-                                 std::to_string(t.SoloOrigen) + " " + std::to_string(t.SoloDestino) + " " + t.Motivo)
-                                    .c_str());
+        if (const std::string m = Inesperado(t); !m.empty()) {
+            state.SkipWithError(m.c_str());
             return;
         }
     }

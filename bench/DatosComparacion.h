@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "comparar/ComparadorTablas.h"
 #include "db/sqlite/MotorSqlite.h"
 
 namespace holdara::banco {
@@ -45,6 +46,14 @@ inline Esperado Diferencias() {
         else ++e.SoloDestino;
     }
     return e;
+}
+
+// What is wrong with a comparison's counts; empty when they are the expected ones.
+inline std::string Inesperado(const ComparacionTabla& t) {
+    const Esperado e = Diferencias();
+    if (t.Distintas == e.Distintas && t.SoloOrigen == e.SoloOrigen && t.SoloDestino == e.SoloDestino) return {};
+    return "unexpected result: " + std::to_string(t.Distintas) + " " + std::to_string(t.SoloOrigen) + " " +
+           std::to_string(t.SoloDestino) + " " + t.Motivo;
 }
 inline const char* kTabla =
     "CREATE TABLE `BENCH_T` (`Codigo` VARCHAR(20) COLLATE HOLDARA_CI_AS NOT NULL PRIMARY KEY, `Descripcion` "
