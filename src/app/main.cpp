@@ -127,6 +127,32 @@ int EjecutarConsulta(int& argc, char** argv, const std::vector<std::string>& arg
     return holdara::ComandoConsulta::Ejecutar(global, *opciones, std::cout, std::cerr, holdara::FabricaAvisoQt());
 }
 
+// A console command's session: messages on standard error, a window only
+// if the session has to be asked for. The session comes from --parametros,
+// never from the command's arguments.
+struct SesionConsola {
+    SesionConsola(int& argc, char** argv)
+        : nombre(NombreEjecutable(argc > 0 ? argv[0] : nullptr)),
+          ui(
+              std::cerr,
+              [this, &argc, argv]() -> holdara::InterfazUsuario* {
+                  qapp = AbrirPantalla(argc, argv, false);
+                  if (!qapp) return nullptr;
+                  qt = std::make_unique<holdara::InterfazQt>();
+                  return qt.get();
+              },
+              nombre),
+          app(ui, holdara::InfoSistema::CarpetaEjecutable(), nombre, ""),
+          global(app) {}
+
+    std::unique_ptr<QApplication> qapp;
+    std::unique_ptr<holdara::InterfazQt> qt;
+    const std::string nombre;
+    holdara::InterfazConsola ui;
+    holdara::Aplicacion app;
+    holdara::ModGlobal global;
+};
+
 // holdara --sql ...: batches from standard input, result sets on standard
 // output. A window is opened only if the session has to be asked for.
 int EjecutarSql(int& argc, char** argv, const std::vector<std::string>& argumentos) {
@@ -140,22 +166,8 @@ int EjecutarSql(int& argc, char** argv, const std::vector<std::string>& argument
         std::cout << holdara::ComandoSql::Uso();
         return 0;
     }
-    std::unique_ptr<QApplication> qapp;
-    std::unique_ptr<holdara::InterfazQt> qt;
-    const std::string nombre = NombreEjecutable(argc > 0 ? argv[0] : nullptr);
-    holdara::InterfazConsola ui(
-        std::cerr,
-        [&]() -> holdara::InterfazUsuario* {
-            qapp = AbrirPantalla(argc, argv, false);
-            if (!qapp) return nullptr;
-            qt = std::make_unique<holdara::InterfazQt>();
-            return qt.get();
-        },
-        nombre);
-    // The session comes from --parametros, never from these arguments.
-    holdara::Aplicacion app(ui, holdara::InfoSistema::CarpetaEjecutable(), nombre, "");
-    holdara::ModGlobal global(app);
-    return holdara::ComandoSql::Ejecutar(global, *opciones, std::cin, std::cout, std::cerr);
+    SesionConsola sesion(argc, argv);
+    return holdara::ComandoSql::Ejecutar(sesion.global, *opciones, std::cin, std::cout, std::cerr);
 }
 
 // holdara --comparar ...: the session's company against its target. A window
@@ -172,20 +184,7 @@ int EjecutarComparar(int& argc, char** argv, const std::vector<std::string>& arg
         std::cout << holdara::ComandoComparar::Uso();
         return 0;
     }
-    std::unique_ptr<QApplication> qapp;
-    std::unique_ptr<holdara::InterfazQt> qt;
-    const std::string nombre = NombreEjecutable(argc > 0 ? argv[0] : nullptr);
-    holdara::InterfazConsola ui(
-        std::cerr,
-        [&]() -> holdara::InterfazUsuario* {
-            qapp = AbrirPantalla(argc, argv, false);
-            if (!qapp) return nullptr;
-            qt = std::make_unique<holdara::InterfazQt>();
-            return qt.get();
-        },
-        nombre);
-    holdara::Aplicacion app(ui, holdara::InfoSistema::CarpetaEjecutable(), nombre, "");
-    holdara::ModGlobal global(app);
+    SesionConsola sesion(argc, argv);
     std::function<bool(const holdara::AvanceComparacion&)> barra;
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     if (terminal)
@@ -198,7 +197,7 @@ int EjecutarComparar(int& argc, char** argv, const std::vector<std::string>& arg
                       << std::flush;
             return true;
         };
-    const int r = holdara::ComandoComparar::Ejecutar(global, *opciones, std::cout, std::cerr, barra);
+    const int r = holdara::ComandoComparar::Ejecutar(sesion.global, *opciones, std::cout, std::cerr, barra);
     if (terminal) std::cerr << "\r\x1b[K" << std::flush;
     return r;
 }

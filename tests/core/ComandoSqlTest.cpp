@@ -38,7 +38,10 @@ TEST(ComandoSql, Opciones) {
     } casos[] = {
         {"sinOpciones", {"--sql"}, true, "", false},
         {"parametros", {"--sql", "--parametros", "@Server=s; @Usuario=u;"}, true, "@Server=s; @Usuario=u;", false},
+        // Only the option's own "=" separates: the line keeps its "=" signs.
+        {"parametrosConIgual", {"--sql", "--parametros=@Server=s; @Usuario=u;"}, true, "@Server=s; @Usuario=u;", false},
         {"ayuda", {"--sql", "--help"}, true, "", true},
+        {"ayudaConValor", {"--sql", "--help=si"}, false, "", false},
         {"parametrosSinValor", {"--sql", "--parametros"}, false, "", false},
         {"parametrosDosVeces", {"--sql", "--parametros", "a", "--parametros", "b"}, false, "", false},
         {"opcionDesconocida", {"--sql", "--tabla", "T"}, false, "", false},

@@ -24,6 +24,7 @@
 #include "apoyo/CarpetaPrueba.h"
 #include "apoyo/CsvPrueba.h"
 #include "apoyo/SesionPrueba.h"
+#include "GrupoEnlazadoPrueba.h"
 #include "comparar/FrmComparar.h"
 #include "db/ado/Connection.h"
 #include "db/ado/OpcionesConexion.h"
@@ -41,25 +42,9 @@ namespace {
 
 const char* kLineaNorte = "@Server=(local); @DbName=DEMO_NORTE; @Usuario=ADMIN; @Password=x; @Caja=1;mido@";
 
-class FrmCompararPrueba : public ::testing::Test {
+class FrmCompararPrueba : public pruebas::GrupoEnlazadoPrueba {
 protected:
-    FrmCompararPrueba() : app(ui, carpeta.Ruta(), "holdara", kLineaNorte), global(app) {
-        {
-            InterfazPrueba creacion;
-            Aplicacion otra(creacion, carpeta.Ruta());
-            ModGlobal g(otra);
-            CreadorEmpresa creador(g);
-            creador.CrearGrupoDemo();
-            creador.CrearEnlacesDemo();
-        }
-        frm = std::make_unique<FrmHoldara>(global);
-        frm->Form_Load();
-        frm->show();
-    }
-    ~FrmCompararPrueba() override {
-        frm.reset();
-        QApplication::processEvents();
-    }
+    FrmCompararPrueba() : GrupoEnlazadoPrueba(kLineaNorte) {}
 
     // Clicks the button and waits for the comparison.
     FrmComparar* Comparar() {
@@ -94,12 +79,6 @@ protected:
         QTest::keyClick(campo, Qt::Key_Return);
     }
 
-    VariableTemporal sinAjustes_{"HOLDARA_AJUSTES", nullptr};
-    CarpetaPrueba carpeta;
-    InterfazPrueba ui;
-    Aplicacion app;
-    ModGlobal global;
-    std::unique_ptr<FrmHoldara> frm;
 };
 
 TEST_F(FrmCompararPrueba, UnaFilaPorTablaConSusEjemplosYGuardaCsvYScript) {

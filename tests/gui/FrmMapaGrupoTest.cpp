@@ -23,6 +23,7 @@
 #include "access/CreadorEmpresa.h"
 #include "apoyo/CarpetaPrueba.h"
 #include "apoyo/SesionPrueba.h"
+#include "GrupoEnlazadoPrueba.h"
 #include "apoyo/XmlPrueba.h"
 #include "mapa/FrmMapaGrupo.h"
 #include "mapa/VistaMapaGrupo.h"
@@ -41,25 +42,9 @@ namespace {
 
 const char* kLineaNorte = "@Server=(local); @DbName=DEMO_NORTE; @Usuario=DEMO_NORTE; @Password=DEMO_NORTE; @Caja=1;mido@";
 
-class FrmMapaGrupoPrueba : public ::testing::Test {
+class FrmMapaGrupoPrueba : public pruebas::GrupoEnlazadoPrueba {
 protected:
-    FrmMapaGrupoPrueba() : app(ui, carpeta.Ruta(), "holdara", kLineaNorte), global(app) {
-        {
-            InterfazPrueba creacion;
-            Aplicacion otra(creacion, carpeta.Ruta());
-            ModGlobal g(otra);
-            CreadorEmpresa creador(g);
-            creador.CrearGrupoDemo();
-            creador.CrearEnlacesDemo();
-        }
-        frm = std::make_unique<FrmHoldara>(global);
-        frm->Form_Load();
-        frm->show();
-    }
-    ~FrmMapaGrupoPrueba() override {
-        frm.reset();
-        QApplication::processEvents();
-    }
+    FrmMapaGrupoPrueba() : GrupoEnlazadoPrueba(kLineaNorte) {}
 
     // Presses the button and waits for the group to be read.
     FrmMapaGrupo* AbrirMapa() {
@@ -79,12 +64,6 @@ protected:
         return nullptr;
     }
 
-    VariableTemporal sinAjustes_{"HOLDARA_AJUSTES", nullptr};
-    CarpetaPrueba carpeta;
-    InterfazPrueba ui;
-    Aplicacion app;
-    ModGlobal global;
-    std::unique_ptr<FrmHoldara> frm;
 };
 
 TEST_F(FrmMapaGrupoPrueba, SeAbreDesdeElBotonConLaEmpresaEnUsoResaltada) {

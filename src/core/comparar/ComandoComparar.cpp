@@ -21,6 +21,7 @@
 #include "startup/ModGlobal.h"
 #include "ui/InterfazConsola.h"
 #include "util/Archivos.h"
+#include "util/LectorOpciones.h"
 #include "util/Utilidades.h"
 
 namespace holdara {
@@ -75,43 +76,18 @@ std::optional<OpcionesComparar> ComandoComparar::Leer(const std::vector<std::str
     OpcionesComparar o;
     bool parametros = false, destino = false, tablas = false, formato = false, salida = false, script = false,
          exacto = false;
-    for (size_t i = EsComando(argumentos) ? 1 : 0; i < argumentos.size(); ++i) {
-        std::string a = argumentos[i];
-        std::optional<std::string> valor;
-        if (size_t igual = a.find('='); a.rfind("--", 0) == 0 && igual != std::string::npos) {
-            valor = a.substr(igual + 1);
-            a = a.substr(0, igual);
-        }
-        auto tomar = [&](bool& visto) -> std::optional<std::string> {
-            if (visto) {
-                error = a + " se indica una sola vez";
-                return std::nullopt;
-            }
-            visto = true;
-            std::string v;
-            if (valor)
-                v = *valor;
-            else if (i + 1 < argumentos.size())
-                v = argumentos[++i];
-            else {
-                error = "Falta el valor de " + a;
-                return std::nullopt;
-            }
-            if (U::Recortar(v).empty()) {
-                error = "Falta el valor de " + a;
-                return std::nullopt;
-            }
-            return v;
-        };
+    LectorOpciones l(argumentos, EsComando(argumentos) ? 1 : 0, error);
+    while (l.Siguiente()) {
+        const std::string& a = l.Nombre();
         std::optional<std::string> v;
         if (a == "--parametros") {
-            if (!(v = tomar(parametros))) return std::nullopt;
+            if (!(v = l.Valor(parametros))) return std::nullopt;
             o.Parametros = *v;
         } else if (a == "--destino") {
-            if (!(v = tomar(destino))) return std::nullopt;
+            if (!(v = l.Valor(destino))) return std::nullopt;
             o.Destino = *v;
         } else if (a == "--tablas") {
-            if (!(v = tomar(tablas))) return std::nullopt;
+            if (!(v = l.Valor(tablas))) return std::nullopt;
             o.TablasIndicadas = true;
             for (size_t ini = 0; ini <= v->size();) {
                 size_t fin = v->find(',', ini);
@@ -133,7 +109,7 @@ std::optional<OpcionesComparar> ComandoComparar::Leer(const std::vector<std::str
                 return std::nullopt;
             }
         } else if (a == "--formato") {
-            if (!(v = tomar(formato))) return std::nullopt;
+            if (!(v = l.Valor(formato))) return std::nullopt;
             if (*v == "texto")
                 o.Formato = FormatoComparacion::Texto;
             else if (*v == "csv")
@@ -145,22 +121,18 @@ std::optional<OpcionesComparar> ComandoComparar::Leer(const std::vector<std::str
                 return std::nullopt;
             }
         } else if (a == "--salida") {
-            if (!(v = tomar(salida))) return std::nullopt;
+            if (!(v = l.Valor(salida))) return std::nullopt;
             o.Salida = *v;
         } else if (a == "--script") {
-            if (!(v = tomar(script))) return std::nullopt;
+            if (!(v = l.Valor(script))) return std::nullopt;
             o.Script = *v;
-        } else if (a == "--exacto" && !valor) {
-            if (exacto) {
-                error = "--exacto se indica una sola vez";
-                return std::nullopt;
-            }
-            exacto = o.Exacto = true;
-        } else if ((a == "--help" || a == "-h") && !valor) {
+        } else if (l.EsMarca("--exacto")) {
+            if (!l.Marca(exacto)) return std::nullopt;
+            o.Exacto = true;
+        } else if (l.EsMarca("--help") || l.EsMarca("-h")) {
             o.Ayuda = true;
         } else {
-            error = "Opción desconocida: " + argumentos[i];
-            return std::nullopt;
+            return l.Desconocida();
         }
     }
     if (!o.Salida.empty() && o.Salida == o.Script) {

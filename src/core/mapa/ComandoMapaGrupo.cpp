@@ -12,6 +12,7 @@
 #include "startup/ModGlobal.h"
 #include "ui/InterfazConsola.h"
 #include "util/Archivos.h"
+#include "util/LectorOpciones.h"
 #include "util/Utilidades.h"
 
 namespace holdara {
@@ -25,28 +26,11 @@ std::string ComandoMapaGrupo::Uso() {
 std::optional<OpcionesMapa> ComandoMapaGrupo::Leer(const std::vector<std::string>& argumentos, std::string& error) {
     OpcionesMapa o;
     bool formato = false, salida = false;
-    for (size_t i = EsComando(argumentos) ? 1 : 0; i < argumentos.size(); ++i) {
-        std::string a = argumentos[i];
-        std::optional<std::string> valor;
-        if (size_t igual = a.find('='); a.rfind("--", 0) == 0 && igual != std::string::npos) {
-            valor = a.substr(igual + 1);
-            a = a.substr(0, igual);
-        }
-        auto tomar = [&](bool& visto) -> std::optional<std::string> {
-            if (visto) {
-                error = a + " se indica una sola vez";
-                return std::nullopt;
-            }
-            visto = true;
-            if (valor) return valor;
-            if (i + 1 >= argumentos.size()) {
-                error = "Falta el valor de " + a;
-                return std::nullopt;
-            }
-            return argumentos[++i];
-        };
+    LectorOpciones l(argumentos, EsComando(argumentos) ? 1 : 0, error);
+    while (l.Siguiente()) {
+        const std::string& a = l.Nombre();
         if (a == "--formato") {
-            auto v = tomar(formato);
+            auto v = l.Valor(formato, true);
             if (!v) return std::nullopt;
             if (*v == "texto")
                 o.Formato = FormatoMapa::Texto;
@@ -59,18 +43,13 @@ std::optional<OpcionesMapa> ComandoMapaGrupo::Leer(const std::vector<std::string
                 return std::nullopt;
             }
         } else if (a == "--salida") {
-            auto v = tomar(salida);
+            auto v = l.Valor(salida);
             if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "Falta el valor de --salida";
-                return std::nullopt;
-            }
             o.Salida = *v;
-        } else if ((a == "--help" || a == "-h") && !valor) {
+        } else if (l.EsMarca("--help") || l.EsMarca("-h")) {
             o.Ayuda = true;
         } else {
-            error = "Opción desconocida: " + argumentos[i];
-            return std::nullopt;
+            return l.Desconocida();
         }
     }
     return o;

@@ -15,6 +15,7 @@
 #include "startup/InicioSistema.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazConsola.h"
+#include "util/LectorOpciones.h"
 #include "util/Utilidades.h"
 
 namespace holdara {
@@ -84,24 +85,16 @@ std::string ComandoSql::Uso() {
 std::optional<OpcionesSql> ComandoSql::Leer(const std::vector<std::string>& argumentos, std::string& error) {
     OpcionesSql o;
     bool parametros = false;
-    for (size_t i = EsComando(argumentos) ? 1 : 0; i < argumentos.size(); ++i) {
-        const std::string& a = argumentos[i];
-        if (a == "--parametros") {
-            if (parametros) {
-                error = "--parametros se indica una sola vez";
-                return std::nullopt;
-            }
-            if (i + 1 >= argumentos.size()) {
-                error = "Falta el valor de --parametros";
-                return std::nullopt;
-            }
-            o.Parametros = argumentos[++i];
-            parametros = true;
-        } else if (a == "--help" || a == "-h") {
+    LectorOpciones l(argumentos, EsComando(argumentos) ? 1 : 0, error);
+    while (l.Siguiente()) {
+        if (l.Nombre() == "--parametros") {
+            auto v = l.Valor(parametros, true);
+            if (!v) return std::nullopt;
+            o.Parametros = *v;
+        } else if (l.EsMarca("--help") || l.EsMarca("-h")) {
             o.Ayuda = true;
         } else {
-            error = "Opción desconocida: " + a;
-            return std::nullopt;
+            return l.Desconocida();
         }
     }
     return o;

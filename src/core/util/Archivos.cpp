@@ -15,12 +15,16 @@
 
 namespace holdara {
 
-int Archivos::AbrirLectura(const std::string& ruta) {
+namespace {
+
+// Opens without blocking on a FIFO or a device (O_NONBLOCK), refuses anything
+// but a regular file, then blocks again for the reads and writes.
+int AbrirRegular(const std::string& ruta, int flags) {
     if (ruta.empty()) {
         errno = ENOENT;
         return -1;
     }
-    int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(ruta.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -28,10 +32,14 @@ int Archivos::AbrirLectura(const std::string& ruta) {
         errno = EISDIR;
         return -1;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    int f = ::fcntl(fd, F_GETFL);
+    if (f >= 0) ::fcntl(fd, F_SETFL, f & ~O_NONBLOCK);
     return fd;
 }
+
+}  // namespace
+
+int Archivos::AbrirLectura(const std::string& ruta) { return AbrirRegular(ruta, O_RDONLY); }
 
 std::optional<std::string> Archivos::LeerTodo(const std::string& ruta) {
     int fd = AbrirLectura(ruta);
@@ -52,23 +60,7 @@ std::optional<std::string> Archivos::LeerTodo(const std::string& ruta) {
     return datos;
 }
 
-int Archivos::AbrirAnexar(const std::string& ruta) {
-    if (ruta.empty()) {
-        errno = ENOENT;
-        return -1;
-    }
-    int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return -1;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
+int Archivos::AbrirAnexar(const std::string& ruta) { return AbrirRegular(ruta, O_WRONLY | O_APPEND | O_CREAT); }
 
 bool Archivos::Escribir(int fd, std::string_view bytes) {
     if (fd < 0) return false;

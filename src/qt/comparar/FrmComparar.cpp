@@ -28,6 +28,7 @@
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazUsuario.h"
+#include "ui/MarcoInforme.h"
 #include "ui/Pantallas.h"
 #include "util/Utilidades.h"
 
@@ -54,9 +55,6 @@ FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre)
     setObjectName("FrmComparar");
     setWindowTitle(kTitulo);
 
-    lblEstado = new QLabel(this);
-    lblEstado->setObjectName("lblEstado");
-    lblEstado->setWordWrap(true);
     tblTablas = new QTableWidget(0, 7, this);
     tblTablas->setObjectName("tblTablas");
     tblTablas->setAccessibleName("Tablas");
@@ -74,36 +72,19 @@ FrmComparar::FrmComparar(ModGlobal& global, QWidget* padre)
     txtEjemplos->setAccessibleName("Ejemplos");
     txtEjemplos->setReadOnly(true);
     txtEjemplos->setMaximumHeight(180);
-    lblEjemplos->setBuddy(txtEjemplos);
-    cmdGuardar = new QPushButton("&Guardar...", this);
-    cmdGuardar->setObjectName("cmdGuardar");
-    cmdGuardar->setAccessibleName("Guardar");
-    cmdGuardar->setToolTip("Guarda la comparación como CSV, o el script que pondría al día el destino (.sql)");
-    cmdActualizar = new QPushButton("Co&mparar otra vez", this);
-    cmdActualizar->setObjectName("cmdActualizar");
-    cmdActualizar->setAccessibleName("Comparar otra vez");
-    cmdCerrar = new QPushButton("C&errar", this);
-    cmdCerrar->setObjectName("cmdCerrar");
-    cmdCerrar->setAccessibleName("Cerrar");
-
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(lblEstado);
-    raiz->addWidget(tblTablas, 1);
-    raiz->addWidget(lblEjemplos);
-    raiz->addWidget(txtEjemplos);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdGuardar);
-    botones->addWidget(cmdActualizar);
-    botones->addWidget(cmdCerrar);
-    raiz->addLayout(botones);
+    const MarcoInforme marco = ArmarMarcoInforme(
+        this, tblTablas, lblEjemplos, txtEjemplos, "Co&mparar otra vez", "Comparar otra vez",
+        "Guarda la comparación como CSV, o el script que pondría al día el destino (.sql)");
+    lblEstado = marco.Estado;
+    cmdGuardar = marco.Guardar;
+    cmdActualizar = marco.Actualizar;
+    cmdCerrar = marco.Cerrar;
 
     resize(860, 560);
     AjustarAPantalla(this, padre);
 
     connect(cmdGuardar, &QPushButton::clicked, this, &FrmComparar::ElegirArchivo);
     connect(cmdActualizar, &QPushButton::clicked, this, &FrmComparar::Actualizar);
-    connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::close);
     connect(tblTablas, &QTableWidget::currentCellChanged, this, [this] { MostrarEjemplos(); });
     Actualizar();
 }

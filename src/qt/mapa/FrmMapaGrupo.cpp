@@ -17,6 +17,7 @@
 #include "startup/Aplicacion.h"
 #include "startup/ModGlobal.h"
 #include "ui/InterfazUsuario.h"
+#include "ui/MarcoInforme.h"
 #include "ui/Pantallas.h"
 #include "util/Utilidades.h"
 
@@ -33,8 +34,6 @@ FrmMapaGrupo::FrmMapaGrupo(ModGlobal& global, QWidget* padre) : QWidget(padre, Q
     setObjectName("FrmMapaGrupo");
     setWindowTitle(kTitulo);
 
-    lblEstado = new QLabel(this);
-    lblEstado->setObjectName("lblEstado");
     vista = new VistaMapaGrupo(this);
     lblMarcas = new QLabel("&Marcas:", this);
     lblMarcas->setObjectName("lblMarcas");
@@ -42,29 +41,12 @@ FrmMapaGrupo::FrmMapaGrupo(ModGlobal& global, QWidget* padre) : QWidget(padre, Q
     lstMarcas->setObjectName("lstMarcas");
     lstMarcas->setAccessibleName("Marcas");
     lstMarcas->setMaximumHeight(140);
-    lblMarcas->setBuddy(lstMarcas);
-    cmdGuardar = new QPushButton("&Guardar...", this);
-    cmdGuardar->setObjectName("cmdGuardar");
-    cmdGuardar->setAccessibleName("Guardar");
-    cmdGuardar->setToolTip("Guarda el mapa como imagen SVG o PNG");
-    cmdActualizar = new QPushButton("A&ctualizar", this);
-    cmdActualizar->setObjectName("cmdActualizar");
-    cmdActualizar->setAccessibleName("Actualizar");
-    cmdCerrar = new QPushButton("C&errar", this);
-    cmdCerrar->setObjectName("cmdCerrar");
-    cmdCerrar->setAccessibleName("Cerrar");
-
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(lblEstado);
-    raiz->addWidget(vista, 1);
-    raiz->addWidget(lblMarcas);
-    raiz->addWidget(lstMarcas);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdGuardar);
-    botones->addWidget(cmdActualizar);
-    botones->addWidget(cmdCerrar);
-    raiz->addLayout(botones);
+    const MarcoInforme marco = ArmarMarcoInforme(this, vista, lblMarcas, lstMarcas, "A&ctualizar", "Actualizar",
+                                                 "Guarda el mapa como imagen SVG o PNG");
+    lblEstado = marco.Estado;
+    cmdGuardar = marco.Guardar;
+    cmdActualizar = marco.Actualizar;
+    cmdCerrar = marco.Cerrar;
 
     // The drawing's own size, on a screen that has room for it.
     resize(960, 720);
@@ -72,7 +54,6 @@ FrmMapaGrupo::FrmMapaGrupo(ModGlobal& global, QWidget* padre) : QWidget(padre, Q
 
     connect(cmdGuardar, &QPushButton::clicked, this, &FrmMapaGrupo::ElegirArchivo);
     connect(cmdActualizar, &QPushButton::clicked, this, &FrmMapaGrupo::Actualizar);
-    connect(cmdCerrar, &QPushButton::clicked, this, &QWidget::close);
     Actualizar();
 }
 
