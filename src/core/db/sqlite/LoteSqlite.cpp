@@ -129,7 +129,7 @@ void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida
         if (salida[c].Nombre.empty()) r.Columnas[c].Nombre.clear();
     using Clase = ResultadoConsulta::Clase;
     const size_t filas = r.NumFilas();
-    auto todas = [&](size_t c, const std::function<bool(size_t, Clase)>& admite) {
+    auto todas = [&](size_t c, auto&& admite) {
         for (size_t f = 0; f < filas; ++f) {
             Clase k = r.ClaseEn(f, c);
             if (k != Clase::Nulo && !admite(f, k)) return false;
@@ -148,16 +148,19 @@ void Tipar(ResultadoConsulta& r, const std::vector<tsql::ColumnaEsquema>& salida
         };
         switch (t.Clase) {
             case tsql::ClaseTipo::Fecha: {
-                std::vector<std::optional<FechaHora>> fechas(filas);
+                // A table's column comes as dates already; an expression's dates
+                // as texts, read twice (checked, then kept) rather than held
+                // aside for every row of every result.
+                bool textos = false;
                 bool leidas = todas(c, [&](size_t f, Clase k) {
                     if (k == Clase::Fecha) return true;
                     if (k != Clase::Texto) return false;
-                    fechas[f] = ConversionValor::FechaDesdeTexto(r.TextoEn(f, c));
-                    return fechas[f].has_value();
+                    textos = true;
+                    return ConversionValor::FechaDesdeTexto(r.TextoEn(f, c)).has_value();
                 });
                 if (!leidas) break;
-                for (size_t f = 0; f < filas; ++f)
-                    if (fechas[f]) r.Fijar(f, c, Valor(*fechas[f]));
+                for (size_t f = 0; textos && f < filas; ++f)
+                    if (r.ClaseEn(f, c) == Clase::Texto) r.Fijar(f, c, Valor(*ConversionValor::FechaDesdeTexto(r.TextoEn(f, c))));
                 fijar();
                 break;
             }
