@@ -305,10 +305,15 @@ std::string GeneradorSql::Escribir(const std::string& tabla, int indice) {
         if (cols.empty()) cols = "n", vals = Entero(a, 2);
         if (tabla != "T0") {
             if (desde[1] == '0') return "DELETE FROM " + tabla + " WHERE " + tabla + ".id = " + std::to_string(Entre(1, 400));
-            // One thousand per statement of the batch: two INSERTs never meet on
-            // a key, so a statement has one error at most (which one SQL Server
-            // raises first of two is not fixed).
-            cols = "id, " + cols, vals = "x.id + " + std::to_string((indice + 1) * 1000) + ", " + vals;
+            // 1000, 10000, 100000 for the batch's first, second and third
+            // statement: an INSERT may read rows an earlier one added, and a
+            // sum of distinct powers of ten above ids below 1000 is never
+            // another's, so two INSERTs never meet on a key and a statement has
+            // one error at most (which one SQL Server raises first of two is
+            // not fixed).
+            int desplazamiento = 1000;
+            for (int i = 0; i < indice; ++i) desplazamiento *= 10;
+            cols = "id, " + cols, vals = "x.id + " + std::to_string(desplazamiento) + ", " + vals;
         }
         std::string s = "INSERT INTO " + tabla + " (" + cols + ") SELECT " + vals + " FROM " + desde;
         if (Moneda(70)) s += " WHERE " + Predicado(a, 2);
