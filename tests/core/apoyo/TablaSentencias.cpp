@@ -590,6 +590,13 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Error = 2627,
          .Comprobar = "SELECT k, n FROM #t",
          .FilasComprobadas = {"a|1"}},
+        {.Nombre = "UPDATE y DELETE FROM de una tabla temporal",
+         .Preparar = {kU, "CREATE TABLE #t (k VARCHAR(5) NOT NULL PRIMARY KEY, n INT NULL)",
+                      "INSERT INTO #t (k, n) VALUES ('a', 1) INSERT INTO #t (k, n) VALUES ('b', 2)",
+                      "INSERT INTO U (k, w) VALUES ('A', 'x') INSERT INTO U (k, w) VALUES ('b', 'y')"},
+         .Sentencia = "UPDATE #t SET n = n + 6 FROM U WHERE U.k = #t.k AND U.w = 'X' "
+                      "DELETE #t FROM #t INNER JOIN U ON U.k = #t.k AND #t.n = 2 SELECT k, n FROM #t",
+         .Filas = {"a|7"}},
         // ---- common table expressions ----
         {.Nombre = "expresiones de tabla comunes",
          .Preparar = {kT, "INSERT INTO T (k, v, n) VALUES ('a', 'uno', 1) INSERT INTO T (k, v, n) VALUES ('b', 'dos', 2) "
@@ -907,6 +914,11 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                               "INSERT INTO U (k, w) VALUES ('A', 'x')"},
          .Sentencia = "SELECT k, (SELECT w FROM U WHERE U.k = T.k), (SELECT COUNT(*) FROM U WHERE U.k = T.k) FROM T ORDER BY k",
          .Filas = {"a|x|1", "b|NULL|0"}},
+        // The outer query names a derived table's columns whatever their letter case.
+        {.Nombre = "columnas de una tabla derivada con mayusculas",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
+         .Sentencia = "SELECT x.Doble, X.Texto FROM (SELECT n * 2 AS Doble, k AS Texto FROM T) x WHERE x.TEXTO = 'A'",
+         .Filas = {"10|a"}},
         {.Nombre = "parentesis que empieza por una subconsulta",
          .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
          .Sentencia = "SELECT ((SELECT n FROM T) + 4), ((SELECT n FROM T)), ((SELECT 1) / 2 * 3) FROM T "

@@ -988,12 +988,13 @@ private:
             case ClaseFuente::Derivada: {
                 std::vector<ColumnaEsquema> salida;
                 std::string sub = Consulta(*f.Sub, exterior, salida);
+                std::string lista = ColumnasNombradas(salida, f.Alias);
                 FuenteAmbito fa;
                 fa.Referencia = f.Alias;
                 fa.Columnas = salida;
                 fa.Conocida = true;
                 a.Agregar(std::move(fa));
-                sql += "(" + sub + ") AS " + Id(f.Alias);
+                sql += "(" + sub + ") AS " + Id(f.Alias) + " (" + lista + ")";
                 return;
             }
             case ClaseFuente::Union: {
@@ -1092,6 +1093,24 @@ private:
         return sql;
     }
 
+    // The column list of a derived table or a common table expression: its
+    // columns as the outer query names them (folded like every other name; a
+    // select list keeps them as written). SQL Server wants each named, once.
+    static std::string ColumnasNombradas(const std::vector<ColumnaEsquema>& cols, const std::string& fuente) {
+        std::set<std::string> nombres;
+        std::string lista;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            if (cols[k].Nombre.empty())
+                throw ErrorTsql(8155, "No column name was specified for column " + std::to_string(k + 1) + " of '" +
+                                          fuente + "'.");
+            if (!nombres.insert(textosql::EnMayusculas(cols[k].Nombre)).second)
+                throw ErrorTsql(8156, "The column '" + cols[k].Nombre + "' was specified multiple times for '" + fuente +
+                                          "'.");
+            lista += (k ? ", " : "") + Id(cols[k].Nombre);
+        }
+        return lista;
+    }
+
     // WITH and the common table expressions of a query, each with its columns
     // named (folded like every other name the query uses); they join the names
     // the query sees.
@@ -1116,19 +1135,8 @@ private:
                     throw ErrorTsql(8159, "'" + c.Nombre + "' has fewer columns than were specified in the column list.");
                 for (size_t k = 0; k < cols.size(); ++k) cols[k].Nombre = c.Columnas[k];
             }
-            std::set<std::string> nombres;
-            std::string lista;
-            for (size_t k = 0; k < cols.size(); ++k) {
-                if (cols[k].Nombre.empty())
-                    throw ErrorTsql(8155, "No column name was specified for column " + std::to_string(k + 1) + " of '" +
-                                              c.Nombre + "'.");
-                if (!nombres.insert(textosql::EnMayusculas(cols[k].Nombre)).second)
-                    throw ErrorTsql(8156, "The column '" + cols[k].Nombre + "' was specified multiple times for '" +
-                                              c.Nombre + "'.");
-                cols[k].Identidad = false;
-                lista += (k ? ", " : "") + Id(cols[k].Nombre);
-            }
-            sql += (i ? ", " : "") + Id(c.Nombre) + " (" + lista + ") AS (" + cuerpo + ")";
+            for (auto& col : cols) col.Identidad = false;
+            sql += (i ? ", " : "") + Id(c.Nombre) + " (" + ColumnasNombradas(cols, c.Nombre) + ") AS (" + cuerpo + ")";
             ctes_.back().emplace_back(c.Nombre, std::move(cols));
         }
         return sql + " ";
