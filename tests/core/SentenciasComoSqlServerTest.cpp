@@ -3,14 +3,17 @@
 // PostgreSQL server, and SQL Server when HOLDARA_PRUEBA_SQLSERVER holds an
 // ODBC connection string. Each backend answers as SQL Server does, or, where a
 // row names a construct, the embedded engine refuses it visibly; PostgreSQL
-// may refuse any row it cannot answer as SQL Server, never answer otherwise.
+// refuses exactly the rows of RechazadasEnPostgres (apoyo/TablaSentencias),
+// each naming its construct, and answers every other row as SQL Server does.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,9 @@ namespace {
 struct Backend {
     FormaDeConexion Forma;
     bool Incrustado = true;  // the embedded engine: refuses what it cannot run, reads #m/d/yyyy#
-    bool RechazaLoQueNoSabe = false;  // may refuse any row, naming what it does not run
+    // The rows it refuses (102, naming a construct) besides those the
+    // embedded engine refuses: row name -> what the refusal names.
+    const std::map<std::string, std::string>* Rechazadas = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& os, const Backend& b) { return os << b.Forma.Nombre; }
@@ -42,8 +47,9 @@ const char* SqlServer() {
 std::vector<Backend> Backends() {
     std::vector<Backend> r;
     // The file backends are the embedded engine; the test server (whose row
-    // copies the row's file) may refuse what it cannot answer as SQL Server.
-    for (const auto& f : pruebas::FormasDeConexion()) r.push_back({f, f.Sqlite, !f.Sqlite});
+    // copies the row's file) refuses the rows of its list.
+    for (const auto& f : pruebas::FormasDeConexion())
+        r.push_back({f, f.Sqlite, f.Sqlite ? nullptr : &pruebas::RechazadasEnPostgres()});
     FormaDeConexion servidor{"SqlServer", [](const std::string&, const std::string&) {
                                  return std::string(SqlServer() ? SqlServer() : "");
                              }};
@@ -142,7 +148,7 @@ protected:
         o.CarpetaDatos = carpeta.Ruta("datos");
         auto cn = std::make_unique<Connection>(o);
         std::string base = "fila" + std::to_string(fila);
-        if (GetParam().Incrustado || GetParam().RechazaLoQueNoSabe)
+        if (GetParam().Incrustado || GetParam().Rechazadas)
             pruebas::CrearBaseSqlite(carpeta.Ruta("datos/" + base + ".db"), "");
         cn->Open(GetParam().Forma.Cadena(carpeta.Ruta("datos"), base));
         cn->Execute("SET LANGUAGE Spanish");
@@ -164,22 +170,38 @@ protected:
     pruebas::CarpetaPrueba carpeta;
 };
 
+// A refusal naming a construct (102, "... is not supported ...").
+bool Rechazo(const Respuesta& r) {
+    return r.fallo && r.nativo == 102 && r.descripcion.find("is not supported") != std::string::npos;
+}
+
 TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
     const bool incrustado = GetParam().Incrustado;
+    const auto* rechazadas = GetParam().Rechazadas;
     const auto& casos = pruebas::TablaSentencias();
-    std::vector<std::string> rechazadas;
+    if (rechazadas) {
+        for (const auto& [nombre, construccion] : *rechazadas) {
+            EXPECT_TRUE(std::any_of(casos.begin(), casos.end(), [&](const CasoSentencia& c) { return c.Nombre == nombre; }))
+                << "the list of refused rows names no row \"" << nombre << "\"";
+        }
+    }
     for (size_t i = 0; i < casos.size(); ++i) {
         const CasoSentencia& c = casos[i];
         SCOPED_TRACE(c.Nombre + ": " + c.Sentencia);
+        const auto lista = rechazadas ? rechazadas->find(c.Nombre) : std::map<std::string, std::string>::const_iterator{};
+        const bool enLista = rechazadas && lista != rechazadas->end();
         auto cn = Conectar(i);
-        bool preparada = true;
+        bool preparada = true, rechazada = false;
         for (const auto& p : c.Preparar) {
             Respuesta r = Ejecutar(*cn, p);
-            if (r.fallo && GetParam().RechazaLoQueNoSabe && r.nativo == 102 &&
-                r.descripcion.find("is not supported") != std::string::npos) {
-                rechazadas.push_back(c.Nombre + " (preparing): " + r.descripcion);
+            if (rechazadas && Rechazo(r)) {
+                rechazada = true;
                 preparada = false;
-                Limpiar(*cn);
+                EXPECT_TRUE(enLista) << "refused while preparing, and not in the list of refused rows: " << p << ": "
+                                     << r.descripcion;
+                if (enLista) {
+                    EXPECT_NE(r.descripcion.find(lista->second), std::string::npos) << r.descripcion;
+                }
                 break;
             }
             if (r.fallo) {
@@ -188,15 +210,21 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
                 break;
             }
         }
-        if (!preparada) continue;
+        if (!preparada) {
+            if (rechazada) Limpiar(*cn);
+            continue;
+        }
         Respuesta r = Ejecutar(*cn, c.Sentencia);
-        if (GetParam().RechazaLoQueNoSabe && r.fallo && r.nativo == 102 &&
-            r.descripcion.find("is not supported") != std::string::npos) {
+        if (rechazadas && Rechazo(r)) {
             EXPECT_EQ(r.numero, CodigoError::ErrorEnComando);
-            rechazadas.push_back(c.Nombre + ": " + r.descripcion);
+            EXPECT_TRUE(enLista) << "refused, and not in the list of refused rows: " << r.descripcion;
+            if (enLista) {
+                EXPECT_NE(r.descripcion.find(lista->second), std::string::npos) << r.descripcion;
+            }
             Limpiar(*cn);
             continue;
         }
+        EXPECT_FALSE(enLista) << "answered, but in the list of refused rows: take it out of the list";
         if (incrustado && !c.Construccion.empty()) {
             // Refused visibly, naming the construct, as a syntax error.
             EXPECT_TRUE(r.fallo);
@@ -223,8 +251,6 @@ TEST_P(SentenciasComoSqlServer, CadaSentenciaDaLaRespuestaDeSqlServer) {
         }
         if (!incrustado) Limpiar(*cn);
     }
-    // What a server refused instead of answering, for whoever reads the log.
-    for (const auto& x : rechazadas) std::printf("refused on %s: %s\n", GetParam().Forma.Nombre.c_str(), x.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SentenciasComoSqlServer, ::testing::ValuesIn(Backends()),

@@ -41,6 +41,44 @@ std::string Cadena(const std::string& op, int eslabones) {
 
 }  // namespace
 
+const std::map<std::string, std::string>& RechazadasEnPostgres() {
+    static const std::map<std::string, std::string> filas = {
+        // The server would bring the branches to one type by its own rules, not by SQL Server's precedence.
+        {"UNION ALL de money ordenado por la posicion", "UNION of columns of different types"},
+        {"UNION de decimales ordenado por el alias descendente", "UNION of columns of different types"},
+        {"UNION ALL ordenado por el nombre de la columna decimal del primer SELECT", "UNION of columns of different types"},
+        {"UNION ordenado cuyo primer SELECT da una expresion decimal", "UNION of columns of different types"},
+        {"UNION sin ORDER BY junta un decimal con literales del mismo valor", "UNION of columns of different types"},
+        {"BIT en una UNION con enteros", "UNION of columns of different types"},
+        // Not yet written with the collation's comparison of texts.
+        {"EXCEPT de decimales por su valor", "EXCEPT"},
+        {"INTERSECT de money por su valor", "INTERSECT"},
+        // A text read as a date in a style: only a date's numeric styles to text are written.
+        {"CONVERT a fecha con y sin estilo", "CONVERT with a style"},
+        // The suite's VB dates, which SQL Server refuses too (the embedded engine reads them).
+        {"literal VB #m/d/yyyy# de la suite", "A date between # signs"},
+        {"@@IDENTITY y SCOPE_IDENTITY", "The function SCOPE_IDENTITY"},
+        {"TOP n PERCENT por debajo de 100", "TOP ... PERCENT"},
+        // A number of days as a date.
+        {"un número de días fuera de datetime", "A conversion of a non-literal value to a date"},
+        {"DATEADD con una fecha numérica enorme", "A conversion of a non-literal value to a date"},
+        // A PostgreSQL transaction keeps the isolation level it began with.
+        {"otro nivel en medio de una transaccion", "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE inside a transaction"},
+        {"POWER del tipo de su primer argumento", "POWER of int"},
+        // Refused on the embedded engine too.
+        {"DECLARE", "DECLARE"},
+        {"WHILE", "WHILE"},
+        {"MERGE", "MERGE"},
+        {"OUTPUT", "OUTPUT"},
+        {"CROSS APPLY", "CROSS APPLY"},
+        {"EXEC", "EXEC"},
+        {"funcion de ventana", "A window function (OVER)"},
+        {"expresion de tabla recursiva", "A recursive common table expression"},
+        {"SET IDENTITY_INSERT", "SET IDENTITY_INSERT"},
+    };
+    return filas;
+}
+
 const std::vector<std::string>& TablasDeLaTabla() {
     static const std::vector<std::string> t = {"T", "U", "W", "N", "F", "C", "E", "Q"};
     return t;
@@ -501,6 +539,36 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "DELETE T FROM T INNER JOIN U ON T.k = U.k",
          .Comprobar = "SELECT k FROM T",
          .FilasComprobadas = {"a"}},
+        // The table written, not named in the FROM, is joined to it.
+        {.Nombre = "UPDATE FROM sin la tabla en el FROM",
+         .Preparar = {kT, kU,
+                      "INSERT INTO T (k, v, n) VALUES ('a', 'viejo', 1) INSERT INTO T (k, v, n) VALUES ('b', 'viejo', 2) "
+                      "INSERT INTO U (k, w) VALUES ('A ', 'nuevo')"},
+         .Sentencia = "UPDATE T SET v = U.w, n = NULL FROM U WHERE T.k = U.k SELECT @@ROWCOUNT",
+         .Filas = {"1"},
+         .Comprobar = "SELECT k, v, n FROM T ORDER BY k",
+         .FilasComprobadas = {"a|nuevo|NULL", "b|viejo|2"}},
+        {.Nombre = "DELETE FROM por el alias con una condicion",
+         .Preparar = {kT, kU,
+                      "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b') INSERT INTO T (k) VALUES ('c') "
+                      "INSERT INTO U (k, w) VALUES ('a', 'x') INSERT INTO U (k, w) VALUES ('b', 'y')"},
+         .Sentencia = "DELETE x FROM T AS x INNER JOIN U ON U.k = x.k WHERE U.w = 'Y' SELECT @@ROWCOUNT",
+         .Filas = {"1"},
+         .Comprobar = "SELECT k FROM T ORDER BY k",
+         .FilasComprobadas = {"a", "c"}},
+        // The new table's columns have the selected values' types.
+        {.Nombre = "SELECT INTO con los tipos de las columnas",
+         .Preparar = {kE, kFilasE},
+         .Sentencia = "SELECT k, M, D * 2 AS D2, CAST(k AS VARCHAR(5)) + 'x' AS t, CAST('20241201' AS DATETIME) AS f "
+                      "INTO W FROM E WHERE k = 3 SELECT k, M, D2, t, f FROM W",
+         .Filas = {"3|0.5|1|3x|2024-12-01 00:00:00"},
+         .Tipos = {3, 6, 131, 200, 135}},
+        {.Nombre = "SELECT INTO de una tabla temporal",
+         .Preparar = {kT, "INSERT INTO T (k, v, n) VALUES ('a', 'uno', 1) INSERT INTO T (k, v, n) VALUES ('b', 'dos', 2)"},
+         .Sentencia = "SELECT k, v INTO #t FROM T WHERE n > 1 SELECT k, v FROM #t WHERE k = 'B '",
+         .Filas = {"b|dos"},
+         .Comprobar = "SELECT COUNT(*) FROM #t",
+         .FilasComprobadas = {"1"}},
         {.Nombre = "tabla temporal",
          .Sentencia = "CREATE TABLE #tmp (a INT, b VARCHAR(5)) INSERT INTO #tmp VALUES (1, 'x') "
                       "SELECT a, b FROM #tmp WHERE b = 'X'",
@@ -509,6 +577,39 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Sentencia = "CREATE TABLE #tmp (a VARCHAR(3)) INSERT INTO #tmp VALUES ('abc   ') INSERT INTO #tmp VALUES ('abcd') "
                       "INSERT INTO #tmp VALUES ('x')",
          .Error = 8152},
+        // A temporary table lives until it is dropped or the session ends.
+        {.Nombre = "tabla temporal creada, cambiada y borrada",
+         .Sentencia = "CREATE TABLE #t (a INT, b VARCHAR(5)) INSERT INTO #t VALUES (1, 'x') INSERT INTO #t VALUES (5, 'y') "
+                      "UPDATE #t SET a = a + 1 WHERE b = 'X' DELETE FROM #t WHERE a > 4 SELECT a, b FROM #t DROP TABLE #t",
+         .Filas = {"2|x"},
+         .Comprobar = "CREATE TABLE #t (c INT) SELECT COUNT(*) FROM #t",
+         .FilasComprobadas = {"0"}},
+        {.Nombre = "clave de texto de una tabla temporal de la sesion",
+         .Preparar = {"CREATE TABLE #t (k VARCHAR(5) NOT NULL PRIMARY KEY, n INT NULL)", "INSERT INTO #t (k, n) VALUES ('a', 1)"},
+         .Sentencia = "INSERT INTO #t (k, n) VALUES ('A ', 2)",
+         .Error = 2627,
+         .Comprobar = "SELECT k, n FROM #t",
+         .FilasComprobadas = {"a|1"}},
+        {.Nombre = "UPDATE y DELETE FROM de una tabla temporal",
+         .Preparar = {kU, "CREATE TABLE #t (k VARCHAR(5) NOT NULL PRIMARY KEY, n INT NULL)",
+                      "INSERT INTO #t (k, n) VALUES ('a', 1) INSERT INTO #t (k, n) VALUES ('b', 2)",
+                      "INSERT INTO U (k, w) VALUES ('A', 'x') INSERT INTO U (k, w) VALUES ('b', 'y')"},
+         .Sentencia = "UPDATE #t SET n = n + 6 FROM U WHERE U.k = #t.k AND U.w = 'X' "
+                      "DELETE #t FROM #t INNER JOIN U ON U.k = #t.k AND #t.n = 2 SELECT k, n FROM #t",
+         .Filas = {"a|7"}},
+        // ---- common table expressions ----
+        {.Nombre = "expresiones de tabla comunes",
+         .Preparar = {kT, "INSERT INTO T (k, v, n) VALUES ('a', 'uno', 1) INSERT INTO T (k, v, n) VALUES ('b', 'dos', 2) "
+                          "INSERT INTO T (k, v, n) VALUES ('c', 'tres', 3)"},
+         .Sentencia = "WITH x AS (SELECT k, n * 2 AS Doble FROM T WHERE n > 1), y (clave, valor) AS (SELECT k, Doble + 1 FROM x) "
+                      "SELECT x.k, x.Doble, y.valor FROM x INNER JOIN y ON y.clave = x.k WHERE x.k <> 'C ' ORDER BY x.Doble",
+         .Filas = {"b|4|5"}},
+        {.Nombre = "expresion de tabla comun en subconsultas",
+         .Preparar = {kT, "INSERT INTO T (k, v, n) VALUES ('a', 'uno', 1) INSERT INTO T (k, v, n) VALUES ('b', 'dos', 2) "
+                          "INSERT INTO T (k, v, n) VALUES ('c', 'tres', 3)"},
+         .Sentencia = "WITH grandes AS (SELECT UPPER(k) AS k FROM T WHERE n >= 2) "
+                      "SELECT COUNT(*), (SELECT COUNT(*) FROM grandes) FROM T WHERE k IN (SELECT k FROM grandes)",
+         .Filas = {"2|2"}},
         {.Nombre = "UNION con distinto numero de columnas",
          .Sentencia = "SELECT 1, 2 UNION SELECT 3",
          .Error = 205},
@@ -813,6 +914,11 @@ const std::vector<CasoSentencia>& TablaSentencias() {
                               "INSERT INTO U (k, w) VALUES ('A', 'x')"},
          .Sentencia = "SELECT k, (SELECT w FROM U WHERE U.k = T.k), (SELECT COUNT(*) FROM U WHERE U.k = T.k) FROM T ORDER BY k",
          .Filas = {"a|x|1", "b|NULL|0"}},
+        // The outer query names a derived table's columns whatever their letter case.
+        {.Nombre = "columnas de una tabla derivada con mayusculas",
+         .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
+         .Sentencia = "SELECT x.Doble, X.Texto FROM (SELECT n * 2 AS Doble, k AS Texto FROM T) x WHERE x.TEXTO = 'A'",
+         .Filas = {"10|a"}},
         {.Nombre = "parentesis que empieza por una subconsulta",
          .Preparar = {kT, "INSERT INTO T (k, n) VALUES ('a', 5)"},
          .Sentencia = "SELECT ((SELECT n FROM T) + 4), ((SELECT n FROM T)), ((SELECT 1) / 2 * 3) FROM T "

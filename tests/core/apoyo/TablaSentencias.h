@@ -21,6 +21,7 @@
 // embedded engine answers `Filas`.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct CasoSentencia {
 };
 
 const std::vector<CasoSentencia>& TablaSentencias();
+
+// The rows the PostgreSQL server refuses (native 102, naming a construct)
+// instead of answering them as SQL Server does, each with what its refusal
+// names. Exact: the server refuses every row listed and answers every other.
+const std::map<std::string, std::string>& RechazadasEnPostgres();
 
 // The tables the rows create.
 const std::vector<std::string>& TablasDeLaTabla();

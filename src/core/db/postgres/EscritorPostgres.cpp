@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <unordered_map>
 
 #include "db/sql/TextoSinCaso.h"
@@ -55,6 +56,9 @@ std::string Minusculas(std::string_view s) {
 }
 
 std::string Id(std::string_view n) { return EscritorPostgres::Identificador(n); }
+
+// A #name is a temporary table, the session's own as SQL Server's is the connection's.
+bool EsTemporal(std::string_view nombre) { return !nombre.empty() && nombre[0] == '#'; }
 
 std::string Cadena(std::string_view s) {
     std::string r = "'";
@@ -153,7 +157,7 @@ public:
     std::vector<std::string> Sentencia(const tsql::Sentencia& s) {
         switch (s.Clase) {
             case ClaseSentencia::Consulta: {
-                if (!s.Consulta->Primera().Into.empty()) Rechazar("SELECT ... INTO");
+                if (!s.Consulta->Primera().Into.empty()) return SeleccionarEn(*s.Consulta);
                 std::vector<ColumnaEsquema> salida;
                 std::string sql = Consulta(*s.Consulta, nullptr, salida);
                 if (c_.Salida) *c_.Salida = salida;
@@ -203,7 +207,7 @@ public:
             case ClaseSentencia::QuitarIndice:
                 if (s.Tabla.empty()) Rechazar("DROP INDEX without its table");
                 return {std::string("DROP INDEX ") + (s.SiExiste ? "IF EXISTS " : "") +
-                        EscritorPostgres::NombreIndice(s.Tabla, s.Indice)};
+                        (EsTemporal(s.Tabla) ? "pg_temp." : "") + EscritorPostgres::NombreIndice(s.Tabla, s.Indice)};
             case ClaseSentencia::Vaciar: return {"TRUNCATE TABLE " + Tabla(s.Tabla) + " RESTART IDENTITY"};
             default: throw std::logic_error("EscritorPostgres: a statement for the runner");
         }
@@ -217,6 +221,9 @@ public:
 private:
     const ContextoSqlite& c_;
     bool vista_ = false;
+    // The common table expressions each query being written defines, innermost last.
+    std::vector<std::vector<std::pair<std::string, std::vector<ColumnaEsquema>>>> ctes_;
+    std::vector<std::string> definiendo_;  // common table expressions whose body is being written
 
     // The name of a result column: as written, or folded for a view.
     std::string Salida(const std::string& n) const { return vista_ ? Id(n) : Alias(n); }
@@ -225,9 +232,16 @@ private:
         return c_.Esquema ? c_.Esquema->Tabla(nombre) : nullptr;
     }
 
-    static std::string Tabla(const std::string& nombre) {
-        if (!nombre.empty() && nombre[0] == '#') Rechazar("A temporary table (" + nombre + ")");
-        return Id(nombre);
+    // A table's name in a statement. A temporary table is named in the
+    // session's temporary schema, where CREATE TABLE makes it a temporary one
+    // and where no table of the database's schema can stand for it.
+    static std::string Tabla(const std::string& nombre) { return EsTemporal(nombre) ? "pg_temp." + Id(nombre) : Id(nombre); }
+
+    const std::vector<ColumnaEsquema>* Cte(const std::string& nombre) const {
+        for (auto it = ctes_.rbegin(); it != ctes_.rend(); ++it)
+            for (const auto& [n, cols] : *it)
+                if (textosql::IgualesSinCaso(n, nombre)) return &cols;
+        return nullptr;
     }
 
     // ---- bringing operands to one type ----
@@ -950,6 +964,17 @@ private:
     void AgregarFuente(const tsql::Fuente& f, Ambito& a, const Ambito* exterior, std::string& sql) {
         switch (f.Clase) {
             case ClaseFuente::Tabla: {
+                for (const auto& d : definiendo_)
+                    if (textosql::IgualesSinCaso(d, f.Nombre)) Rechazar("A recursive common table expression");
+                if (const auto* cols = Cte(f.Nombre)) {
+                    FuenteAmbito fa;
+                    fa.Referencia = f.Referencia();
+                    fa.Columnas = *cols;
+                    fa.Conocida = true;
+                    a.Agregar(std::move(fa));
+                    sql += Id(f.Nombre) + (f.Alias.empty() ? "" : " AS " + Id(f.Alias));
+                    return;
+                }
                 const TablaEsquema* t = Esquema(f.Nombre);
                 if (!t) throw ErrorTsql(208, "Invalid object name '" + f.Nombre + "'.");
                 FuenteAmbito fa;
@@ -963,12 +988,13 @@ private:
             case ClaseFuente::Derivada: {
                 std::vector<ColumnaEsquema> salida;
                 std::string sub = Consulta(*f.Sub, exterior, salida);
+                std::string lista = ColumnasNombradas(salida, f.Alias);
                 FuenteAmbito fa;
                 fa.Referencia = f.Alias;
                 fa.Columnas = salida;
                 fa.Conocida = true;
                 a.Agregar(std::move(fa));
-                sql += "(" + sub + ") AS " + Id(f.Alias);
+                sql += "(" + sub + ") AS " + Id(f.Alias) + " (" + lista + ")";
                 return;
             }
             case ClaseFuente::Union: {
@@ -1008,7 +1034,11 @@ private:
                         alguna = true;
                     }
                 }
-                if (!alguna) Rechazar("* without a known source");
+                // SQL Server's answers where a star names no source at all.
+                if (!alguna && c.Expr->Partes.empty()) throw ErrorTsql(263, "Must specify table to select from.");
+                if (!alguna)
+                    throw ErrorTsql(107, "The column prefix '" + c.Expr->Partes.back() +
+                                             "' does not match with a table name or alias name used in the query.");
                 continue;
             }
             Escrito x = Expr(*c.Expr, a);
@@ -1063,8 +1093,62 @@ private:
         return sql;
     }
 
+    // The column list of a derived table or a common table expression: its
+    // columns as the outer query names them (folded like every other name; a
+    // select list keeps them as written). SQL Server wants each named, once.
+    static std::string ColumnasNombradas(const std::vector<ColumnaEsquema>& cols, const std::string& fuente) {
+        std::set<std::string> nombres;
+        std::string lista;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            if (cols[k].Nombre.empty())
+                throw ErrorTsql(8155, "No column name was specified for column " + std::to_string(k + 1) + " of '" +
+                                          fuente + "'.");
+            if (!nombres.insert(textosql::EnMayusculas(cols[k].Nombre)).second)
+                throw ErrorTsql(8156, "The column '" + cols[k].Nombre + "' was specified multiple times for '" + fuente +
+                                          "'.");
+            lista += (k ? ", " : "") + Id(cols[k].Nombre);
+        }
+        return lista;
+    }
+
+    // WITH and the common table expressions of a query, each with its columns
+    // named (folded like every other name the query uses); they join the names
+    // the query sees.
+    std::string Ctes(const tsql::Consulta& q, const Ambito* exterior) {
+        std::string sql = "WITH ";
+        for (size_t i = 0; i < q.Ctes.size(); ++i) {
+            const tsql::Cte& c = q.Ctes[i];
+            std::vector<ColumnaEsquema> cols;
+            definiendo_.push_back(c.Nombre);
+            std::string cuerpo;
+            try {
+                cuerpo = Consulta(*c.Cuerpo, exterior, cols);
+            } catch (...) {
+                definiendo_.pop_back();
+                throw;
+            }
+            definiendo_.pop_back();
+            if (!c.Columnas.empty()) {
+                if (c.Columnas.size() < cols.size())
+                    throw ErrorTsql(8158, "'" + c.Nombre + "' has more columns than were specified in the column list.");
+                if (c.Columnas.size() > cols.size())
+                    throw ErrorTsql(8159, "'" + c.Nombre + "' has fewer columns than were specified in the column list.");
+                for (size_t k = 0; k < cols.size(); ++k) cols[k].Nombre = c.Columnas[k];
+            }
+            for (auto& col : cols) col.Identidad = false;
+            sql += (i ? ", " : "") + Id(c.Nombre) + " (" + ColumnasNombradas(cols, c.Nombre) + ") AS (" + cuerpo + ")";
+            ctes_.back().emplace_back(c.Nombre, std::move(cols));
+        }
+        return sql + " ";
+    }
+
     std::string Consulta(const tsql::Consulta& q, const Ambito* exterior, std::vector<ColumnaEsquema>& salida) {
-        if (!q.Ctes.empty()) Rechazar("WITH (a common table expression)");
+        ctes_.emplace_back();
+        struct Cerrar {
+            decltype(ctes_)& p;
+            ~Cerrar() { p.pop_back(); }
+        } cerrar{ctes_};
+        const std::string con = q.Ctes.empty() ? std::string() : Ctes(q, exterior);
         std::string sql;
         const tsql::Seleccion* unica = q.Partes.size() == 1 && q.Partes[0].Sel ? q.Partes[0].Sel.get() : nullptr;
         Ambito ambitoUnico(exterior);
@@ -1183,7 +1267,7 @@ private:
             sql += " OFFSET " + Expr(*q.Desplazar, ambitoUnico).sql + " ROWS";
             if (q.Tomar) sql += " FETCH NEXT " + Expr(*q.Tomar, ambitoUnico).sql + " ROWS ONLY";
         }
-        return sql;
+        return con + sql;
     }
 
     // ---- changes ----
@@ -1249,39 +1333,152 @@ private:
         return Convertir(x, c.Tipo);
     }
 
+    // SELECT ... INTO: a new table whose columns have the selected values'
+    // Transact-SQL types (a text of no stated length is varchar(30), a NULL an
+    // int, as SQL Server makes them), made as CREATE TABLE makes one, then
+    // filled by the query. The runner does both or neither.
+    std::vector<std::string> SeleccionarEn(const tsql::Consulta& q) {
+        const std::string& destino = q.Primera().Into;
+        std::vector<ColumnaEsquema> salida;
+        std::string cuerpo = Consulta(q, nullptr, salida);
+        tsql::Sentencia crear;
+        crear.Clase = ClaseSentencia::CrearTabla;
+        crear.Tabla = destino;
+        std::set<std::string> nombres;
+        std::string lista;
+        for (const auto& c : salida) {
+            if (c.Nombre.empty())
+                throw ErrorTsql(tsql::NativoTsql::NombreVacio,
+                                "An object or column name is missing or empty. For SELECT INTO statements, verify each "
+                                "column has a name. For other statements, look for empty alias names. Aliases defined as "
+                                "\"\" or [] are not allowed. Change the alias to a valid name.");
+            if (!nombres.insert(textosql::EnMayusculas(c.Nombre)).second)
+                throw ErrorTsql(2705, "Column names in each table must be unique. Column name '" + c.Nombre +
+                                          "' in table '" + destino + "' is specified more than once.");
+            tsql::DefColumna d;
+            d.Nombre = c.Nombre;
+            d.Tipo = c.Tipo.Clase == ClaseTipo::Nulo ? TipoSql::Entero() : c.Tipo;
+            if (!d.Tipo.Conocido()) Rechazar("SELECT ... INTO a column of unknown type");
+            if (d.Tipo.EsTexto() && d.Tipo.Longitud == 0) d.Tipo.Longitud = 30;
+            crear.Definiciones.push_back(std::move(d));
+            lista += (lista.empty() ? "" : ", ") + Id(c.Nombre);
+        }
+        std::vector<std::string> r = CrearTabla(crear);
+        r.push_back("INSERT INTO " + Tabla(destino) + " (" + lista + ") " + cuerpo);
+        return r;
+    }
+
+    // The source of an UPDATE's or DELETE's FROM that names the table written:
+    // the one aliased so, else the one of that name without an alias; none when
+    // the FROM does not name it (SQL Server then joins the table to the FROM).
+    static const tsql::Fuente* Objetivo(const std::vector<tsql::PtrFuente>& fuentes, const std::string& nombre) {
+        std::vector<const tsql::Fuente*> pila;
+        for (const auto& f : fuentes) pila.push_back(f.get());
+        const tsql::Fuente* porNombre = nullptr;
+        while (!pila.empty()) {
+            const tsql::Fuente* f = pila.back();
+            pila.pop_back();
+            if (f->Clase == ClaseFuente::Union) {
+                pila.push_back(f->Derecha.get());
+                pila.push_back(f->Izquierda.get());
+                continue;
+            }
+            if (!f->Alias.empty() && textosql::IgualesSinCaso(f->Alias, nombre)) return f;
+            if (f->Clase == ClaseFuente::Tabla && f->Alias.empty() && textosql::IgualesSinCaso(f->Nombre, nombre)) porNombre = f;
+        }
+        return porNombre;
+    }
+
+    // What an UPDATE or DELETE writes, with the names its expressions see: the
+    // table alone, or the sources of its FROM with the table among them.
+    // `desde` is the FROM written, `referencia` the name the table's rows go
+    // by there (empty without a FROM).
+    struct Cambio {
+        const TablaEsquema* tabla = nullptr;
+        std::string nombre, referencia, desde;
+    };
+
+    Cambio Cambiado(const tsql::Sentencia& s, Ambito& a, const char* sentencia) {
+        Cambio c;
+        const tsql::Fuente* objetivo = s.Desde.empty() ? nullptr : Objetivo(s.Desde, s.Tabla);
+        if (objetivo && objetivo->Clase != ClaseFuente::Tabla) Rechazar(std::string(sentencia) + " of a derived table");
+        c.nombre = objetivo ? objetivo->Nombre : s.Tabla;
+        c.tabla = &Destino(c.nombre);
+        if (s.Desde.empty()) {
+            FuenteAmbito fa;
+            fa.Referencia = c.tabla->Nombre;
+            fa.Columnas = c.tabla->Columnas;
+            fa.Conocida = true;
+            a.Agregar(std::move(fa));
+            return c;
+        }
+        // The rows are told apart by their ctid, which a view has not.
+        if (c.tabla->Vista) Rechazar(std::string(sentencia) + " ... FROM of a view");
+        for (size_t i = 0; i < s.Desde.size(); ++i) {
+            if (i) c.desde += ", ";
+            AgregarFuente(*s.Desde[i], a, nullptr, c.desde);
+        }
+        c.referencia = objetivo ? objetivo->Referencia() : c.tabla->Nombre;
+        if (!objetivo) {
+            FuenteAmbito fa;
+            fa.Referencia = c.tabla->Nombre;
+            fa.Columnas = c.tabla->Columnas;
+            fa.Conocida = true;
+            a.Agregar(std::move(fa));
+            c.desde = Tabla(c.nombre) + ", " + c.desde;
+        }
+        return c;
+    }
+
     std::string Actualizar(const tsql::Sentencia& s) {
-        if (!s.Desde.empty()) Rechazar("UPDATE ... FROM");
-        const TablaEsquema& t = Destino(s.Tabla);
         Ambito a;
-        FuenteAmbito fa;
-        fa.Referencia = t.Nombre;
-        fa.Columnas = t.Columnas;
-        fa.Conocida = true;
-        a.Agregar(std::move(fa));
-        std::string sql = "UPDATE " + Tabla(s.Tabla) + " SET ";
-        for (size_t i = 0; i < s.Asignaciones.size(); ++i) {
-            const auto& as = s.Asignaciones[i];
+        Cambio d = Cambiado(s, a, "UPDATE");
+        const TablaEsquema& t = *d.tabla;
+        std::vector<const ColumnaEsquema*> columnas;
+        std::vector<std::string> valores;
+        for (const auto& as : s.Asignaciones) {
             const ColumnaEsquema* c = t.Columna(as.Columna);
             if (!c) throw ErrorTsql(207, "Invalid column name '" + as.Columna + "'.");
             if (c->Identidad) throw ErrorTsql(8102, "Cannot update identity column '" + c->Nombre + "'.");
-            sql += (i ? ", " : "") + Id(c->Nombre) + " = " + Valor(*as.Valor, *c, a);
+            columnas.push_back(c);
+            valores.push_back(Valor(*as.Valor, *c, a));
         }
-        if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
-        return sql;
+        if (s.Desde.empty()) {
+            std::string sql = "UPDATE " + Tabla(d.nombre) + " SET ";
+            for (size_t i = 0; i < columnas.size(); ++i) sql += (i ? ", " : "") + Id(columnas[i]->Nombre) + " = " + valores[i];
+            if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
+            return sql;
+        }
+        std::string sql = "UPDATE " + Tabla(d.nombre) + " AS " + Id("holdara_d") + " SET ";
+        // The values are worked out over the FROM's joins, one row per joined
+        // row of the table, and each of its rows takes those of one of them
+        // (which one is SQL Server's choice too when several join it).
+        std::string sub = "SELECT " + Id(d.referencia) + ".ctid AS " + Id("holdara_fila");
+        for (size_t i = 0; i < columnas.size(); ++i) {
+            std::string v = valores[i];
+            if (v == "DEFAULT") {
+                sql += (i ? ", " : "") + Id(columnas[i]->Nombre) + " = DEFAULT";
+                continue;
+            }
+            // A NULL has no type of its own in a subquery's select list.
+            if (v == "NULL") v = "CAST(NULL AS " + TipoPostgres(columnas[i]->Tipo) + ")";
+            const std::string alias = "holdara_v" + std::to_string(i);
+            sub += ", " + v + " AS " + Id(alias);
+            sql += (i ? ", " : "") + Id(columnas[i]->Nombre) + " = " + Id("holdara_u") + "." + Id(alias);
+        }
+        sub += " FROM " + d.desde;
+        if (s.Donde) sub += " WHERE " + Cond(*s.Donde, a);
+        return sql + " FROM (" + sub + ") AS " + Id("holdara_u") + " WHERE " + Id("holdara_d") + ".ctid = " +
+               Id("holdara_u") + "." + Id("holdara_fila");
     }
 
     std::string Borrar(const tsql::Sentencia& s) {
-        if (!s.Desde.empty()) Rechazar("DELETE ... FROM");
-        const TablaEsquema& t = Destino(s.Tabla);
         Ambito a;
-        FuenteAmbito fa;
-        fa.Referencia = t.Nombre;
-        fa.Columnas = t.Columnas;
-        fa.Conocida = true;
-        a.Agregar(std::move(fa));
-        std::string sql = "DELETE FROM " + Tabla(s.Tabla);
-        if (s.Donde) sql += " WHERE " + Cond(*s.Donde, a);
-        return sql;
+        Cambio d = Cambiado(s, a, "DELETE");
+        std::string donde = s.Donde ? " WHERE " + Cond(*s.Donde, a) : std::string();
+        if (s.Desde.empty()) return "DELETE FROM " + Tabla(d.nombre) + donde;
+        return "DELETE FROM " + Tabla(d.nombre) + " AS " + Id("holdara_d") + " WHERE " + Id("holdara_d") +
+               ".ctid IN (SELECT " + Id(d.referencia) + ".ctid FROM " + d.desde + donde + ")";
     }
 
     std::string Columna(const tsql::DefColumna& d, const std::string& tabla, std::vector<std::string>& despues) {
@@ -1321,7 +1518,8 @@ private:
         if (!d.TablaReferida.empty())
             sql += " REFERENCES " + Tabla(d.TablaReferida) +
                    (d.ColumnaReferida.empty() ? std::string() : " (" + Id(d.ColumnaReferida) + ")");
-        despues.push_back("COMMENT ON COLUMN " + Id(tabla) + "." + Id(d.Nombre) + " IS " + Cadena(d.Tipo.Sql() + "|" + d.Nombre));
+        despues.push_back("COMMENT ON COLUMN " + Tabla(tabla) + "." + Id(d.Nombre) + " IS " +
+                          Cadena(d.Tipo.Sql() + "|" + d.Nombre));
         return sql;
     }
 
@@ -1331,7 +1529,7 @@ private:
                                 const std::vector<bool>& textos) {
         std::string nombre = tabla;
         for (const auto& c : columnas) nombre += "$" + c;
-        std::string sql = "CREATE UNIQUE INDEX " + EscritorPostgres::NombreIndice(nombre, "k") + " ON " + Id(tabla) + " (";
+        std::string sql = "CREATE UNIQUE INDEX " + EscritorPostgres::NombreIndice(nombre, "k") + " ON " + Tabla(tabla) + " (";
         for (size_t i = 0; i < columnas.size(); ++i) {
             sql += (i ? ", " : "") + (textos[i] ? "(rtrim(" + Id(columnas[i]) + "))" : Id(columnas[i]));
         }

@@ -15,11 +15,15 @@
 // - each column's Transact-SQL type kept as its comment, so the catalogue
 //   gives back the declared types;
 // - names folded to lower case and quoted; a plain column keeps the spelling
-//   the query gave it as the name of its result column.
-// What it cannot give SQL Server's answer for (GROUP BY or DISTINCT over text,
-// UNION without ALL over text, temporary tables, CTEs, UPDATE/DELETE ... FROM,
-// most conversions with a style, functions outside the holdara schema) it
-// refuses, so that nothing answers differently.
+//   the query gave it as the name of its result column;
+// - #temporary tables in the session's temporary schema (pg_temp);
+// - UPDATE / DELETE ... FROM over the FROM's joins, the rows written told
+//   apart by their ctid; SELECT ... INTO as CREATE TABLE with the selected
+//   columns' types, then INSERT; common table expressions (not recursive).
+// What it cannot give SQL Server's answer for (DISTINCT over text with GROUP
+// BY, a UNION over text mixed with UNION ALL, recursive CTEs, most conversions
+// with a style, functions outside the holdara schema) it refuses, so that
+// nothing answers differently.
 // The holdara schema itself is InstalacionPostgres's.
 
 #include <string>

@@ -71,17 +71,21 @@ const tsql::TablaEsquema* EsquemaPostgres::Tabla(std::string_view nombre) {
     std::string clave = Minusculas(nombre);
     if (auto it = tablas_.find(clave); it != tablas_.end()) return it->second ? &*it->second : nullptr;
     std::vector<Valor> p{Valor(clave)};
+    // A #name is a temporary table, in the session's own temporary schema.
+    const bool temporal = !clave.empty() && clave[0] == '#';
     ResultadoEjecucion r = motor_.Ejecutar(
-        "SELECT c.relkind, a.attname, col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod), "
-        "a.attidentity FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "JOIN pg_attribute a ON a.attrelid = c.oid "
-        "WHERE n.nspname = current_schema() AND c.relname = ? AND c.relkind IN ('r', 'v', 'p') "
-        "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+        std::string("SELECT c.relkind, a.attname, col_description(c.oid, a.attnum), format_type(a.atttypid, a.atttypmod), "
+                    "a.attidentity FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                    "JOIN pg_attribute a ON a.attrelid = c.oid WHERE ") +
+            (temporal ? "n.oid = pg_my_temp_schema()" : "n.nspname = current_schema()") +
+            " AND c.relname = ? AND c.relkind IN ('r', 'v', 'p') "
+            "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
         p);
     std::optional<tsql::TablaEsquema> tabla;
     if (r.Filas && r.Filas->NumFilas() > 0) {
         tabla.emplace();
         tabla->Nombre = clave;
+        tabla->Temporal = temporal;
         for (size_t i = 0; i < r.Filas->NumFilas(); ++i) {
             tabla->Vista = Texto(r.Filas->En(i, 0)) == "v";
             tsql::ColumnaEsquema c;

@@ -1,6 +1,6 @@
 #pragma once
 // The writer's view of a PostgreSQL database's catalogue (the connection's
-// current schema): tables and views, their columns with the Transact-SQL type
+// current schema, and its temporary one for the #names): tables and views, their columns with the Transact-SQL type
 // each was declared with (kept as the column's comment by EscritorPostgres;
 // otherwise read back from PostgreSQL's own type) and the identity column.
 // A table is read on its first use in the session and kept; the view is
