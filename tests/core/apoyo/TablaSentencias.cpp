@@ -548,6 +548,22 @@ const std::vector<CasoSentencia>& TablaSentencias() {
          .Filas = {"1"},
          .Comprobar = "SELECT k, v, n FROM T ORDER BY k",
          .FilasComprobadas = {"a|nuevo|NULL", "b|viejo|2"}},
+        // The table written stands once in the FROM, aliased: that source is the
+        // one written, not a second copy of the table joined to the FROM.
+        {.Nombre = "UPDATE FROM con la tabla escrita solo con alias en el FROM",
+         .Preparar = {kT, kU,
+                      "INSERT INTO T (k, v) VALUES ('a', 'viejo') INSERT INTO T (k, v) VALUES ('b', 'queda') "
+                      "INSERT INTO U (k, w) VALUES ('A', 'nuevo')"},
+         .Sentencia = "UPDATE T SET v = u.w FROM T t INNER JOIN U u ON t.k = u.k SELECT @@ROWCOUNT",
+         .Filas = {"1"},
+         .Comprobar = "SELECT k, v FROM T ORDER BY k",
+         .FilasComprobadas = {"a|nuevo", "b|queda"}},
+        {.Nombre = "DELETE de una tabla que esta dos veces con alias en el FROM",
+         .Preparar = {kT, "INSERT INTO T (k) VALUES ('a')"},
+         .Sentencia = "DELETE T FROM T x INNER JOIN T y ON x.k = y.k",
+         .Error = 8154,
+         .Comprobar = "SELECT k FROM T",
+         .FilasComprobadas = {"a"}},
         {.Nombre = "DELETE FROM por el alias con una condicion",
          .Preparar = {kT, kU,
                       "INSERT INTO T (k) VALUES ('a') INSERT INTO T (k) VALUES ('b') INSERT INTO T (k) VALUES ('c') "

@@ -1368,27 +1368,6 @@ private:
         return r;
     }
 
-    // The source of an UPDATE's or DELETE's FROM that names the table written:
-    // the one aliased so, else the one of that name without an alias; none when
-    // the FROM does not name it (SQL Server then joins the table to the FROM).
-    static const tsql::Fuente* Objetivo(const std::vector<tsql::PtrFuente>& fuentes, const std::string& nombre) {
-        std::vector<const tsql::Fuente*> pila;
-        for (const auto& f : fuentes) pila.push_back(f.get());
-        const tsql::Fuente* porNombre = nullptr;
-        while (!pila.empty()) {
-            const tsql::Fuente* f = pila.back();
-            pila.pop_back();
-            if (f->Clase == ClaseFuente::Union) {
-                pila.push_back(f->Derecha.get());
-                pila.push_back(f->Izquierda.get());
-                continue;
-            }
-            if (!f->Alias.empty() && textosql::IgualesSinCaso(f->Alias, nombre)) return f;
-            if (f->Clase == ClaseFuente::Tabla && f->Alias.empty() && textosql::IgualesSinCaso(f->Nombre, nombre)) porNombre = f;
-        }
-        return porNombre;
-    }
-
     // What an UPDATE or DELETE writes, with the names its expressions see: the
     // table alone, or the sources of its FROM with the table among them.
     // `desde` is the FROM written, `referencia` the name the table's rows go
@@ -1400,7 +1379,7 @@ private:
 
     Cambio Cambiado(const tsql::Sentencia& s, Ambito& a, const char* sentencia) {
         Cambio c;
-        const tsql::Fuente* objetivo = s.Desde.empty() ? nullptr : Objetivo(s.Desde, s.Tabla);
+        const tsql::Fuente* objetivo = s.Desde.empty() ? nullptr : tsql::FuenteObjetivo(s.Desde, s.Tabla);
         if (objetivo && objetivo->Clase != ClaseFuente::Tabla) Rechazar(std::string(sentencia) + " of a derived table");
         c.nombre = objetivo ? objetivo->Nombre : s.Tabla;
         c.tabla = &Destino(c.nombre);

@@ -1520,26 +1520,6 @@ private:
                " FROM " + Id("holdara_v");
     }
 
-    // The table an UPDATE or DELETE writes: a source of its FROM named or
-    // aliased so, or the named table itself.
-    const tsql::Fuente* Objetivo(const std::vector<tsql::PtrFuente>& fuentes, const std::string& nombre) {
-        std::vector<const tsql::Fuente*> pila;
-        for (const auto& f : fuentes) pila.push_back(f.get());
-        const tsql::Fuente* porNombre = nullptr;
-        while (!pila.empty()) {
-            const tsql::Fuente* f = pila.back();
-            pila.pop_back();
-            if (f->Clase == ClaseFuente::Union) {
-                pila.push_back(f->Derecha.get());
-                pila.push_back(f->Izquierda.get());
-                continue;
-            }
-            if (!f->Alias.empty() && textosql::IgualesSinCaso(f->Alias, nombre)) return f;
-            if (f->Clase == ClaseFuente::Tabla && f->Alias.empty() && textosql::IgualesSinCaso(f->Nombre, nombre)) porNombre = f;
-        }
-        return porNombre;
-    }
-
     // What an UPDATE or DELETE writes and the names its expressions see: the
     // table alone, or the sources of its FROM with the table among them (T-SQL
     // joins a target its FROM does not name).
@@ -1549,7 +1529,7 @@ private:
     };
 
     Destino DestinoDe(const tsql::Sentencia& s, Ambito& a, const char* sentencia) {
-        const tsql::Fuente* objetivo = s.Desde.empty() ? nullptr : Objetivo(s.Desde, s.Tabla);
+        const tsql::Fuente* objetivo = s.Desde.empty() ? nullptr : tsql::FuenteObjetivo(s.Desde, s.Tabla);
         if (objetivo && objetivo->Clase != ClaseFuente::Tabla)
             throw ErrorTsql::NoAdmitido(std::string(sentencia) + " of a derived table");
         Destino d;

@@ -83,6 +83,13 @@ struct Fuente {
 };
 using PtrFuente = std::unique_ptr<Fuente>;
 
+// The source of an UPDATE's or DELETE's FROM that is the table written, as
+// SQL Server finds it: the one aliased `nombre`; else the one of that name
+// without an alias; else the only one of that name, aliased. None when the
+// FROM does not name it (the table is then joined to the FROM). A name that
+// stands there several times, each aliased, is ambiguous (ErrorTsql 8154).
+const Fuente* FuenteObjetivo(const std::vector<PtrFuente>& fuentes, const std::string& nombre);
+
 struct ColumnaSalida {
     PtrExpr Expr;
     std::string Alias;
