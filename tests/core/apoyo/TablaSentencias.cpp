@@ -64,7 +64,6 @@ const std::map<std::string, std::string>& RechazadasEnPostgres() {
         {"DATEADD con una fecha numérica enorme", "A conversion of a non-literal value to a date"},
         // A PostgreSQL transaction keeps the isolation level it began with.
         {"otro nivel en medio de una transaccion", "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE inside a transaction"},
-        {"POWER del tipo de su primer argumento", "POWER of int"},
         // Refused on the embedded engine too.
         {"DECLARE", "DECLARE"},
         {"WHILE", "WHILE"},

@@ -717,10 +717,9 @@ private:
             if (r.tipo.Clase == ClaseTipo::Moneda) r.sql = EnRangoMoneda(f + "(" + args[0].sql + ")", r.tipo);
             return r;
         }
-        if (n == "POWER") {
-            exigir(2, 2);
-            const TipoSql& t = args[0].tipo;
-            if (t.Clase != ClaseTipo::Decimal && t.Clase != ClaseTipo::Moneda) Rechazar("POWER of " + t.Sql());
+        // POWER of a decimal or money here; of the other numbers further on.
+        if (n == "POWER" && args.size() == 2 &&
+            (args[0].tipo.Clase == ClaseTipo::Decimal || args[0].tipo.Clase == ClaseTipo::Moneda)) {
             r.tipo = tipoDe();
             // numeric's power is exact for a whole exponent; the cast rounds it to the type's scale.
             std::string p = "power(CAST(" + args[0].sql + " AS numeric), CAST(" + args[1].sql + " AS numeric))";
