@@ -433,24 +433,30 @@ INSERT INTO U3 VALUES (1, 1);
 
 // A file made by another tool keeps keys that differ only in letter case
 // ('a' and 'A' under a binary collation): the comparison cannot pair such rows
-// as SQL Server would, so it says so instead of pairing them wrongly.
+// as SQL Server would, so it says so instead of pairing them wrongly, whether
+// the equal keys meet inside a block or page or across its boundary (the
+// native engine reads in blocks, the SQLite ODBC driver in pages).
 TEST(ComparadorTablas, ClavesQueLaColacionNoDistingueNoSeEmparejan) {
     CarpetaPrueba carpeta;
     pruebas::CrearBaseSqlite(carpeta.Ruta("EMPRESA.db"), "CREATE TABLE T (K TEXT PRIMARY KEY, V INT);"
                                                          "INSERT INTO T VALUES ('a', 1), ('b', 2);");
     pruebas::CrearBaseSqlite(carpeta.Ruta("DESTINO.db"), "CREATE TABLE T (K TEXT PRIMARY KEY, V INT);"
-                                                         "INSERT INTO T VALUES ('A', 1), ('a', 1), ('b', 2);");
+                                                         "INSERT INTO T VALUES ('0', 0), ('A', 1), ('a', 1), ('b', 2);");
     OpcionesConexion o;
     o.CarpetaDatos = carpeta.Ruta();
-    Connection origen(o), destino(o);
-    origen.Open("PROVIDER=SQLOLEDB;Server=(local);Database =EMPRESA;");
-    destino.Open("PROVIDER=SQLOLEDB;Server=(local);Database =DESTINO;");
-    for (int64_t porPagina : {int64_t{1}, int64_t{100}}) {
-        ComparadorTablas c(origen, destino);
-        c.FilasPorPagina = porPagina;
-        const ComparacionTabla t = c.Comparar("T");
-        EXPECT_EQ(t.Resultado, ComparacionTabla::Estado::SinLeer) << porPagina;
-        EXPECT_NE(t.Motivo.find("orden de la clave"), std::string::npos) << t.Motivo;
+    for (const FormaDeConexion& f : FormasDeConexion()) {
+        if (!f.Sqlite || !f.Falta().empty()) continue;
+        SCOPED_TRACE(f.Nombre);
+        Connection origen(o), destino(o);
+        origen.Open(f.Cadena(carpeta.Ruta(), "EMPRESA"));
+        destino.Open(f.Cadena(carpeta.Ruta(), "DESTINO"));
+        for (int64_t porPagina : {int64_t{1}, int64_t{2}, int64_t{100}}) {
+            ComparadorTablas c(origen, destino);
+            c.FilasPorPagina = porPagina;
+            const ComparacionTabla t = c.Comparar("T");
+            EXPECT_EQ(t.Resultado, ComparacionTabla::Estado::SinLeer) << porPagina;
+            EXPECT_NE(t.Motivo.find("orden de la clave"), std::string::npos) << t.Motivo;
+        }
     }
 }
 
