@@ -189,9 +189,11 @@ std::chrono::nanoseconds TiempoDelHilo() {
 class LectorPorClave {
 public:
     LectorPorClave(Connection& cnn, std::string seleccion, std::string orden, std::vector<std::string> clave,
-                   std::vector<size_t> indicesClave, int64_t porPagina, const char* lado, bool porBloques)
+                   std::vector<size_t> indicesClave, int64_t porPagina, const char* lado, bool porBloques,
+                   std::chrono::milliseconds lecturaMaxima)
         : cnn_(cnn),
           porBloques_(porBloques),
+          lecturaMaxima_(lecturaMaxima),
           seleccion_(std::move(seleccion)),
           orden_(std::move(orden)),
           clave_(std::move(clave)),
@@ -236,8 +238,7 @@ private:
     // keeps a writer of another session waiting: it is opened again from
     // the last row read after a while. A server's cursor keeps no one waiting.
     bool Vencida() const {
-        return cnn_.DialectoSql() == Dialecto::Sqlite &&
-               std::chrono::steady_clock::now() - abierta_ > std::chrono::milliseconds(200);
+        return cnn_.DialectoSql() == Dialecto::Sqlite && std::chrono::steady_clock::now() - abierta_ >= lecturaMaxima_;
     }
 
     void Cargar() {
@@ -370,6 +371,7 @@ private:
 
     Connection& cnn_;
     bool porBloques_;
+    std::chrono::milliseconds lecturaMaxima_;
     std::string seleccion_, orden_;
     std::vector<std::string> clave_;
     std::vector<size_t> indices_;
@@ -638,9 +640,9 @@ ComparacionTabla ComparadorTablas::Comparar(const std::string& tabla, size_t ind
             // on one connection go by pages.
             const bool porBloques = &origen_ != &destino_;
             LectorPorClave a(origen_, seleccion(co), orden, t.Clave, indices, FilasPorPagina, "de la empresa",
-                             porBloques);
+                             porBloques, LecturaMaxima);
             LectorPorClave b(destino_, seleccion(cd), orden, t.Clave, indices, FilasPorPagina, "de destino",
-                             porBloques);
+                             porBloques, LecturaMaxima);
             a.Empezar(!co.Existe);
             b.Empezar(!cd.Existe);
             int64_t informadas = 0;

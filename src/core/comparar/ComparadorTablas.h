@@ -18,6 +18,7 @@
 // the target, different values) go to an EscritorScript when one is given.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,6 +74,10 @@ public:
     // picks a page that stays on the heap, and doubles it while pages are
     // slow; a block of about a megabyte, its memory reused by the next).
     int64_t FilasPorPagina = 50000;
+    // How long a reading of an SQLite file stays open before it is opened
+    // again from the last row read: while open, its read lock keeps another
+    // session's writer waiting.
+    std::chrono::milliseconds LecturaMaxima{200};
     // Called after every page; returning false stops the comparison (Cancelada).
     std::function<bool(const AvanceComparacion&)> Avance;
     // Also stops the comparison at the next page when set from any thread.
