@@ -299,9 +299,13 @@ private:
         const int64_t filas = static_cast<int64_t>(r_->NumFilas());
         ultimaPagina_ = filas < pedidas;
         if (lectura_) {
-            // A block's memory is reused by the next: a block may leave the
-            // heap, and a bigger one means fewer calls (a server's round trips).
-            if (!medida_ && filas > 0) Medir(filas, size_t{1} << 20);
+            // A block's memory is reused by the next. A server's block is
+            // bigger than the heap's share, for fewer round trips; an SQLite
+            // file's stays on the heap, whose memory a reading opened again
+            // finds (a fresh mapping's page faults cost more than its calls).
+            if (!medida_ && filas > 0)
+                Medir(filas, cnn_.DialectoSql() == Dialecto::Sqlite ? ResultadoConsulta::kBytesEnMonton * 3 / 4
+                                                                    : size_t{1} << 20);
         } else {
             AjustarPagina(filas, tardanza);
         }
