@@ -7,11 +7,12 @@
 // time is printed too, cpu_*); the ratio is x_piso (the median of 5
 // repetitions is the figure to read).
 //
-// The server sorts the rows left for every page: it orders text by the
-// layer's key expression (holdara.clave, the embedded collation's order),
-// which no index gives, so each page costs a sort of what remains of the
-// table (seconds at this size), and the comparison takes minutes where the
-// floor takes seconds.
+// The target's table is read through one cursor in blocks, walking the index
+// the layer makes over its text key's order (holdara.clave, the embedded
+// collation's order), so the server sorts nothing. What is left above the
+// floor is mostly the server's: PostgreSQL still works out the ORDER BY's
+// key for every row it returns (about 9 microseconds a row with holdara.clave's
+// translate over the collation's maps), which the floor's plain read does not.
 // Run with the test server up: scripts/servidor-pruebas.sh build/ComparacionServidorBench
 // (without it the benchmark says so and is skipped).
 

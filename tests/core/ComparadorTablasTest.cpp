@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "apoyo/CarpetaPrueba.h"
@@ -220,9 +221,11 @@ protected:
         destino.Execute("ALTER TABLE PRECIOS ADD OTRO int NULL");
     }
 
-    ComparacionEmpresas Comparar(int64_t porPagina = 50000, bool exacto = false, EscritorScript* script = nullptr) {
+    ComparacionEmpresas Comparar(int64_t porPagina = 50000, bool exacto = false, EscritorScript* script = nullptr,
+                                 std::chrono::milliseconds lecturaMaxima = std::chrono::milliseconds(200)) {
         ComparadorTablas c(origen, destino);
         c.FilasPorPagina = porPagina;
+        c.LecturaMaxima = lecturaMaxima;
         c.Exacto = exacto;
         c.Script = script;
         return c.CompararTodas({"CUENTAS", "SUCURSALES", "NOTAS", "PRECIOS", "SOLO_EMPRESA", "NINGUNA"});
@@ -239,11 +242,19 @@ std::vector<std::string> Claves(const std::vector<EjemploFila>& v) {
     return r;
 }
 
+// Blocks or pages of any size give the same answer, also when an embedded
+// file's reading is opened again from the last row read after every block.
 TEST_P(Comparacion, CadaClaseDeDiferenciaEnPaginasDeCualquierTamano) {
     using E = ComparacionTabla::Estado;
-    for (int64_t porPagina : {int64_t{1}, int64_t{2}, int64_t{50000}}) {
-        SCOPED_TRACE(porPagina);
-        const ComparacionEmpresas r = Comparar(porPagina);
+    struct Lectura {
+        int64_t porPagina;
+        std::chrono::milliseconds maxima;
+    } lecturas[] = {{1, std::chrono::milliseconds(200)}, {2, std::chrono::milliseconds(200)},
+                    {50000, std::chrono::milliseconds(200)}, {1, std::chrono::milliseconds(0)},
+                    {2, std::chrono::milliseconds(0)}};
+    for (const auto& [porPagina, maxima] : lecturas) {
+        SCOPED_TRACE(std::to_string(porPagina) + " " + std::to_string(maxima.count()));
+        const ComparacionEmpresas r = Comparar(porPagina, false, nullptr, maxima);
         ASSERT_EQ(r.Tablas.size(), 6u);
         EXPECT_FALSE(r.TodoIgual());
 
@@ -433,24 +444,33 @@ INSERT INTO U3 VALUES (1, 1);
 
 // A file made by another tool keeps keys that differ only in letter case
 // ('a' and 'A' under a binary collation): the comparison cannot pair such rows
-// as SQL Server would, so it says so instead of pairing them wrongly.
+// as SQL Server would, so it says so instead of pairing them wrongly, whether
+// the equal keys meet inside a block or page or across its boundary (the
+// native engine reads in blocks, the SQLite ODBC driver in pages).
 TEST(ComparadorTablas, ClavesQueLaColacionNoDistingueNoSeEmparejan) {
     CarpetaPrueba carpeta;
     pruebas::CrearBaseSqlite(carpeta.Ruta("EMPRESA.db"), "CREATE TABLE T (K TEXT PRIMARY KEY, V INT);"
                                                          "INSERT INTO T VALUES ('a', 1), ('b', 2);");
     pruebas::CrearBaseSqlite(carpeta.Ruta("DESTINO.db"), "CREATE TABLE T (K TEXT PRIMARY KEY, V INT);"
-                                                         "INSERT INTO T VALUES ('A', 1), ('a', 1), ('b', 2);");
+                                                         "INSERT INTO T VALUES ('0', 0), ('A', 1), ('a', 1), ('b', 2);");
     OpcionesConexion o;
     o.CarpetaDatos = carpeta.Ruta();
-    Connection origen(o), destino(o);
-    origen.Open("PROVIDER=SQLOLEDB;Server=(local);Database =EMPRESA;");
-    destino.Open("PROVIDER=SQLOLEDB;Server=(local);Database =DESTINO;");
-    for (int64_t porPagina : {int64_t{1}, int64_t{100}}) {
-        ComparadorTablas c(origen, destino);
-        c.FilasPorPagina = porPagina;
-        const ComparacionTabla t = c.Comparar("T");
-        EXPECT_EQ(t.Resultado, ComparacionTabla::Estado::SinLeer) << porPagina;
-        EXPECT_NE(t.Motivo.find("orden de la clave"), std::string::npos) << t.Motivo;
+    for (const FormaDeConexion& f : FormasDeConexion()) {
+        if (!f.Sqlite || !f.Falta().empty()) continue;
+        SCOPED_TRACE(f.Nombre);
+        Connection origen(o), destino(o);
+        origen.Open(f.Cadena(carpeta.Ruta(), "EMPRESA"));
+        destino.Open(f.Cadena(carpeta.Ruta(), "DESTINO"));
+        for (int64_t porPagina : {int64_t{1}, int64_t{2}, int64_t{100}})
+            for (int maxima : {200, 0}) {
+                // 0: the native reading opened again after every block, as pages are.
+                ComparadorTablas c(origen, destino);
+                c.FilasPorPagina = porPagina;
+                c.LecturaMaxima = std::chrono::milliseconds(maxima);
+                const ComparacionTabla t = c.Comparar("T");
+                EXPECT_EQ(t.Resultado, ComparacionTabla::Estado::SinLeer) << porPagina << " " << maxima;
+                EXPECT_NE(t.Motivo.find("orden de la clave"), std::string::npos) << t.Motivo;
+            }
     }
 }
 

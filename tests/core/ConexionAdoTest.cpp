@@ -303,6 +303,72 @@ TEST_P(BaseDatosAdo, TodasLasFilasDeUnaVez) {
     editado.CancelUpdate();
 }
 
+// A query read in blocks (the engines that keep their place: the native one,
+// PostgreSQL through libpq) gives the rows, values and columns Execute gives,
+// whatever the block's size. Dropping it half-way, closing the connection or
+// opening another reading ends it, and the connection goes on as before (on a
+// server: no transaction of the reading's is left open to swallow what is
+// written next).
+TEST_P(BaseDatosAdo, LecturaPorBloquesComoExecute) {
+    Abrir();
+    const std::string sql =
+        "SELECT Codigo, Descripcion, Precio, Alta, Stock, Activo, Peso, Precio * 2 AS Doble FROM MA_ARTICULOS "
+        "ORDER BY Codigo";
+    const ResultadoConsulta todo = cn.Execute(sql).SoltarFilas();
+    ASSERT_EQ(todo.NumFilas(), 3u);
+    if (!cn.AbrirLectura(sql)) {
+        EXPECT_TRUE(GetParam().Nombre.find("Odbc") != std::string::npos) << "only ODBC engines read results whole";
+        return;
+    }
+    for (size_t porBloque : {size_t{1}, size_t{2}, size_t{3}, size_t{100}}) {
+        SCOPED_TRACE(porBloque);
+        auto lectura = cn.AbrirLectura(sql);
+        ASSERT_TRUE(lectura);
+        size_t fila = 0;
+        while (lectura->Siguiente(porBloque)) {
+            const ResultadoConsulta& b = lectura->Filas();
+            ASSERT_LE(b.NumFilas(), porBloque);
+            ASSERT_EQ(b.Columnas.size(), todo.Columnas.size());
+            for (size_t c = 0; c < todo.Columnas.size(); ++c) {
+                EXPECT_EQ(b.Columnas[c].Nombre, todo.Columnas[c].Nombre);
+                EXPECT_EQ(b.Columnas[c].Tipo, todo.Columnas[c].Tipo) << todo.Columnas[c].Nombre;
+            }
+            for (size_t f = 0; f < b.NumFilas(); ++f, ++fila)
+                for (size_t c = 0; c < todo.Columnas.size(); ++c)
+                    EXPECT_EQ(b.En(f, c), todo.En(fila, c)) << "row " << fila << ", " << todo.Columnas[c].Nombre;
+        }
+        EXPECT_EQ(fila, 3u);
+        EXPECT_FALSE(lectura->Siguiente(porBloque));
+        EXPECT_EQ(lectura->Filas().NumFilas(), 0u);
+    }
+
+    // Dropped after its first row: what is written next is committed at once.
+    auto otra = Otra();
+    {
+        auto lectura = cn.AbrirLectura(sql);
+        ASSERT_TRUE(lectura->Siguiente(1));
+    }
+    EXPECT_EQ(cn.NivelTransaccion(), 0);
+    cn.Execute("INSERT INTO MA_GRUPOS VALUES ('G2', 'dos')");
+    EXPECT_EQ(Contar("MA_GRUPOS", otra.get()), 2);
+
+    // A second reading ends the first; closing the connection ends any.
+    auto primera = cn.AbrirLectura(sql);
+    auto segunda = cn.AbrirLectura("SELECT Codigo FROM MA_GRUPOS ORDER BY Codigo");
+    EXPECT_EQ(ERROR_DE(primera->Siguiente(10)).Numero, CodigoError::ObjetoCerrado);
+    ASSERT_TRUE(segunda->Siguiente(10));
+    EXPECT_EQ(segunda->Filas().NumFilas(), 2u);
+    cn.Close();
+    EXPECT_EQ(ERROR_DE(segunda->Siguiente(10)).Numero, CodigoError::ObjetoCerrado);
+    EXPECT_EQ(ERROR_DE(cn.AbrirLectura(sql)).Numero, CodigoError::ObjetoCerrado);
+
+    // A query that fails fails as Execute fails it.
+    Abrir();
+    const std::string mala = "SELECT Nada FROM MA_ARTICULOS";
+    EXPECT_EQ(ERROR_DE(cn.AbrirLectura(mala)).Numero, ERROR_DE(cn.Execute(mala)).Numero);
+    EXPECT_EQ(ERROR_DE(cn.AbrirLectura("SELECT Codigo FROM NO_EXISTE")).Numero, CodigoError::TablaNoEncontrada);
+}
+
 TEST_P(BaseDatosAdo, ExecuteDevuelveFilasOCuentaLasAfectadas) {
     Abrir();
     int64_t afectadas = 99;

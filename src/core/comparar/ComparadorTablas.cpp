@@ -184,12 +184,16 @@ std::chrono::nanoseconds TiempoDelHilo() {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// One side read in key order, a page at a time.
+// One side read in key order: one statement read in blocks where the engine
+// keeps its place (the embedded one, PostgreSQL), else a page at a time.
 class LectorPorClave {
 public:
     LectorPorClave(Connection& cnn, std::string seleccion, std::string orden, std::vector<std::string> clave,
-                   std::vector<size_t> indicesClave, int64_t porPagina, const char* lado)
+                   std::vector<size_t> indicesClave, int64_t porPagina, const char* lado, bool porBloques,
+                   std::chrono::milliseconds lecturaMaxima)
         : cnn_(cnn),
+          porBloques_(porBloques),
+          lecturaMaxima_(lecturaMaxima),
           seleccion_(std::move(seleccion)),
           orden_(std::move(orden)),
           clave_(std::move(clave)),
@@ -230,45 +234,82 @@ public:
     }
 
 private:
+    // An embedded file's reading holds its read lock while it is open, which
+    // keeps a writer of another session waiting: it is opened again from
+    // the last row read after a while. A server's cursor keeps no one waiting.
+    bool Vencida() const {
+        return cnn_.DialectoSql() == Dialecto::Sqlite && std::chrono::steady_clock::now() - abierta_ >= lecturaMaxima_;
+    }
+
     void Cargar() {
-        // After the first page: the rows from the last one read on (>=), one
-        // more than a page. That row comes back first and is skipped; a second
-        // row equal to it under the collation is a key the database tells
-        // apart and SQL Server would not, which a plain ">" would skip unseen.
+        // After the first statement: the rows from the last one read on (>=),
+        // one more than a block. That row comes back first and is skipped; a
+        // second row equal to it under the collation is a key the database
+        // tells apart and SQL Server would not, which a plain ">" would skip
+        // unseen.
         const bool siguiente = !ultima_.empty();
-        const int64_t pedidas = pagina_ + (siguiente ? 1 : 0);
-        std::string sql = "SELECT TOP " + std::to_string(pedidas) + " " + seleccion_;
-        if (siguiente) {
-            // (k1 > v1) OR (k1 = v1 AND k2 > v2) OR ... OR (k1 = v1 AND ... AND kn = vn)
+        const bool sigue = lectura_ && !Vencida();
+        const int64_t pedidas = pagina_ + (siguiente && !sigue ? 1 : 0);
+        std::chrono::nanoseconds tardanza{0};
+        if (sigue) {
+            lectura_->Siguiente(static_cast<size_t>(pedidas));
+            r_ = &lectura_->Filas();
+        } else {
+            lectura_.reset();
             std::string donde;
-            for (size_t i = 0; i <= clave_.size(); ++i) {
-                std::string parte;
-                for (size_t j = 0; j < i && j < clave_.size(); ++j)
-                    parte += (j ? " AND " : "") + ComparadorTablas::Corchetes(clave_[j]) + " = " +
-                             ComparadorTablas::Literal(ultima_[j]);
-                if (i < clave_.size())
-                    parte += (i ? " AND " : "") + ComparadorTablas::Corchetes(clave_[i]) + " > " +
-                             ComparadorTablas::Literal(ultima_[i]);
-                donde += (i ? " OR (" : "(") + parte + ")";
+            if (siguiente) {
+                // (k1, ..., kn) >= (v1, ..., vn) in key order, written
+                // k1 >= v1 AND (k1 > v1 OR (k2 >= v2 AND (k2 > v2 OR ... kn >= vn)))
+                // so that the first column bounds a walk of the key's index
+                // where the page begins (an OR of the cases leaves the database
+                // a scan of every row before it).
+                for (size_t i = clave_.size(); i-- > 0;) {
+                    const std::string k = ComparadorTablas::Corchetes(clave_[i]);
+                    const std::string v = ComparadorTablas::Literal(ultima_[i]);
+                    donde = donde.empty() ? k + " >= " + v
+                                          : "(" + k + " >= " + v + " AND (" + k + " > " + v + " OR " + donde + "))";
+                }
+                donde = " WHERE " + donde;
             }
-            sql += " WHERE " + donde;
+            if (porBloques_) {
+                lectura_ = cnn_.AbrirLectura("SELECT " + seleccion_ + donde + " ORDER BY " + orden_);
+                // An engine that reads results whole: pages from here on.
+                if (!lectura_) porBloques_ = false;
+            }
+            if (lectura_) {
+                abierta_ = std::chrono::steady_clock::now();
+                lectura_->Siguiente(static_cast<size_t>(pedidas));
+                r_ = &lectura_->Filas();
+            } else {
+                const std::string sql =
+                    "SELECT TOP " + std::to_string(pedidas) + " " + seleccion_ + donde + " ORDER BY " + orden_;
+                // An SQLite file is read on this thread: its page is slow by
+                // the thread's own time, which a busy machine taking the
+                // processor away does not lengthen (a page grown for that would
+                // leave the heap). A server's is slow by the clock, waiting
+                // being its cost.
+                const bool enProceso = cnn_.DialectoSql() == Dialecto::Sqlite;
+                const auto inicio = enProceso ? TiempoDelHilo() : std::chrono::steady_clock::now().time_since_epoch();
+                rs_ = cnn_.Execute(sql);
+                tardanza = (enProceso ? TiempoDelHilo() : std::chrono::steady_clock::now().time_since_epoch()) - inicio;
+                r_ = &rs_.Filas();
+            }
         }
-        sql += " ORDER BY " + orden_;
-        // An SQLite file is read on this thread: its page is slow by the
-        // thread's own time, which a busy machine taking the processor away
-        // does not lengthen (a page grown for that would leave the heap). A
-        // server's is slow by the clock, waiting being its cost.
-        const bool enProceso = cnn_.DialectoSql() == Dialecto::Sqlite;
-        const auto inicio = enProceso ? TiempoDelHilo() : std::chrono::steady_clock::now().time_since_epoch();
-        rs_ = cnn_.Execute(sql);
-        const auto tardanza =
-            (enProceso ? TiempoDelHilo() : std::chrono::steady_clock::now().time_since_epoch()) - inicio;
-        r_ = &rs_.Filas();
         fila_ = 0;
         const int64_t filas = static_cast<int64_t>(r_->NumFilas());
         ultimaPagina_ = filas < pedidas;
-        AjustarPagina(filas, tardanza);
-        if (siguiente && filas > 0 && IgualAUltima(0)) {
+        if (lectura_) {
+            // A block's memory is reused by the next. A server's block is
+            // bigger than the heap's share, for fewer round trips; an SQLite
+            // file's stays on the heap, whose memory a reading opened again
+            // finds (a fresh mapping's page faults cost more than its calls).
+            if (!medida_ && filas > 0)
+                Medir(filas, cnn_.DialectoSql() == Dialecto::Sqlite ? ResultadoConsulta::kBytesEnMonton * 3 / 4
+                                                                    : size_t{1} << 20);
+        } else {
+            AjustarPagina(filas, tardanza);
+        }
+        if (siguiente && !sigue && filas > 0 && IgualAUltima(0)) {
             fila_ = 1;
             if (filas > 1 && IgualAUltima(1)) Desorden();
         }
@@ -277,13 +318,24 @@ private:
             return;
         }
         if (siguiente) {
-            // The first new row follows the last of the page before.
+            // The first new row follows the last of the block before.
             for (size_t k = 0; k < indices_.size(); ++k) {
                 const int c = ComparadorTablas::CompararOrden(ultima_[k], r_->En(fila_, indices_[k]));
                 if (c < 0) break;
                 if (c > 0 || k + 1 == indices_.size()) Desorden();
             }
         }
+    }
+    // The rows of a page from the first's bytes per row: `bytes` a page.
+    void Medir(int64_t filas, size_t bytes) {
+        medida_ = true;
+        size_t bytesTexto = 0;
+        const size_t columnas = r_->Columnas.size();
+        for (size_t f = 0; f < r_->NumFilas(); ++f)
+            for (size_t c = 0; c < columnas; ++c) bytesTexto += r_->TextoEn(f, c).size();
+        const size_t porFila =
+            std::max<size_t>({1, columnas * sizeof(uint64_t), bytesTexto / static_cast<size_t>(filas)});
+        pagina_ = std::min(maximo_, std::max<int64_t>(static_cast<int64_t>(bytes / porFila), 16));
     }
     // The page's size. A page whose result stays within the heap's share of
     // a result (ResultadoConsulta::kBytesEnMonton) reuses the memory the page
@@ -294,17 +346,7 @@ private:
     // index gives the key's order; a server far away) doubles the next one,
     // up to FilasPorPagina.
     void AjustarPagina(int64_t filas, std::chrono::nanoseconds tardanza) {
-        if (!medida_ && filas > 0) {
-            medida_ = true;
-            size_t bytesTexto = 0;
-            const size_t columnas = r_->Columnas.size();
-            for (size_t f = 0; f < r_->NumFilas(); ++f)
-                for (size_t c = 0; c < columnas; ++c) bytesTexto += r_->TextoEn(f, c).size();
-            const size_t porFila =
-                std::max<size_t>({1, columnas * sizeof(uint64_t), bytesTexto / static_cast<size_t>(filas)});
-            const auto enMonton = static_cast<int64_t>(ResultadoConsulta::kBytesEnMonton * 3 / 4 / porFila);
-            pagina_ = std::min(maximo_, std::max<int64_t>(enMonton, 16));
-        }
+        if (!medida_ && filas > 0) Medir(filas, ResultadoConsulta::kBytesEnMonton * 3 / 4);
         // A page that takes seconds is the database sorting: the fewer pages the better.
         if (tardanza > std::chrono::seconds(1))
             pagina_ = maximo_;
@@ -332,12 +374,16 @@ private:
     }
 
     Connection& cnn_;
+    bool porBloques_;
+    std::chrono::milliseconds lecturaMaxima_;
     std::string seleccion_, orden_;
     std::vector<std::string> clave_;
     std::vector<size_t> indices_;
     int64_t maximo_, pagina_;
     bool medida_ = false;
     const char* lado_;
+    std::unique_ptr<LecturaPorBloques> lectura_;
+    std::chrono::steady_clock::time_point abierta_{};
     Recordset rs_;
     const ResultadoConsulta* r_ = nullptr;
     size_t fila_ = 0;
@@ -594,8 +640,13 @@ ComparacionTabla ComparadorTablas::Comparar(const std::string& tabla, size_t ind
                 indices.push_back(static_cast<size_t>(Posicion(comunes, t.Clave[k])));
                 orden += (k ? ", " : "") + Corchetes(t.Clave[k]);
             }
-            LectorPorClave a(origen_, seleccion(co), orden, t.Clave, indices, FilasPorPagina, "de la empresa");
-            LectorPorClave b(destino_, seleccion(cd), orden, t.Clave, indices, FilasPorPagina, "de destino");
+            // A connection has one reading in blocks open at a time: both sides
+            // on one connection go by pages.
+            const bool porBloques = &origen_ != &destino_;
+            LectorPorClave a(origen_, seleccion(co), orden, t.Clave, indices, FilasPorPagina, "de la empresa",
+                             porBloques, LecturaMaxima);
+            LectorPorClave b(destino_, seleccion(cd), orden, t.Clave, indices, FilasPorPagina, "de destino",
+                             porBloques, LecturaMaxima);
             a.Empezar(!co.Existe);
             b.Empezar(!cd.Existe);
             int64_t informadas = 0;

@@ -1,9 +1,12 @@
 #pragma once
 // Compares tables of two company databases through the data layer (any
 // backend on either side). A table with the same primary key on both sides is
-// read from each in key order, a page at a time (TOP n ... WHERE key >= last
-// ORDER BY key), and the two streams are merged: memory stays that of two
-// pages whatever the table's size, and each side is read once. The merge uses
+// read from each in key order, a block at a time, and the two streams are
+// merged: memory stays that of two blocks whatever the table's size, and each
+// side is read once. An engine that keeps its place (the embedded one,
+// PostgreSQL's cursor) runs one statement (SELECT ... ORDER BY key) read in
+// blocks; the others a page at a time (TOP n ... WHERE key >= last ORDER BY
+// key). The merge uses
 // the collation's own order (ColacionHoldara::CompararLinguistico, the order
 // the layer gives ORDER BY on text); a page that comes back in another order
 // fails the table instead of pairing rows wrongly.
@@ -15,6 +18,7 @@
 // the target, different values) go to an EscritorScript when one is given.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,9 +70,14 @@ public:
 
     // Texts compared byte for byte instead of by the collation.
     bool Exacto = false;
-    // At most this many rows per page of a keyed read (the reader picks a
-    // page that stays on the heap, and doubles it while pages are slow).
+    // At most this many rows per page or block of a keyed read (the reader
+    // picks a page that stays on the heap, and doubles it while pages are
+    // slow; a block of about a megabyte, its memory reused by the next).
     int64_t FilasPorPagina = 50000;
+    // How long a reading of an SQLite file stays open before it is opened
+    // again from the last row read: while open, its read lock keeps another
+    // session's writer waiting.
+    std::chrono::milliseconds LecturaMaxima{200};
     // Called after every page; returning false stops the comparison (Cancelada).
     std::function<bool(const AvanceComparacion&)> Avance;
     // Also stops the comparison at the next page when set from any thread.

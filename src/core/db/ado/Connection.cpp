@@ -6,6 +6,7 @@
 #include "db/ado/CadenaConexion.h"
 #include "db/ado/EstadoRecordset.h"
 #include "db/ado/NucleoConexion.h"
+#include "db/sql/TextoSinCaso.h"
 
 namespace holdara {
 
@@ -155,6 +156,8 @@ void Connection::Close() {
     auto& n = *anterior;
     if (!n.Abierta())
         throw ErrorEjecucion(CodigoError::ObjetoCerrado, "Operation is not allowed when the object is closed.", "holdara");
+    n.lectura.reset();
+    n.lecturaAbierta = 0;
     try {
         if (n.motor->EnTransaccion()) n.motor->DeshacerTransaccion();
     } catch (...) {
@@ -173,6 +176,38 @@ Recordset Connection::Execute(const std::string& commandText, int64_t* recordsAf
     ResultadoEjecucion r = nucleo_->EjecutarTexto(commandText, CodigoError::ObjetoCerrado);
     if (recordsAffected) *recordsAffected = r.FilasAfectadas;
     return RecordsetDe(std::move(r), commandText);
+}
+
+std::unique_ptr<LecturaPorBloques> Connection::AbrirLectura(const std::string& commandText) {
+    if (textosql::PuedeCambiarEsquema(commandText)) nucleo_->OlvidarCatalogo();
+    if (!nucleo_->AbrirLectura(commandText)) return nullptr;
+    return std::make_unique<LecturaPorBloques>(nucleo_, nucleo_->lecturaAbierta);
+}
+
+LecturaPorBloques::LecturaPorBloques(std::shared_ptr<NucleoConexion> nucleo, uint64_t numero)
+    : nucleo_(std::move(nucleo)), numero_(numero) {}
+
+LecturaPorBloques::~LecturaPorBloques() {
+    try {
+        if (nucleo_->lecturaAbierta == numero_) {
+            nucleo_->lectura.reset();
+            nucleo_->lecturaAbierta = 0;
+        }
+    } catch (...) {
+    }
+}
+
+bool LecturaPorBloques::Siguiente(size_t filas) {
+    bool hay = false;
+    nucleo_->Llamar(
+        [&] {
+            if (nucleo_->lecturaAbierta != numero_ || !nucleo_->lectura)
+                throw ErrorMotor(CodigoError::ObjetoCerrado, "Operation is not allowed when the object is closed.",
+                                 "holdara");
+            hay = nucleo_->lectura->Leer(bloque_, filas);
+        },
+        CodigoError::ObjetoCerrado);
+    return hay;
 }
 
 Recordset Connection::ResultadosDelError(const ErrorMotor& error, const std::string& commandText) {

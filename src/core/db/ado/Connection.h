@@ -24,6 +24,29 @@ namespace holdara {
 
 class NucleoConexion;
 
+// Not ADO's: one query read a block of rows at a time (Connection.AbrirLectura),
+// for a reader that walks a table too big to hold in one recordset. The
+// engine keeps its place between blocks; nothing else may run on the
+// connection until the reading is destroyed, which ends it (read to its end
+// or not).
+class LecturaPorBloques {
+public:
+    LecturaPorBloques(std::shared_ptr<NucleoConexion> nucleo, uint64_t numero);
+    ~LecturaPorBloques();
+    LecturaPorBloques(const LecturaPorBloques&) = delete;
+    LecturaPorBloques& operator=(const LecturaPorBloques&) = delete;
+    // The next rows, at most `filas` (the block before is gone); false when
+    // none were left. Errors as Execute raises them; 3704 once the
+    // connection is closed or another reading was opened on it.
+    bool Siguiente(size_t filas);
+    const ResultadoConsulta& Filas() const { return bloque_; }
+
+private:
+    std::shared_ptr<NucleoConexion> nucleo_;
+    uint64_t numero_;
+    ResultadoConsulta bloque_;
+};
+
 class Connection {
 public:
     explicit Connection(OpcionesConexion opciones = {});
@@ -63,6 +86,10 @@ public:
     // closed otherwise. recordsAffected gets the rows inserted, changed or
     // deleted (-1 when none of that happened).
     Recordset Execute(const std::string& commandText, int64_t* recordsAffected = nullptr, int options = -1);
+    // Not ADO's: a query (one SELECT) read in blocks; nullptr when this
+    // engine reads results whole (ODBC) or the query is not one statement of
+    // the engine's, which the caller then reads with Execute.
+    std::unique_ptr<LecturaPorBloques> AbrirLectura(const std::string& commandText);
     // Not ADO's: the result sets a failed batch returned around its failing
     // statements (ErrorMotor::Resultados) as the recordset Execute would have
     // given; closed when there are none.

@@ -120,6 +120,19 @@ struct IndiceCatalogo {
     std::vector<bool> Descendente;  // one per column
 };
 
+// A query of the engine's read a block of rows at a time, for a reader that
+// walks a table too big to hold: the engine keeps its place (SQLite's
+// statement, PostgreSQL's cursor) and memory stays that of one block. Closed
+// when destroyed, whether read to its end or not; nothing else runs on the
+// connection meanwhile.
+class LecturaMotor {
+public:
+    virtual ~LecturaMotor() = default;
+    // The next rows, at most `filas` (at least 1), into `bloque`, emptied first;
+    // its columns are described on the first call. False when none were left.
+    virtual bool Leer(ResultadoConsulta& bloque, size_t filas) = 0;
+};
+
 class Motor {
 public:
     virtual ~Motor() = default;
@@ -136,6 +149,11 @@ public:
     // Executes one statement, already in the engine's dialect. Parameters, when
     // given, bind to "?" markers in order. A result set is read completely.
     virtual ResultadoEjecucion Ejecutar(const std::string& sentencia, std::span<const Valor> parametros = {}) = 0;
+
+    // One query (a single statement returning rows, in the engine's dialect)
+    // read in blocks (LecturaMotor); nullptr from an engine that reads every
+    // result whole, whose caller reads in pages of its own instead.
+    virtual std::unique_ptr<LecturaMotor> AbrirLectura(const std::string& sentencia) { return nullptr; }
 
     // Transactions on the connection (ADO's BeginTrans/CommitTrans/RollbackTrans).
     virtual void ComenzarTransaccion() = 0;

@@ -54,6 +54,22 @@ ResultadoEjecucion NucleoConexion::EjecutarTexto(const std::string& texto, int32
     return r;
 }
 
+bool NucleoConexion::AbrirLectura(const std::string& texto) {
+    lectura.reset();
+    lecturaAbierta = 0;
+    Llamar(
+        [&] {
+            const Dialecto d = motor->DialectoSql();
+            if (d != Dialecto::Sqlite && d != Dialecto::Postgres) return;
+            if (!lote_) lote_ = std::make_unique<LoteSqlite>();
+            lectura = lote_->AbrirLectura(*motor, texto, nivelTransaccion);
+        },
+        CodigoError::ObjetoCerrado);
+    static std::atomic<uint64_t> siguiente{0};
+    if (lectura) lecturaAbierta = ++siguiente;
+    return lectura != nullptr;
+}
+
 void NucleoConexion::TerminarTransaccionSiFallo(const ErrorMotor& e) {
     // SQL Server rolls back the deadlock victim's whole transaction, whichever
     // statement of it (a batch, a recordset's update) was chosen.

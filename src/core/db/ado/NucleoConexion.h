@@ -54,6 +54,14 @@ public:
     // A statement of the layer's own, already in the engine's dialect, with parameters.
     ResultadoEjecucion EjecutarPropio(const std::string& sql, std::span<const Valor> parametros);
 
+    // A query read in blocks (LoteSqlite::AbrirLectura), kept here as the
+    // connection's one open reading: a new one, or closing the connection,
+    // ends the one before. Its number (lecturaAbierta) tells its reader it is
+    // still the one open. Nothing when the engine reads results whole.
+    bool AbrirLectura(const std::string& texto);
+    std::unique_ptr<LecturaMotor> lectura;
+    uint64_t lecturaAbierta = 0;
+
     void Comenzar();
     void Confirmar();
     void Deshacer();

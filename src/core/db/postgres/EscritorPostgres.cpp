@@ -1473,6 +1473,7 @@ private:
         if (d.ClavePrimaria) sql += " PRIMARY KEY";
         if (d.Unica) sql += " UNIQUE NULLS NOT DISTINCT";
         if ((d.ClavePrimaria || d.Unica) && d.Tipo.EsTexto()) despues.push_back(ClaveSinBlancos(tabla, {d.Nombre}, {true}));
+        if (d.ClavePrimaria && d.Tipo.EsTexto()) despues.push_back(OrdenDeClave(tabla, {d.Nombre}, {true}));
         if (d.Predeterminado) {
             ColumnaEsquema c;
             c.Nombre = d.Nombre;
@@ -1514,6 +1515,21 @@ private:
         return sql + ") NULLS NOT DISTINCT";
     }
 
+    // A primary key over text is read in the collation's order (ORDER BY the
+    // key, a page after a key: WHERE key >= value), which the key's own
+    // index (holdara.ci) does not give: without this index every such read
+    // sorts the whole table. The same expressions and null order as the
+    // ORDER BY the writer makes, so the server walks the index. Unnamed: the
+    // server picks a name no index of the layer's naming takes, and the
+    // catalogue leaves an index over an expression out.
+    std::string OrdenDeClave(const std::string& tabla, const std::vector<std::string>& columnas,
+                             const std::vector<bool>& textos) {
+        std::string sql = "CREATE INDEX ON " + Tabla(tabla) + " (";
+        for (size_t i = 0; i < columnas.size(); ++i)
+            sql += (i ? ", " : "") + (textos[i] ? Clave(Id(columnas[i])) : Id(columnas[i])) + " NULLS FIRST";
+        return sql + ")";
+    }
+
     std::vector<std::string> CrearTabla(const tsql::Sentencia& s) {
         std::string sql = "CREATE TABLE " + Tabla(s.Tabla) + " (";
         std::vector<std::string> despues;
@@ -1545,8 +1561,10 @@ private:
                             if (textosql::IgualesSinCaso(d.Nombre, c) && d.Tipo.EsTexto()) t = true;
                         textos.push_back(t);
                     }
-                    if (std::find(textos.begin(), textos.end(), true) != textos.end())
+                    if (std::find(textos.begin(), textos.end(), true) != textos.end()) {
                         despues.push_back(ClaveSinBlancos(s.Tabla, r.Columnas, textos));
+                        if (primaria) despues.push_back(OrdenDeClave(s.Tabla, r.Columnas, textos));
+                    }
                     break;
                 }
                 case tsql::RestriccionTabla::Clase::Comprobacion: {

@@ -631,6 +631,79 @@ ResultadoEjecucion MotorPostgres::Ejecutar(const std::string& sentencia, std::sp
     }
 }
 
+class MotorPostgres::LecturaCursor final : public LecturaMotor {
+public:
+    LecturaCursor(MotorPostgres& m, std::string cursor, bool propia)
+        : m_(m), cursor_(std::move(cursor)), propia_(propia) {}
+
+    ~LecturaCursor() override {
+        if (!m_.conexion_) return;
+        try {
+            // Its own transaction wrote nothing of the reading's: a commit, or
+            // a rollback when a failed block left it unusable.
+            if (!propia_) m_.EjecutarEnSavepoint("CLOSE " + cursor_, {});
+            else if (PQtransactionStatus(m_.conexion_) == PQTRANS_INERROR) m_.EjecutarDirecto("ROLLBACK", {}, false);
+            else if (PQtransactionStatus(m_.conexion_) == PQTRANS_INTRANS) m_.EjecutarDirecto("COMMIT", {}, false);
+        } catch (...) {
+            // A destructor must not throw; a lost link has ended the cursor anyway.
+        }
+    }
+
+    bool Leer(ResultadoConsulta& bloque, size_t filas) override {
+        filas = std::max<size_t>(filas, 1);
+        if (fin_) {
+            bloque.Vaciar();
+            return false;
+        }
+        m_.ExigirAbierto();
+        const std::string sql = "FETCH FORWARD " + std::to_string(filas) + " FROM " + cursor_;
+        ResultadoEjecucion r;
+        try {
+            // Inside the caller's transaction a failed block undoes only itself.
+            r = propia_ ? m_.EjecutarDirecto(sql, {}, true, false, &bloque) : m_.EjecutarEnSavepoint(sql, {});
+        } catch (...) {
+            fin_ = true;
+            throw;
+        }
+        if (!r.Filas) {
+            fin_ = true;
+            bloque.Vaciar();
+            return false;
+        }
+        bloque = std::move(*r.Filas);
+        if (bloque.NumFilas() < filas) fin_ = true;
+        return bloque.NumFilas() > 0;
+    }
+
+private:
+    MotorPostgres& m_;
+    std::string cursor_;
+    bool propia_;
+    bool fin_ = false;
+};
+
+std::unique_ptr<LecturaMotor> MotorPostgres::AbrirLectura(const std::string& sentencia) {
+    ExigirAbierto();
+    const bool propia = PQtransactionStatus(conexion_) == PQTRANS_IDLE;
+    const std::string cursor = "holdara_lectura_" + std::to_string(++lecturas_);
+    const std::string sql = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sentencia;
+    if (!propia) {
+        EjecutarEnSavepoint(sql, {});
+    } else {
+        EjecutarDirecto("BEGIN", {}, false);
+        try {
+            EjecutarDirecto(sql, {}, false);
+        } catch (...) {
+            try {
+                if (conexion_) EjecutarDirecto("ROLLBACK", {}, false);
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    return std::make_unique<LecturaCursor>(*this, cursor, propia);
+}
+
 void MotorPostgres::OlvidarDeclaraciones() {
     declaradas_.clear();
     tablasLeidas_.clear();
@@ -658,7 +731,7 @@ ResultadoEjecucion MotorPostgres::EjecutarEnSavepoint(const std::string& sentenc
 }
 
 ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros,
-                                                  bool ajustar, bool enPunto) {
+                                                  bool ajustar, bool enPunto, ResultadoConsulta* reusar) {
     ExigirAbierto();
     AplicarTiempoEspera();
     avisos_.clear();
@@ -693,6 +766,11 @@ ResultadoEjecucion MotorPostgres::EjecutarDirecto(const std::string& sentencia, 
         // savepoint's, the statement's, the release's, then the sync.
         int terminadas = 0;
         Lectora lectora;
+        if (reusar) {
+            lectora.r = std::move(*reusar);
+            lectora.r.Vaciar();
+            lectora.r.Columnas.clear();
+        }
         bool enCurso = false;
         auto terminar = [&] {
             origenes.push_back(std::move(lectora.origen));

@@ -40,6 +40,10 @@ public:
     Dialecto DialectoSql() const override { return Dialecto::Postgres; }
 
     ResultadoEjecucion Ejecutar(const std::string& sentencia, std::span<const Valor> parametros = {}) override;
+    // A cursor of the session's, FETCHed a block at a time (the server keeps
+    // its place: an ORDER BY is sorted once, not once a block). Outside a
+    // transaction the reading has one of its own, ended with it.
+    std::unique_ptr<LecturaMotor> AbrirLectura(const std::string& sentencia) override;
 
     void ComenzarTransaccion() override;
     void ConfirmarTransaccion() override;
@@ -64,13 +68,15 @@ public:
     static std::string NumerarParametros(const std::string& sentencia);
 
 private:
+    class LecturaCursor;
     // One text as the server takes it; `ajustar` reads the declared types of
     // the layer's tables into the result (not for the engine's own lookups).
     ResultadoEjecucion EjecutarEnSavepoint(const std::string& sentencia, std::span<const Valor> parametros);
     // `enPunto`: the statement (one, with parameters) inside the engine's
     // savepoint, the three sent together in one round trip (a pipeline).
+    // `reusar`: a result whose memory the rows go into (emptied first).
     ResultadoEjecucion EjecutarDirecto(const std::string& sentencia, std::span<const Valor> parametros,
-                                       bool ajustar = true, bool enPunto = false);
+                                       bool ajustar = true, bool enPunto = false, ResultadoConsulta* reusar = nullptr);
     void Enviar(const std::string& sentencia, std::span<const Valor> parametros, bool enPunto);
     // Leaves pipeline mode, dropping any answer still queued.
     void SalirDeTuberia();
@@ -108,6 +114,7 @@ private:
     std::mutex mutexActiva_;
     bool activa_ = false;
     std::atomic<bool> cancelar_{false};
+    uint64_t lecturas_ = 0;  // cursors opened, for their names
 };
 
 }  // namespace holdara

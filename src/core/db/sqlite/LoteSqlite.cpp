@@ -327,6 +327,86 @@ ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, in
     return std::move(e.resultado);
 }
 
+namespace {
+
+// A query's blocks, typed as a result of the batch is; the engine's errors in
+// SQL Server's words, as a batch reports them.
+class LecturaTipada final : public LecturaMotor {
+public:
+    LecturaTipada(std::unique_ptr<LecturaMotor> lectura, std::vector<tsql::ColumnaEsquema> salida,
+                  DialectoLote& dialecto)
+        : lectura_(std::move(lectura)), salida_(std::move(salida)), dialecto_(dialecto) {}
+
+    bool Leer(ResultadoConsulta& bloque, size_t filas) override {
+        bool hay = false;
+        try {
+            hay = lectura_->Leer(bloque, filas);
+        } catch (const ErrorMotor& e) {
+            throw Traducido(dialecto_, e);
+        }
+        if (hay && !salida_.empty()) Tipar(bloque, salida_);
+        return hay;
+    }
+
+    static ErrorMotor Traducido(DialectoLote& dialecto, const ErrorMotor& e) {
+        std::vector<ErrorProveedor> entradas = e.Errores;
+        for (auto& x : entradas)
+            if (auto t = dialecto.Traducir(x)) {
+                std::string fuente = x.Source;
+                x = Entrada(t->Nativo, t->Texto, dialecto.Fuente());
+                if (t->FuenteDelMotor && !fuente.empty()) x.Source = fuente;
+            }
+        return ErrorMotor(std::move(entradas));
+    }
+
+private:
+    std::unique_ptr<LecturaMotor> lectura_;
+    std::vector<tsql::ColumnaEsquema> salida_;
+    DialectoLote& dialecto_;
+};
+
+}  // namespace
+
+std::unique_ptr<LecturaMotor> LoteSqlite::AbrirLectura(Motor& motor, std::string_view texto, int nivelTransaccion) {
+    Preparar(motor);
+    tsql::Lote lote;
+    try {
+        lote = tsql::Analizador::Analizar(texto);
+    } catch (const ErrorTsql& e) {
+        throw Rechazo(e, dialecto_->Fuente());
+    }
+    if (lote.Sentencias.size() != 1) return nullptr;
+    const tsql::Sentencia& s = *lote.Sentencias.front();
+    if (s.Clase != ClaseSentencia::Consulta || !s.Consulta->Primera().Into.empty()) return nullptr;
+    dialecto_->Comprobar();
+    std::vector<tsql::ColumnaEsquema> salida;
+    ContextoSqlite c;
+    c.Esquema = &dialecto_->Esquema();
+    c.Orden = orden_;
+    c.PrimerDia = primerDia_;
+    c.Identidad = identidad_;
+    c.FilasUltima = filas_;
+    c.Transacciones = nivelTransaccion;
+    c.UltimoError = ultimoError_;
+    c.Salida = &salida;
+    std::vector<std::string> sqls;
+    try {
+        sqls = dialecto_->Escribir(s, c);
+    } catch (const ErrorTsql& e) {
+        throw Rechazo(e, dialecto_->Fuente());
+    }
+    if (sqls.size() != 1) return nullptr;
+    std::unique_ptr<LecturaMotor> lectura;
+    try {
+        lectura = motor.AbrirLectura(sqls.front());
+    } catch (const ErrorMotor& e) {
+        dialecto_->Olvidar();
+        throw LecturaTipada::Traducido(*dialecto_, e);
+    }
+    if (!lectura) return nullptr;
+    return std::make_unique<LecturaTipada>(std::move(lectura), std::move(salida), *dialecto_);
+}
+
 void LoteSqlite::Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejecucion& e) {
     for (const auto& p : sentencias) {
         const tsql::Sentencia& s = *p;

@@ -41,6 +41,12 @@ public:
     // (the connection numbers its transactions).
     ResultadoEjecucion Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
                                 const std::function<void()>& comenzar = {});
+    // A text that is one query (a SELECT without INTO) read in blocks: written
+    // for the engine once, each block typed as Ejecutar types a result.
+    // nullptr when the engine reads results whole or the query takes more than
+    // one statement of the engine's: the caller runs it with Ejecutar instead.
+    // A block's values become the declared type when all of that block's do.
+    std::unique_ptr<LecturaMotor> AbrirLectura(Motor& motor, std::string_view texto, int nivelTransaccion);
     // What was read of the schema is read again when next needed (a rollback
     // outside a batch may have taken back the batches' own DDL).
     void OlvidarEsquema() {

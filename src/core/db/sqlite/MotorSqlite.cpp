@@ -159,6 +159,7 @@ public:
     ~Sentencia() { sqlite3_finalize(st_); }
     Sentencia(const Sentencia&) = delete;
     Sentencia& operator=(const Sentencia&) = delete;
+    Sentencia(Sentencia&& otra) noexcept : st_(otra.st_) { otra.st_ = nullptr; }
     sqlite3_stmt** Direccion() { return &st_; }
     sqlite3_stmt* get() const { return st_; }
     void Liberar() {
@@ -465,9 +466,24 @@ struct MotorSqlite::Impl {
 
     ResultadoConsulta LeerTodo(sqlite3_stmt* st) {
         ResultadoConsulta r;
+        std::vector<Lectura> lecturas;
+        std::vector<bool> porValor;
+        Describir(st, r, lecturas, porValor);
         const int n = sqlite3_column_count(st);
-        std::vector<Lectura> lecturas(static_cast<size_t>(n));
-        std::vector<bool> porValor(static_cast<size_t>(n), false);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int c = 0; c < n; ++c) LeerValor(st, c, lecturas[static_cast<size_t>(c)], r);
+        if (rc != SQLITE_DONE) Fallar(sqlite3_extended_errcode(db));
+        TiparPorValor(r, porValor);
+        return r;
+    }
+
+    // The result's columns as the statement declares them, and how each is read.
+    static void Describir(sqlite3_stmt* st, ResultadoConsulta& r, std::vector<Lectura>& lecturas,
+                          std::vector<bool>& porValor) {
+        const int n = sqlite3_column_count(st);
+        lecturas.assign(static_cast<size_t>(n), Lectura::Automatica);
+        porValor.assign(static_cast<size_t>(n), false);
         r.Columnas.resize(static_cast<size_t>(n));
         for (int c = 0; c < n; ++c) {
             ColumnaResultado& col = r.Columnas[static_cast<size_t>(c)];
@@ -483,12 +499,12 @@ struct MotorSqlite::Impl {
             lecturas[static_cast<size_t>(c)] = LecturaDe(t.TipoAdo, t.Conocido);
             porValor[static_cast<size_t>(c)] = !t.Conocido;
         }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int c = 0; c < n; ++c) LeerValor(st, c, lecturas[static_cast<size_t>(c)], r);
-        if (rc != SQLITE_DONE) Fallar(sqlite3_extended_errcode(db));
-        // Expressions have no declared type: the first value decides, as a provider
-        // would describe the expression's type.
+    }
+
+    // Expressions have no declared type: the first value decides, as a provider
+    // would describe the expression's type.
+    static void TiparPorValor(ResultadoConsulta& r, const std::vector<bool>& porValor) {
+        const int n = static_cast<int>(porValor.size());
         size_t filas = r.NumFilas();
         for (int c = 0; c < n; ++c) {
             if (!porValor[static_cast<size_t>(c)]) continue;
@@ -511,9 +527,62 @@ struct MotorSqlite::Impl {
                 break;
             }
         }
-        return r;
     }
 };
+
+namespace {
+
+// A query stepped a block at a time: the statement stays prepared between
+// blocks, each block's rows go into the caller's result (its memory reused).
+// An expression column takes its type from the first block's first value.
+class LecturaSqlite final : public LecturaMotor {
+public:
+    LecturaSqlite(MotorSqlite::Impl& im, Sentencia st) : im_(im), st_(std::move(st)) {}
+
+    bool Leer(ResultadoConsulta& bloque, size_t filas) override {
+        bloque.Vaciar();
+        if (fin_) return false;
+        sqlite3_stmt* st = st_.get();
+        const bool primero = lecturas_.empty() && sqlite3_column_count(st) > 0;
+        if (primero) MotorSqlite::Impl::Describir(st, bloque, lecturas_, porValor_);
+        const int n = static_cast<int>(lecturas_.size());
+        im_.EmpezarReloj();
+        im_.cancelar = false;
+        im_.ejecutando = true;
+        struct Reloj {
+            MotorSqlite::Impl& im;
+            ~Reloj() {
+                im.conLimite = false;
+                im.ejecutando = false;
+            }
+        } reloj{im_};
+        size_t leidas = 0;
+        while (leidas < std::max<size_t>(filas, 1)) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) {
+                fin_ = true;
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                fin_ = true;
+                im_.Fallar(sqlite3_extended_errcode(im_.db));
+            }
+            for (int c = 0; c < n; ++c) LeerValor(st, c, lecturas_[static_cast<size_t>(c)], bloque);
+            ++leidas;
+        }
+        if (primero) MotorSqlite::Impl::TiparPorValor(bloque, porValor_);
+        return leidas > 0;
+    }
+
+private:
+    MotorSqlite::Impl& im_;
+    Sentencia st_;
+    std::vector<Lectura> lecturas_;
+    std::vector<bool> porValor_;
+    bool fin_ = false;
+};
+
+}  // namespace
 
 MotorSqlite::MotorSqlite() : p_(std::make_unique<Impl>()) {}
 
@@ -627,6 +696,18 @@ ResultadoEjecucion MotorSqlite::Ejecutar(const std::string& sentencia, std::span
         if (EsEscritura(sqlite3_sql(st.get()))) r.FilasAfectadas = std::max<int64_t>(r.FilasAfectadas, 0) + sqlite3_changes64(p_->db);
     }
     return r;
+}
+
+std::unique_ptr<LecturaMotor> MotorSqlite::AbrirLectura(const std::string& sentencia) {
+    p_->ExigirAbierta();
+    Sentencia st;
+    const char* resto = nullptr;
+    p_->Preparar(st, sentencia.c_str(), static_cast<int>(sentencia.size()), &resto);
+    // One statement that returns rows; anything else is read by Ejecutar.
+    if (!st.get() || sqlite3_column_count(st.get()) == 0 || !sqlite3_stmt_readonly(st.get())) return nullptr;
+    for (const char* p = resto; p && *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') return nullptr;
+    return std::make_unique<LecturaSqlite>(*p_, std::move(st));
 }
 
 void MotorSqlite::ComenzarTransaccion() {

@@ -32,6 +32,7 @@ public:
     Dialecto DialectoSql() const override { return Dialecto::Sqlite; }
 
     ResultadoEjecucion Ejecutar(const std::string& sentencia, std::span<const Valor> parametros = {}) override;
+    std::unique_ptr<LecturaMotor> AbrirLectura(const std::string& sentencia) override;
 
     void ComenzarTransaccion() override;
     void ConfirmarTransaccion() override;
@@ -66,8 +67,9 @@ public:
     static constexpr const char* TextoLlena =
         "Could not allocate space for the database: the disk is full, or the database reached its size limit";
 
-private:
     struct Impl;
+
+private:
     std::unique_ptr<Impl> p_;
 };
 
