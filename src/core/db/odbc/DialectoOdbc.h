@@ -79,6 +79,14 @@ public:
     // What a text did to a transaction begun or ended by statements.
     virtual void SeguirTransaccion(MotorOdbc& motor, const std::string& sentencia);
 
+    // Whether the driver, inside a transaction begun through the ODBC API,
+    // runs the text under a savepoint of its own and undoes only it when it
+    // fails (see Motor::DeshaceSoloLaSentencia).
+    virtual bool DeshaceSoloLaSentencia(const std::string& sentencia) const {
+        (void)sentencia;
+        return false;
+    }
+
     // --- Transactions. True when the dialect ran it with a statement; false
     // leaves it to the ODBC API (autocommit off, SQLEndTran).
     virtual bool Comenzar(MotorOdbc& motor) {

@@ -41,6 +41,10 @@ public:
     // (the connection numbers its transactions).
     ResultadoEjecucion Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
                                 const std::function<void()>& comenzar = {});
+    // The engine's session went to another database (USE, DefaultDatabase):
+    // the new one gets the set-up a session needs and the isolation level
+    // chosen; the batch settings stay, as SQL Server keeps them across USE.
+    void OtraBase(Motor& motor);
     // What was read of the schema is read again when next needed (a rollback
     // outside a batch may have taken back the batches' own DDL).
     void OlvidarEsquema() {
