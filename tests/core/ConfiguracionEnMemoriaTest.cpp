@@ -140,6 +140,12 @@ TEST_P(ConfiguracionLeida, OtraBaseDeLaSesionSeLeeEnElla) {
         db.EjecutaLoteSQL(sql, filas, [](Recordset&) {});
     };
     EXPECT_EQ(almacen.Cfg("PERIODO"), "3");
+    // Naming the database the session is in (start-up does, more than once)
+    // keeps what was read: no read reaches the database, whose next call fails.
+    db.gCnn().DefaultDatabase("empresa");
+    db.gCnn().SimularPerdidaConexion(1);
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "3");
+    EXPECT_THROW(db.gCnn().Execute("SELECT 1"), ErrorEjecucion);
 
     // USE moves the session: the keys are those of the database it is in now.
     lote("USE otra");

@@ -53,6 +53,8 @@ public:
     virtual bool EsperaDeSesion() const { return false; }
     // Whether the current database is the connection's catalogue attribute.
     virtual bool CatalogoDeLaConexion() const { return false; }
+    // The name of the database the description opens, as DefaultDatabase tells it.
+    virtual std::string NombreDeBase(const DescripcionConexion& descripcion) const { return descripcion.BaseDatos; }
     // Another database by name: the description to open again, nothing when
     // the name is only recorded.
     virtual std::optional<DescripcionConexion> OtraBase(MotorOdbc& motor, const std::string& nombre) {
