@@ -232,5 +232,8 @@ TEST_P(AplicarTodoONada, LaConexionPerdidaEnMedioNoDejaMedioGrabado) {
 
 INSTANTIATE_TEST_SUITE_P(Motores, AplicarTodoONada, ::testing::ValuesIn(FormasDeConexion()),
                          [](const auto& info) { return info.param.Nombre; });
+// psqlODBC, whose own savepoints alone keep a failed statement from ending the transaction.
+INSTANTIATE_TEST_SUITE_P(PsqlOdbc, AplicarTodoONada, ::testing::Values(FormaPostgresOdbc()),
+                         [](const auto& info) { return info.param.Nombre; });
 
 }  // namespace

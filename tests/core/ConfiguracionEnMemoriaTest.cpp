@@ -3,7 +3,8 @@
 // and trailing blanks of keys ignored, one blank for a missing key), no read
 // reaches the database once the table is in memory, and what the program
 // writes (through the store or a statement naming the table), a rollback or
-// a new session is seen at the next read. Every backend.
+// a new session or another database of the session (USE, DefaultDatabase)
+// is seen at the next read. Every backend.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "db/ado/Ado.h"
 #include "db/ado/Connection.h"
 #include "db/ado/Recordset.h"
+#include "db/esquema/EsquemaEmpresa.h"
+#include "db/sql/TextoSinCaso.h"
 #include "startup/AlmacenConfiguracion.h"
 
 using namespace holdara;
@@ -127,6 +130,49 @@ TEST_P(ConfiguracionLeida, LoQueElProgramaEscribeSeLeeDeVuelta) {
     EXPECT_EQ(almacen.Cfg("PERIODO"), "11");
 }
 
+TEST_P(ConfiguracionLeida, OtraBaseDeLaSesionSeLeeEnElla) {
+    // Another company, its own value of the key (the server's copy made too).
+    EsquemaEmpresa::CrearBase(s.Archivo("OTRA"), std::string(EsquemaEmpresa::SqlEmpresa()) +
+                                                    "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('PERIODO', '12');");
+    (void)GetParam().Cadena(s.CarpetaDatos(), "OTRA");
+    auto lote = [&](std::string sql) {
+        int64_t filas = 0;
+        db.EjecutaLoteSQL(sql, filas, [](Recordset&) {});
+    };
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "3");
+    // Naming the database the session is in (start-up does, more than once)
+    // keeps what was read: no read reaches the database, whose next call fails.
+    db.gCnn().DefaultDatabase("empresa");
+    db.gCnn().SimularPerdidaConexion(1);
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "3");
+    EXPECT_THROW(db.gCnn().Execute("SELECT 1"), ErrorEjecucion);
+
+    // USE moves the session: the keys are those of the database it is in now.
+    lote("USE otra");
+    EXPECT_TRUE(textosql::IgualesSinCaso(db.gCnn().DefaultDatabase(), "OTRA")) << db.gCnn().DefaultDatabase();
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "12");
+    // Within one batch, with what runs after it there.
+    lote("USE EMPRESA; UPDATE TA_CONFIGURACION SET Valor = '4' WHERE Clave = 'PERIODO'");
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "4");
+    // Another company on the same connection, as the program changes it.
+    db.gCnn().DefaultDatabase("OTRA");
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "12");
+    db.gCnn().DefaultDatabase("EMPRESA");
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "4");
+
+    // A database that is not there: SQL Server's 911, the session where it was.
+    EXPECT_THROW(lote("USE NO_EXISTE"), ErrorEjecucion);
+    ASSERT_GT(db.gCnn().Errors().Count(), 0);
+    EXPECT_EQ(db.gCnn().Errors().Item(0).NativeError, 911);
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "4");
+    // Inside a transaction it is refused (the transaction cannot go along).
+    db.gCnn().BeginTrans();
+    EXPECT_THROW(lote("USE OTRA"), ErrorEjecucion);
+    db.gCnn().RollbackTrans();
+    EXPECT_EQ(almacen.Cfg("PERIODO"), "4");
+    EXPECT_TRUE(textosql::IgualesSinCaso(db.gCnn().DefaultDatabase(), "EMPRESA"));
+}
+
 TEST_P(ConfiguracionLeida, SinLaTablaCadaLecturaFallaComoAntes) {
     s.global.gTablaConfiguracion = "TA_NO_EXISTE";
     // Each read reports its failure and answers empty, the table read whole or not.
@@ -141,6 +187,8 @@ TEST_P(ConfiguracionLeida, SinLaTablaCadaLecturaFallaComoAntes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, ConfiguracionLeida, ::testing::ValuesIn(FormasDeConexion()),
+                         [](const auto& info) { return info.param.Nombre; });
+INSTANTIATE_TEST_SUITE_P(PsqlOdbc, ConfiguracionLeida, ::testing::Values(holdara::pruebas::FormaPostgresOdbc()),
                          [](const auto& info) { return info.param.Nombre; });
 
 }  // namespace

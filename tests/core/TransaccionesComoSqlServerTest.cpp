@@ -242,5 +242,8 @@ TEST_P(TransaccionesComoSqlServer, ElNivelDeAislamientoSeRespeta) {
 
 INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesComoSqlServer, ::testing::ValuesIn(pruebas::FormasDeConexion()),
                          [](const auto& info) { return info.param.Nombre; });
+// psqlODBC, whose own savepoints alone keep a failed statement from ending the transaction.
+INSTANTIATE_TEST_SUITE_P(PsqlOdbc, TransaccionesComoSqlServer, ::testing::Values(pruebas::FormaPostgresOdbc()),
+                         [](const auto& info) { return info.param.Nombre; });
 
 }  // namespace

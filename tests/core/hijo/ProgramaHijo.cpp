@@ -20,7 +20,8 @@
 //                      is exclusive, or with "inmediato" only the write lock
 //                      (others still read)
 //
-//   FORMA: a row of FormasDeConexion() (Nativa, OdbcSqlite, Postgres); the
+//   FORMA: a row of FormasDeConexion() (Nativa, OdbcSqlite, Postgres) or
+//   PostgresOdbc (FormaPostgresOdbc()); the
 //   company is DEMO_NORTE of the demo group, reached through the connection
 //   string in HOLDARA_HIJO_CADENA when it is set (it must be for a server:
 //   the test copied the company there; the string holds a password, so it
@@ -91,6 +92,7 @@ int Uso(const std::string& porque) {
 const pruebas::FormaDeConexion* Forma(const std::string& nombre) {
     for (const auto& f : pruebas::FormasDeConexion())
         if (f.Nombre == nombre) return &f;
+    if (nombre == pruebas::FormaPostgresOdbc().Nombre) return &pruebas::FormaPostgresOdbc();
     return nullptr;
 }
 

@@ -85,10 +85,22 @@ std::string Connection::DefaultDatabase() const {
 
 void Connection::DefaultDatabase(const std::string& nombre) {
     baseDatos_ = nombre;
-    if (nucleo_->Abierta()) {
-        nucleo_->OtraBase();
-        nucleo_->Llamar([&] { nucleo_->motor->BaseDatosPredeterminada(nombre); }, CodigoError::ObjetoCerrado);
+    if (!nucleo_->Abierta()) return;
+    auto& n = *nucleo_;
+    // Only another database makes the session another one: naming the one it
+    // is in keeps what callers read of it (start-up names it more than once).
+    const std::string antes = n.motor->BaseDatosPredeterminada();
+    auto otra = [&] { return !n.Abierta() || Mayusculas(n.motor->BaseDatosPredeterminada()) != Mayusculas(antes); };
+    try {
+        n.Llamar([&] { n.motor->BaseDatosPredeterminada(nombre); }, CodigoError::ObjetoCerrado);
+    } catch (...) {
+        if (otra()) {
+            n.OtraBase();
+            n.OlvidarCatalogo();
+        }
+        throw;
     }
+    if (otra()) n.Llamar([&] { n.BaseCambiada(); }, CodigoError::ObjetoCerrado);
 }
 
 void Connection::IsolationLevel(int nivel) {

@@ -49,7 +49,22 @@ void NucleoConexion::Llamar(const std::function<void()>& f, int32_t numeroCerrad
 ResultadoEjecucion NucleoConexion::EjecutarTexto(const std::string& texto, int32_t numeroCerrada) {
     ResultadoEjecucion r;
     if (textosql::PuedeCambiarEsquema(texto)) OlvidarCatalogo();
-    Llamar([&] { r = EjecutarLote(texto); }, numeroCerrada);
+    // A text may move the session to another database (USE), also one that
+    // fails after it: what callers kept of the old one's reads is not the new one's.
+    const std::string base = Abierta() ? motor->BaseDatosPredeterminada() : std::string();
+    auto otraBase = [&] {
+        if (Abierta() && !textosql::IgualesSinCaso(motor->BaseDatosPredeterminada(), base)) {
+            OtraBase();
+            OlvidarCatalogo();
+        }
+    };
+    try {
+        Llamar([&] { r = EjecutarLote(texto); }, numeroCerrada);
+    } catch (...) {
+        otraBase();
+        throw;
+    }
+    otraBase();
     if (!r.Avisos.empty()) errores.Reemplazar(r.Avisos);
     return r;
 }

@@ -66,6 +66,14 @@ public:
     void Confirmar();
     void Deshacer();
 
+    // The engine's session moved to another database (DefaultDatabase): what
+    // was read of the old one is forgotten, the runner sets the new one up.
+    void BaseCambiada() {
+        OtraBase();
+        OlvidarCatalogo();
+        if (lote_ && Abierta()) lote_->OtraBase(*motor);
+    }
+
     // The SQLite session (its values and catalogue view); a new engine starts a new one.
     void NuevaSesion() {
         OtraBase();

@@ -53,6 +53,8 @@ public:
     virtual bool EsperaDeSesion() const { return false; }
     // Whether the current database is the connection's catalogue attribute.
     virtual bool CatalogoDeLaConexion() const { return false; }
+    // The name of the database the description opens, as DefaultDatabase tells it.
+    virtual std::string NombreDeBase(const DescripcionConexion& descripcion) const { return descripcion.BaseDatos; }
     // Another database by name: the description to open again, nothing when
     // the name is only recorded.
     virtual std::optional<DescripcionConexion> OtraBase(MotorOdbc& motor, const std::string& nombre) {
@@ -78,6 +80,14 @@ public:
     virtual void Ejecutada(MotorOdbc& motor, const std::string& sentencia, ResultadoEjecucion& resultado);
     // What a text did to a transaction begun or ended by statements.
     virtual void SeguirTransaccion(MotorOdbc& motor, const std::string& sentencia);
+
+    // Whether the driver, inside a transaction begun through the ODBC API,
+    // runs the text under a savepoint of its own and undoes only it when it
+    // fails (see Motor::DeshaceSoloLaSentencia).
+    virtual bool DeshaceSoloLaSentencia(const std::string& sentencia) const {
+        (void)sentencia;
+        return false;
+    }
 
     // --- Transactions. True when the dialect ran it with a statement; false
     // leaves it to the ODBC API (autocommit off, SQLEndTran).

@@ -156,6 +156,7 @@ void MotorOdbc::Abrir(const DescripcionConexion& descripcion) {
     // What the driver says it is decides from here on.
     dialecto_ = DialectoOdbc::Crear(dialecto_->Tipo(), dbms_);
     if (!dbms_.empty()) fuente_ = "ODBC " + dbms_;
+    baseDatos_ = dialecto_->NombreDeBase(descripcion);
 
     texto[0] = 0;
     if (SQLGetInfo(conexion_.Get(), SQL_SEARCH_PATTERN_ESCAPE, texto, sizeof texto, &largo) == SQL_SUCCESS)

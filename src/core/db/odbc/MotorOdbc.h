@@ -41,6 +41,9 @@ public:
     void ConfirmarTransaccion() override;
     void DeshacerTransaccion() override;
     bool EnTransaccion() const override { return transaccionApi_ || transaccionTexto_; }
+    bool DeshaceSoloLaSentencia(const std::string& sentencia) const override {
+        return transaccionApi_ && dialecto_ && dialecto_->DeshaceSoloLaSentencia(sentencia);
+    }
 
     void TiempoEsperaComando(int segundos) override;
     std::string BaseDatosPredeterminada() const override;

@@ -1,7 +1,10 @@
 #include "db/postgres/ComunPostgres.h"
 
+#include <cctype>
+
 #include "db/ado/Ado.h"
 #include "db/ado/ConversionValor.h"
+#include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/sqlite/TiposSqlite.h"
@@ -189,6 +192,46 @@ std::vector<IndiceCatalogo> ComunPostgres::Indices(const std::string& tabla, con
     }
     for (auto& x : r) x.Nombre = NombreIndice(tabla, x.Nombre);
     return r;
+}
+
+std::string ComunPostgres::CadenaEnBase(const std::string& cadena, const std::string& base) {
+    // Rebuilt as ParaPostgres writes it: psqlODBC keeps braces as part of
+    // every value but these three.
+    CadenaOdbc c;
+    bool puesta = false;
+    for (const auto& [k, v] : CadenaOdbc::Analizar(cadena)) {
+        if (textosql::IgualesSinCaso(k, "Database")) {
+            if (!puesta) c.AgregarSinLlaves("Database", base);
+            puesta = true;
+        } else if (textosql::IgualesSinCaso(k, "Driver") || textosql::IgualesSinCaso(k, "PWD") ||
+                   textosql::IgualesSinCaso(k, "Password") || textosql::IgualesSinCaso(k, "ConnSettings")) {
+            c.Agregar(k, v);
+        } else {
+            c.AgregarSinLlaves(k, v);
+        }
+    }
+    if (!puesta) c.AgregarSinLlaves("Database", base);
+    return c.Texto();
+}
+
+ErrorMotor ComunPostgres::BaseInexistente(const std::string& nombre, std::string_view fuente) {
+    return ErrorMotor(CodigoError::ErrorEnComando,
+                      "Database '" + nombre + "' does not exist. Make sure that the name is entered correctly.",
+                      std::string(fuente), "42000", 911);
+}
+
+bool ComunPostgres::DeTransaccion(const std::string& sentencia) {
+    size_t i = sentencia.find_first_not_of(" \t\r\n(");
+    if (i == std::string::npos) return true;
+    size_t fin = i;
+    while (fin < sentencia.size() && std::isalpha(static_cast<unsigned char>(sentencia[fin]))) ++fin;
+    std::string p = sentencia.substr(i, fin - i);
+    for (auto& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (p == "SET") return textosql::Contiene(sentencia, "TRANSACTION");
+    // A text of several statements that ends the transaction itself.
+    if (textosql::Contiene(sentencia, "COMMIT") || textosql::Contiene(sentencia, "ROLLBACK")) return true;
+    return p == "BEGIN" || p == "START" || p == "COMMIT" || p == "END" || p == "ROLLBACK" || p == "ABORT" ||
+           p == "SAVEPOINT" || p == "RELEASE" || p == "PREPARE";
 }
 
 }  // namespace holdara

@@ -81,6 +81,21 @@ public:
     // Whether a declaration makes its column money.
     static bool DeclaradoMoneda(const std::string& declaracion);
     static std::string Minusculas(std::string s);
+
+    // Another database of the server (USE, DefaultDatabase): its name as the
+    // server spells it, found ignoring letter case as SQL Server names
+    // databases (the "?" parameters: the name asked for, twice); no row when
+    // there is none.
+    static constexpr const char* ConsultaBase =
+        "SELECT datname FROM pg_database WHERE lower(datname) = lower(?) AND datallowconn "
+        "ORDER BY datname <> ?, datname LIMIT 1";
+    // The connection string (as CadenaOdbc::ParaPostgres writes it) on the database `base`.
+    static std::string CadenaEnBase(const std::string& cadena, const std::string& base);
+    // Statements that end, begin or mark a transaction themselves: no
+    // savepoint of an engine's or a driver's may stand around them.
+    static bool DeTransaccion(const std::string& sentencia);
+    // SQL Server's error for a database that is not there.
+    static ErrorMotor BaseInexistente(const std::string& nombre, std::string_view fuente);
 };
 
 }  // namespace holdara

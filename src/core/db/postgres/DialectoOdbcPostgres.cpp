@@ -7,6 +7,7 @@
 
 #include "db/ado/Ado.h"
 #include "db/ado/ConversionValor.h"
+#include "db/odbc/CadenaOdbc.h"
 #include "db/odbc/ClasificadorErroresOdbc.h"
 #include "db/odbc/MotorOdbc.h"
 #include "db/postgres/ComunPostgres.h"
@@ -57,6 +58,20 @@ std::string Milisegundos(int segundos) { return std::to_string(std::min<int64_t>
 
 }  // namespace
 
+void DialectoOdbcPostgres::PrepararCadena(std::string& cadena) const {
+    // Said in the string, whatever a data source or the driver's defaults
+    // would give (protocol 7.4, the only one the driver speaks; level 2). The
+    // layer's strings for PostgreSQL (CadenaOdbc::ParaPostgres) name no level.
+    for (const auto& [k, v] : CadenaOdbc::Analizar(cadena))
+        if (textosql::IgualesSinCaso(k, "Protocol") || textosql::IgualesSinCaso(k, "A1")) return;
+    if (!cadena.empty() && cadena.back() != ';') cadena += ';';
+    cadena += "Protocol=7.4-2;";
+}
+
+bool DialectoOdbcPostgres::DeshaceSoloLaSentencia(const std::string& sentencia) const {
+    return !ComunPostgres::DeTransaccion(sentencia);
+}
+
 void DialectoOdbcPostgres::Preparar(MotorOdbc& motor, const DescripcionConexion& descripcion) {
     (void)descripcion;
     esquema_.clear();
@@ -68,6 +83,24 @@ void DialectoOdbcPostgres::Preparar(MotorOdbc& motor, const DescripcionConexion&
     if (r.Filas && r.Filas->NumFilas() == 1) esquema_ = TextoDe(r.Filas->En(0, 0));
     esperaAplicada_ = espera;
     esperaEnTransaccion_ = false;
+}
+
+std::optional<DescripcionConexion> DialectoOdbcPostgres::OtraBase(MotorOdbc& motor, const std::string& nombre) {
+    if (textosql::IgualesSinCaso(nombre, motor.BaseDatosPredeterminada())) return std::nullopt;
+    if (motor.EnTransaccion())
+        throw ErrorMotor(CodigoError::OperacionNoPermitida, "Operation is not allowed in this context.", motor.Fuente());
+    const Valor nombres[] = {Valor(nombre), Valor(nombre)};
+    ResultadoEjecucion r = motor.EjecutarDirecto(ComunPostgres::ConsultaBase, nombres);
+    if (!r.Filas || r.Filas->NumFilas() == 0) throw ComunPostgres::BaseInexistente(nombre, motor.Fuente());
+    DescripcionConexion d = motor.Descripcion();
+    d.CadenaOdbc = ComunPostgres::CadenaEnBase(d.CadenaOdbc, TextoDe(r.Filas->En(0, 0)));
+    d.BaseDatos = nombre;
+    d.TiempoEsperaComando = motor.TiempoEspera();
+    // Tried before the session it replaces ends: a failure leaves that one as it was.
+    MotorOdbc otro;
+    otro.Abrir(d);
+    otro.Cerrar();
+    return d;
 }
 
 void DialectoOdbcPostgres::AplicarEspera(MotorOdbc& motor) {

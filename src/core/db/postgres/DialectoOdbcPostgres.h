@@ -15,7 +15,15 @@ namespace holdara {
 class DialectoOdbcPostgres final : public DialectoOdbc {
 public:
     Dialecto Tipo() const override { return Dialecto::Postgres; }
+    // The driver's level of rollback on errors is the statement's: inside a
+    // transaction it puts each text under a savepoint of its own and undoes
+    // only that text when it fails, as SQL Server does, so no other layer
+    // needs one around it.
+    void PrepararCadena(std::string& cadena) const override;
+    bool DeshaceSoloLaSentencia(const std::string& sentencia) const override;
     void Preparar(MotorOdbc& motor, const DescripcionConexion& descripcion) override;
+    // Another database of the server: a session of its own there.
+    std::optional<DescripcionConexion> OtraBase(MotorOdbc& motor, const std::string& nombre) override;
     // The command time-out is the session's statement_timeout, sent when it
     // changes (before the next statement) instead of by the driver around
     // statements and its own catalogue queries.

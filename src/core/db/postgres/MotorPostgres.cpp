@@ -242,6 +242,7 @@ void MotorPostgres::Abrir(const DescripcionConexion& d) {
             throw ErrorMotor(std::move(lista));
         }
     }
+    descripcion_ = d;
 }
 
 void MotorPostgres::Cerrar() {
@@ -256,6 +257,7 @@ void MotorPostgres::Cerrar() {
     PQfinish(conexion_);
     conexion_ = nullptr;
     clave_.clear();
+    descripcion_ = {};
     transaccionApi_ = false;
 }
 
@@ -595,29 +597,9 @@ struct Lectora {
 
 }  // namespace
 
-namespace {
-
-// Statements that end, begin or mark a transaction themselves: no savepoint of
-// the engine's may stand around them.
-bool DeTransaccion(const std::string& sentencia) {
-    size_t i = sentencia.find_first_not_of(" \t\r\n(");
-    if (i == std::string::npos) return true;
-    size_t fin = i;
-    while (fin < sentencia.size() && std::isalpha(static_cast<unsigned char>(sentencia[fin]))) ++fin;
-    std::string p = sentencia.substr(i, fin - i);
-    for (auto& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (p == "SET") return textosql::Contiene(sentencia, "TRANSACTION");
-    // A text of several statements that ends the transaction itself.
-    if (textosql::Contiene(sentencia, "COMMIT") || textosql::Contiene(sentencia, "ROLLBACK")) return true;
-    return p == "BEGIN" || p == "START" || p == "COMMIT" || p == "END" || p == "ROLLBACK" || p == "ABORT" ||
-           p == "SAVEPOINT" || p == "RELEASE" || p == "PREPARE";
-}
-
-}  // namespace
-
 bool MotorPostgres::DeshaceSoloLaSentencia(const std::string& sentencia) const {
     // What EjecutarEnSavepoint puts under its savepoint.
-    return conexion_ && PQtransactionStatus(conexion_) == PQTRANS_INTRANS && !DeTransaccion(sentencia);
+    return conexion_ && PQtransactionStatus(conexion_) == PQTRANS_INTRANS && !ComunPostgres::DeTransaccion(sentencia);
 }
 
 ResultadoEjecucion MotorPostgres::Ejecutar(const std::string& sentencia, std::span<const Valor> parametros) {
@@ -710,7 +692,7 @@ void MotorPostgres::OlvidarDeclaraciones() {
 }
 
 ResultadoEjecucion MotorPostgres::EjecutarEnSavepoint(const std::string& sentencia, std::span<const Valor> parametros) {
-    if (PQtransactionStatus(conexion_) != PQTRANS_INTRANS || DeTransaccion(sentencia))
+    if (PQtransactionStatus(conexion_) != PQTRANS_INTRANS || ComunPostgres::DeTransaccion(sentencia))
         return EjecutarDirecto(sentencia, parametros, true);
     // Inside a transaction a failed statement undoes only itself, as on SQL
     // Server (and as psqlODBC does by default): PostgreSQL would otherwise
@@ -929,8 +911,32 @@ std::string MotorPostgres::BaseDatosPredeterminada() const {
 
 void MotorPostgres::BaseDatosPredeterminada(const std::string& nombre) {
     ExigirAbierto();
+    if (textosql::IgualesSinCaso(nombre, baseDatos_)) return;
+    // A session of the server stays in its database: another one is a new
+    // session there, opened before this one ends so that a failure leaves it.
+    if (EnTransaccion())
+        throw ErrorMotor(CodigoError::OperacionNoPermitida, "Operation is not allowed in this context.", fuente_);
+    const Valor nombres[] = {Valor(nombre), Valor(nombre)};
+    ResultadoEjecucion r = EjecutarDirecto(ComunPostgres::ConsultaBase, nombres, false);
+    if (!r.Filas || r.Filas->NumFilas() == 0) throw ComunPostgres::BaseInexistente(nombre, fuente_);
+    DescripcionConexion d = descripcion_;
+    d.CadenaOdbc = ComunPostgres::CadenaEnBase(d.CadenaOdbc, TextoDe(r.Filas->En(0, 0)));
+    d.BaseDatos = nombre;
+    d.TiempoEsperaComando = tiempoEspera_;
+    MotorPostgres otro;
+    otro.Abrir(d);
     OlvidarDeclaraciones();  // another database numbers its tables anew
-    baseDatos_ = nombre;  // one database per connection
+    {
+        std::lock_guard<std::mutex> l(mutexActiva_);
+        std::swap(cancelacion_, otro.cancelacion_);
+    }
+    std::swap(conexion_, otro.conexion_);  // `otro` ends the old session
+    PQsetNoticeReceiver(conexion_, AlAviso, &avisos_);
+    baseDatos_ = otro.baseDatos_;
+    descripcion_ = otro.descripcion_;
+    tiempoAplicado_ = otro.tiempoAplicado_;
+    tiempoEnTransaccion_ = false;
+    transaccionApi_ = false;
 }
 
 std::vector<TablaCatalogo> MotorPostgres::Tablas() {

@@ -96,6 +96,7 @@ private:
     pg_cancel* cancelacion_ = nullptr;
     std::string fuente_ = "PostgreSQL";
     std::string baseDatos_;
+    DescripcionConexion descripcion_;  // as opened, to open another database of the server
     std::string clave_;  // only to wipe it from messages
     int tiempoEspera_ = 30;
     int tiempoAplicado_ = -1;          // statement_timeout the session has, -1 unknown

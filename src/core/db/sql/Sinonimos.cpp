@@ -1,10 +1,12 @@
 #include "db/sql/Sinonimos.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "db/sql/SegmentosSql.h"
 #include "db/sql/TextoSinCaso.h"
 #include "db/tsql/Analizador.h"
+#include "db/tsql/ErrorTsql.h"
 #include "db/tsql/Lexico.h"
 
 namespace holdara {
@@ -121,7 +123,18 @@ std::string SinonimosAnalizados(std::string_view texto, bool gConfidencialidad, 
     r.append(texto.substr(copiado));
     // Nothing runs that the reader cannot read: an unread reference could
     // reach the real table.
-    (void)tsql::Analizador::Analizar(r);
+    tsql::Lote lote = tsql::Analizador::Analizar(r);
+    // A user who is not an administrator stays in the database the access
+    // check let them into.
+    std::function<void(const std::vector<tsql::PtrSentencia>&)> sinUse = [&](const auto& sentencias) {
+        for (const auto& x : sentencias) {
+            if (x->Clase == tsql::ClaseSentencia::Usar)
+                throw tsql::ErrorTsql::NoAdmitido("USE for a user who is not an administrator");
+            sinUse(x->Entonces);
+            sinUse(x->SiNo);
+        }
+    };
+    sinUse(lote.Sentencias);
     return r;
 }
 

@@ -337,6 +337,13 @@ void DialectoOdbcSqlite::AplicarEspera(MotorOdbc& motor) {
     motor.EjecutarDirecto("PRAGMA busy_timeout = " + std::to_string(std::min<int64_t>(ms, INT_MAX)), {});
 }
 
+std::string DialectoOdbcSqlite::NombreDeBase(const DescripcionConexion& descripcion) const {
+    const std::string& b = descripcion.BaseDatos;
+    const bool ruta = b.find('/') != std::string::npos || b.find('\\') != std::string::npos ||
+                      (b.size() > 3 && textosql::IgualesSinCaso(b.substr(b.size() - 3), ".db"));
+    return ruta ? std::filesystem::path(b).stem().string() : b;
+}
+
 std::optional<DescripcionConexion> DialectoOdbcSqlite::OtraBase(MotorOdbc& motor, const std::string& nombre) {
     if (textosql::IgualesSinCaso(nombre, motor.BaseDatosPredeterminada())) return std::nullopt;
     // Another file of the same folder, as the native engine does (USE).

@@ -21,6 +21,9 @@ public:
     void PrepararCadena(std::string& cadena) const override;
     void Preparar(MotorOdbc& motor, const DescripcionConexion& descripcion) override;
     void TiempoEsperaCambiado(MotorOdbc& motor) override { AplicarEspera(motor); }
+    // The file's name without its folder and extension, as the native engine
+    // names its databases (the string names the file by its path).
+    std::string NombreDeBase(const DescripcionConexion& descripcion) const override;
     std::optional<DescripcionConexion> OtraBase(MotorOdbc& motor, const std::string& nombre) override;
 
     ResultadoEjecucion Ejecutar(MotorOdbc& motor, const std::string& sentencia,

@@ -296,6 +296,13 @@ void LoteSqlite::Preparar(Motor& motor) {
     aislamiento_ = "READ COMMITTED";
 }
 
+void LoteSqlite::OtraBase(Motor& motor) {
+    if (!dialecto_ || motor_ != &motor) return;
+    dialecto_->Olvidar();
+    dialecto_->Preparar(motor);
+    if (aislamiento_ != "READ COMMITTED") Aislamiento(aislamiento_, true);
+}
+
 ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
                                        const std::function<void()>& comenzar) {
     Preparar(motor);
@@ -413,7 +420,8 @@ void LoteSqlite::Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejec
         switch (s.Clase) {
             case ClaseSentencia::Comenzar:
             case ClaseSentencia::Confirmar:
-            case ClaseSentencia::Deshacer: break;
+            case ClaseSentencia::Deshacer:
+            case ClaseSentencia::Usar: break;
             case ClaseSentencia::Opcion: Opcion(s, false); break;
             case ClaseSentencia::Si:
                 dialecto_->Condicion(*s.Condicion, e.Contexto(*this));
@@ -594,6 +602,17 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 filas_ = 0;
                 break;
             case ClaseSentencia::Opcion: Opcion(s, true); break;
+            case ClaseSentencia::Usar:
+                // The engine's session moves to the other database; it cannot
+                // take a transaction along, as SQL Server's does.
+                if (e.nivel > 0 || motor.EnTransaccion()) throw ErrorTsql::NoAdmitido("USE inside a transaction");
+                {
+                    const std::string antes = motor.BaseDatosPredeterminada();
+                    motor.BaseDatosPredeterminada(s.Tabla);
+                    if (!textosql::IgualesSinCaso(antes, motor.BaseDatosPredeterminada())) OtraBase(motor);
+                }
+                filas_ = 0;
+                break;
             case ClaseSentencia::Si: {
                 ResultadoEjecucion r = motor.Ejecutar(dialecto_->Condicion(*s.Condicion, e.Contexto(*this)));
                 bool cierto = false;

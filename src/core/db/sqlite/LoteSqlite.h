@@ -47,6 +47,10 @@ public:
     // one statement of the engine's: the caller runs it with Ejecutar instead.
     // A block's values become the declared type when all of that block's do.
     std::unique_ptr<LecturaMotor> AbrirLectura(Motor& motor, std::string_view texto, int nivelTransaccion);
+    // The engine's session went to another database (USE, DefaultDatabase):
+    // the new one gets the set-up a session needs and the isolation level
+    // chosen; the batch settings stay, as SQL Server keeps them across USE.
+    void OtraBase(Motor& motor);
     // What was read of the schema is read again when next needed (a rollback
     // outside a batch may have taken back the batches' own DDL).
     void OlvidarEsquema() {

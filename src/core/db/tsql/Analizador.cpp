@@ -250,10 +250,16 @@ private:
                 return Cerrar(std::move(s));
             }
             if (p == "SET") return Cerrar(Opcion(inicio));
+            if (p == "USE") {
+                Tomar();
+                auto s = Nueva(ClaseSentencia::Usar, inicio);
+                s->Tabla = Identificador();
+                return Cerrar(std::move(s));
+            }
             if (p == "IF") return Cerrar(Si(inicio));
             if (p == "SAVE") throw ErrorTsql::NoAdmitido("SAVE TRANSACTION");
             if (p == "DECLARE" || p == "WHILE" || p == "MERGE" || p == "EXEC" || p == "EXECUTE" || p == "PRINT" ||
-                p == "RAISERROR" || p == "GOTO" || p == "RETURN" || p == "USE" || p == "GRANT" || p == "REVOKE" ||
+                p == "RAISERROR" || p == "GOTO" || p == "RETURN" || p == "GRANT" || p == "REVOKE" ||
                 p == "DENY" || p == "BREAK" || p == "CONTINUE" || p == "WAITFOR" || p == "THROW" || p == "OPEN" ||
                 p == "FETCH" || p == "CLOSE" || p == "DEALLOCATE" || p == "BACKUP" || p == "RESTORE" || p == "DBCC" ||
                 p == "KILL" || p == "CHECKPOINT" || p == "RECONFIGURE" || p == "SHUTDOWN" || p == "BULK" ||

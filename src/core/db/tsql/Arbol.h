@@ -156,6 +156,7 @@ enum class ClaseSentencia {
     Opcion,           // SET option value
     Si,               // IF cond stmt [ELSE stmt]
     Bloque,           // BEGIN ... END
+    Usar,             // USE database (its name in Tabla)
 };
 
 struct DefColumna {
