@@ -111,6 +111,11 @@ TEST(SinonimosAnalizados, CadaNombreQueSeLeeComoTablaConfidencial) {
         EXPECT_EQ(SinonimosAnalizados(c.entrada, c.confidencialidad, "holdara", exentos), c.esperado) << c.nombre;
     EXPECT_THROW(SinonimosAnalizados("SELECT * FROM MA_CUENTAS WHERE", true, "holdara"), tsql::ErrorTsql);
     EXPECT_THROW(SinonimosAnalizados("EXEC('SELECT * FROM MA_CUENTAS')", true, "holdara"), tsql::ErrorTsql);
+    // A user who is not an administrator stays in the company the access check let them into.
+    for (const char* otraBase : {"USE DEMO_SUR", "SELECT 1 USE DEMO_SUR SELECT * FROM MA_CUENTAS",
+                                 "IF 1 = 1 BEGIN USE DEMO_SUR END", "IF 1 = 0 SELECT 1 ELSE USE DEMO_SUR"})
+        for (bool confidencialidad : {true, false})
+            EXPECT_THROW(SinonimosAnalizados(otraBase, confidencialidad, "holdara"), tsql::ErrorTsql) << otraBase;
 }
 
 }  // namespace
