@@ -360,8 +360,19 @@ const ColacionHoldara::MapasOrden& ColacionHoldara::Mapas() {
     static const MapasOrden m = [] {
         // Every character whose weight is not its own code point above the
         // letters: the Latin-1 block and the four Windows-1252 letters beyond it.
+        // PostgreSQL's translate looks each character up from the map's start,
+        // so the characters keys are mostly made of (digits, letters, the
+        // blank) come first; the result does not depend on the order.
         std::vector<uint32_t> dominio;
-        for (uint32_t cp = 1; cp < 0x100; ++cp) dominio.push_back(cp);
+        auto frecuente = [](uint32_t cp) {
+            return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || cp == ' ';
+        };
+        for (uint32_t cp : {uint32_t(' ')}) dominio.push_back(cp);
+        for (uint32_t cp = '0'; cp <= '9'; ++cp) dominio.push_back(cp);
+        for (uint32_t cp = 'A'; cp <= 'Z'; ++cp) dominio.push_back(cp);
+        for (uint32_t cp = 'a'; cp <= 'z'; ++cp) dominio.push_back(cp);
+        for (uint32_t cp = 1; cp < 0x100; ++cp)
+            if (!frecuente(cp)) dominio.push_back(cp);
         for (uint32_t cp : {0x152u, 0x153u, 0x160u, 0x161u, 0x178u, 0x17Du, 0x17Eu}) dominio.push_back(cp);
         std::vector<uint32_t> pesos;
         for (uint32_t cp : dominio) pesos.push_back(Primario(Plegar(cp)));
@@ -375,7 +386,9 @@ const ColacionHoldara::MapasOrden& ColacionHoldara::Mapas() {
             if (2 + rango > 0xFF || pesos[i] >= 0x10000u) throw std::logic_error("ColacionHoldara: weights beyond the map");
             Codificar(dominio[i], r.PrimarioDe);
             Codificar(2 + rango, r.PrimarioA);
-            if (Plegar(dominio[i]) != dominio[i]) {
+            // A frequent character that folds to itself is mapped to itself
+            // too, found at the start instead of after the whole map.
+            if (Plegar(dominio[i]) != dominio[i] || frecuente(dominio[i])) {
                 Codificar(dominio[i], r.PlegadoDe);
                 Codificar(Plegar(dominio[i]), r.PlegadoA);
             }
