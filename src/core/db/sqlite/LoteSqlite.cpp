@@ -268,18 +268,28 @@ struct LoteSqlite::Ejecucion {
     std::vector<ErrorProveedor> errores;
     bool detenido = false;
 
-    ContextoSqlite Contexto(const LoteSqlite& l) const {
-        ContextoSqlite c;
-        c.Esquema = &l.dialecto_->Esquema();
-        c.Orden = l.orden_;
-        c.PrimerDia = l.primerDia_;
-        c.Identidad = l.identidad_;
-        c.FilasUltima = l.filas_;
-        c.Transacciones = nivel;
-        c.UltimoError = l.ultimoError_;
-        return c;
-    }
 };
+
+ContextoSqlite LoteSqlite::Contexto(int nivel) const {
+    ContextoSqlite c;
+    c.Esquema = &dialecto_->Esquema();
+    c.Orden = orden_;
+    c.PrimerDia = primerDia_;
+    c.Identidad = identidad_;
+    c.FilasUltima = filas_;
+    c.Transacciones = nivel;
+    c.UltimoError = ultimoError_;
+    return c;
+}
+
+tsql::Lote LoteSqlite::Leer(Motor& motor, std::string_view texto) {
+    Preparar(motor);
+    try {
+        return tsql::Analizador::Analizar(texto);
+    } catch (const ErrorTsql& e) {
+        throw Rechazo(e, dialecto_->Fuente());
+    }
+}
 
 void LoteSqlite::Preparar(Motor& motor) {
     if (motor_ == &motor && dialecto_) return;
@@ -305,13 +315,7 @@ void LoteSqlite::OtraBase(Motor& motor) {
 
 ResultadoEjecucion LoteSqlite::Ejecutar(Motor& motor, std::string_view texto, int& nivelTransaccion,
                                        const std::function<void()>& comenzar) {
-    Preparar(motor);
-    tsql::Lote lote;
-    try {
-        lote = tsql::Analizador::Analizar(texto);
-    } catch (const ErrorTsql& e) {
-        throw Rechazo(e, dialecto_->Fuente());
-    }
+    tsql::Lote lote = Leer(motor, texto);
     dialecto_->Comprobar();
     Ejecucion e{motor, nivelTransaccion, comenzar, {}, {}, false};
     try {
@@ -375,26 +379,13 @@ private:
 }  // namespace
 
 std::unique_ptr<LecturaMotor> LoteSqlite::AbrirLectura(Motor& motor, std::string_view texto, int nivelTransaccion) {
-    Preparar(motor);
-    tsql::Lote lote;
-    try {
-        lote = tsql::Analizador::Analizar(texto);
-    } catch (const ErrorTsql& e) {
-        throw Rechazo(e, dialecto_->Fuente());
-    }
+    tsql::Lote lote = Leer(motor, texto);
     if (lote.Sentencias.size() != 1) return nullptr;
     const tsql::Sentencia& s = *lote.Sentencias.front();
     if (s.Clase != ClaseSentencia::Consulta || !s.Consulta->Primera().Into.empty()) return nullptr;
     dialecto_->Comprobar();
     std::vector<tsql::ColumnaEsquema> salida;
-    ContextoSqlite c;
-    c.Esquema = &dialecto_->Esquema();
-    c.Orden = orden_;
-    c.PrimerDia = primerDia_;
-    c.Identidad = identidad_;
-    c.FilasUltima = filas_;
-    c.Transacciones = nivelTransaccion;
-    c.UltimoError = ultimoError_;
+    ContextoSqlite c = Contexto(nivelTransaccion);
     c.Salida = &salida;
     std::vector<std::string> sqls;
     try {
@@ -424,14 +415,14 @@ void LoteSqlite::Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejec
             case ClaseSentencia::Usar: break;
             case ClaseSentencia::Opcion: Opcion(s, false); break;
             case ClaseSentencia::Si:
-                dialecto_->Condicion(*s.Condicion, e.Contexto(*this));
+                dialecto_->Condicion(*s.Condicion, Contexto(e.nivel));
                 Validar(s.Entonces, e);
                 Validar(s.SiNo, e);
                 break;
             case ClaseSentencia::Bloque: Validar(s.Entonces, e); break;
             default:
                 try {
-                    dialecto_->Escribir(s, e.Contexto(*this));
+                    dialecto_->Escribir(s, Contexto(e.nivel));
                 } catch (const ErrorTsql& x) {
                     // Names resolve when the statement runs (a table the batch
                     // creates first is unknown until then), as on SQL Server.
@@ -614,7 +605,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 filas_ = 0;
                 break;
             case ClaseSentencia::Si: {
-                ResultadoEjecucion r = motor.Ejecutar(dialecto_->Condicion(*s.Condicion, e.Contexto(*this)));
+                ResultadoEjecucion r = motor.Ejecutar(dialecto_->Condicion(*s.Condicion, Contexto(e.nivel)));
                 bool cierto = false;
                 if (r.Filas && r.Filas->NumFilas() > 0) {
                     const Valor& v = r.Filas->En(0, 0);
@@ -635,7 +626,7 @@ void LoteSqlite::Correr(const tsql::Sentencia& s, Ejecucion& e) {
                 return;
             default: {
                 std::vector<tsql::ColumnaEsquema> salida;
-                ContextoSqlite contexto = e.Contexto(*this);
+                ContextoSqlite contexto = Contexto(e.nivel);
                 contexto.Salida = &salida;
                 std::vector<std::string> sqls = dialecto_->Escribir(s, contexto);
                 // Several SQLite statements for one of SQL Server: all or none.

@@ -60,6 +60,11 @@ public:
 private:
     struct Ejecucion;
     void Preparar(Motor& motor);
+    // The text read as Transact-SQL for the engine (prepared first); what the
+    // reader refuses comes back in SQL Server's words.
+    tsql::Lote Leer(Motor& motor, std::string_view texto);
+    // The session's values for the writer, at transaction level `nivel`.
+    ContextoSqlite Contexto(int nivel) const;
     void Validar(const std::vector<tsql::PtrSentencia>& sentencias, Ejecucion& e);
     void Correr(const tsql::Sentencia& s, Ejecucion& e);
     void Opcion(const tsql::Sentencia& s, bool aplicar);
